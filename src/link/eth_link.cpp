@@ -1,0 +1,349 @@
+#include "link/eth_link.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QThread>
+
+#include "common/notifier.h"
+#include "link/firmware_version.h"
+#include "link/frame_codec.h"
+#include "link/routing.h"
+
+namespace soltara::link {
+namespace {
+
+constexpr int kReceiveTurns = 300;
+constexpr qint64 kReadChunk = 10000;
+constexpr qint64 kDiscardChunk = 1000;
+
+std::optional<quint16> parsePort(const QString& text)
+{
+    bool ok = false;
+    const uint port = text.toUInt(&ok);
+    if (!ok || port == 0 || port > 65535) {
+        return std::nullopt;
+    }
+    return static_cast<quint16>(port);
+}
+
+}  // namespace
+
+std::optional<HostAndPort> splitHostAndPort(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    HostAndPort result;
+    if (trimmed.startsWith(QLatin1Char('['))) {
+        const auto close = trimmed.indexOf(QLatin1Char(']'));
+        if (close < 0) {
+            return std::nullopt;
+        }
+        result.host = trimmed.mid(1, close - 1);
+        const QString rest = trimmed.mid(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(QLatin1Char(':'))) {
+                return std::nullopt;
+            }
+            const auto port = parsePort(rest.mid(1));
+            if (!port) {
+                return std::nullopt;
+            }
+            result.port = *port;
+        }
+    } else if (trimmed.count(QLatin1Char(':')) == 1) {
+        const auto colon = trimmed.indexOf(QLatin1Char(':'));
+        result.host = trimmed.left(colon);
+        const auto port = parsePort(trimmed.mid(colon + 1));
+        if (!port) {
+            return std::nullopt;
+        }
+        result.port = *port;
+    } else {
+        result.host = trimmed;
+    }
+    if (result.host.isEmpty()) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+EthLink::EthLink(DeviceLink& owner) : link(owner) {}
+
+EthLink::~EthLink() = default;
+
+void EthLink::ETH_ComManagement()
+{
+    switch (stateConnection) {
+        case Connect:
+            connect();
+            return;
+        case WaitConnected:
+            waitConnected();
+            return;
+        case Identify:
+            identify();
+            return;
+        case CheckVersion:
+            checkVersion();
+            return;
+        case ServiceConnected:
+            if (!(link.gbServiceComOK && link.gbBootloaderComOK)) {
+                stateConnection = Connect;
+                link.window().setTimerInterval(500);
+            }
+            return;
+        case UpdateOnly:
+            if (!link.gbBootloaderComOK) {
+                stateConnection = Connect;
+                link.window().setTimerInterval(500);
+            }
+            return;
+        default:
+            stateConnection = Connect;
+            return;
+    }
+}
+
+void EthLink::dataLinkError()
+{
+    link.window().setStatus(QStringLiteral("Device DataLink Error"));
+}
+
+void EthLink::connect()
+{
+    ETH_CommError();
+    const auto target = splitHostAndPort(link.ethernetHost());
+    if (!target) {
+        dataLinkError();
+        return;
+    }
+    ETHCom = std::make_unique<QTcpSocket>();
+    ETHCom->connectToHost(target->host, target->port);
+    if (ETHCom->state() == QAbstractSocket::UnconnectedState) {
+        dataLinkError();
+        return;
+    }
+    ConnectTimeout = 10;
+    stateConnection = WaitConnected;
+}
+
+void EthLink::waitConnected()
+{
+    if (!ETHCom) {
+        stateConnection = Connect;
+        dataLinkError();
+        return;
+    }
+    if (ETHCom->state() == QAbstractSocket::ConnectingState) {
+        ETHCom->waitForConnected(0);
+    }
+    if (ETHCom->state() != QAbstractSocket::ConnectedState) {
+        if (ETHCom->error() == QAbstractSocket::HostNotFoundError) {
+            stateConnection = Connect;
+            dataLinkError();
+        } else if (ConnectTimeout == 0) {
+            stateConnection = Connect;
+        } else {
+            --ConnectTimeout;
+        }
+        return;
+    }
+    // Whatever the device sent before our first request belongs to nobody.
+    do {
+        while (ETHCom->bytesAvailable() > 0) {
+            ETHCom->read(kDiscardChunk);
+        }
+    } while (ETHCom->waitForReadyRead(0));
+    if (ETHCom->state() != QAbstractSocket::ConnectedState) {
+        stateConnection = Connect;
+        dataLinkError();
+        return;
+    }
+    link.window().setStatus(QStringLiteral("Device DataLink connected"));
+    link.FTDI_Connected = true;
+    stateConnection = Identify;
+    link.CommSetTimeout(STimeout::Normal);
+}
+
+void EthLink::identify()
+{
+    auto& window = link.window();
+    if (window.disableServiceCommunication()) {
+        stateConnection = ServiceConnected;
+        link.gbServiceComOK = true;
+        link.gbBootloaderComOK = true;
+        window.setIndicator(Indicator::Lime);
+        window.setStatus(QStringLiteral("Connected: Serice functions disabled!"));
+        return;
+    }
+    link.frameDecoder().USB_FrameReceived = false;
+    if (link.Service_Query(0, "?IF")) {
+        stateConnection = Connect;
+        link.CommError();
+        return;
+    }
+    const auto answer =
+        QString::fromLatin1(link.answerPayload().data(), static_cast<qsizetype>(link.answerPayload().size()));
+    if (answer.left(20) == QLatin1String(ExpectedFirmwareId)) {
+        window.setTimerInterval(100);
+        stateConnection = CheckVersion;
+        return;
+    }
+    window.setStatus(QStringLiteral("The Firmware Identification String is not correct! %1 | Expected: %2")
+                         .arg(answer, QLatin1String(ExpectedFirmwareId)));
+    window.setIndicator(Indicator::Black);
+}
+
+void EthLink::checkVersion()
+{
+    auto& window = link.window();
+    if (link.Service_Query(0, "?VI")) {
+        stateConnection = Connect;
+        link.CommError();
+        return;
+    }
+    const unsigned v = HexToUi(link.answer());
+    switch (classifyFirmware(v)) {
+        case FirmwareClass::Supported:
+            stateConnection = ServiceConnected;
+            link.gbServiceComOK = true;
+            link.gbBootloaderComOK = true;
+            QThread::msleep(100);
+            link.initialise_service();
+            return;
+        case FirmwareClass::UpdateOnly:
+            window.setStatus(firmwareVersionMessage(v));
+            window.setIndicator(Indicator::Orange);
+            stateConnection = UpdateOnly;
+            link.gbBootloaderComOK = true;
+            return;
+        case FirmwareClass::TooOld:
+        case FirmwareClass::TooNew:
+            window.setStatus(firmwareVersionMessage(v));
+            window.setIndicator(Indicator::Black);
+            return;
+    }
+}
+
+std::uint16_t EthLink::ETH_SendFrame(char start, std::uint8_t address, std::string_view payload,
+                                     std::uint16_t sequenceNumber)
+{
+    const auto frame = buildRequestFrame(start, address, payload, sequenceNumber);
+    if (!frame) {
+        link.notifier().DebugMsg(QStringLiteral("Request too long: %1 characters").arg(payload.size()));
+        return 0;
+    }
+    if (!ETHCom || ETHCom->state() != QAbstractSocket::ConnectedState) {
+        link.CommError();
+        return frame->crc;
+    }
+    const auto size = static_cast<qint64>(frame->bytes.size());
+    if (ETHCom->write(frame->bytes.data(), size) != size) {
+        link.CommError();
+        return frame->crc;
+    }
+    while (ETHCom->bytesToWrite() > 0) {
+        if (!ETHCom->waitForBytesWritten(static_cast<int>(link.ETH_QueryTimeout))) {
+            link.CommError();
+            break;
+        }
+    }
+    return frame->crc;
+}
+
+void EthLink::ETH_ReceiveFrame()
+{
+    if (!ETHCom || ETHCom->state() != QAbstractSocket::ConnectedState) {
+        link.CommError();
+        return;
+    }
+    auto& decoder = link.frameDecoder();
+    char buffer[kReadChunk];
+    for (int turn = 0; turn < kReceiveTurns; ++turn) {
+        // A turn reads what arrives and goes on reading while more is there at once.
+        do {
+            if (ETHCom->bytesAvailable() <= 0 &&
+                !ETHCom->waitForReadyRead(static_cast<int>(link.ETH_QueryTimeout))) {
+                link.notifier().DebugMsg(QStringLiteral("Ethernet receive failed: %1").arg(ETHCom->errorString()));
+                link.CommError();
+                return;
+            }
+            const auto count = ETHCom->read(buffer, kReadChunk);
+            if (count <= 0) {
+                link.CommError();
+                return;
+            }
+            for (qint64 i = 0; i < count; ++i) {
+                // The rest of this read is dropped: one request, one frame.
+                if (decoder.decode_data_frame(static_cast<std::uint8_t>(buffer[i])) == 1) {
+                    return;
+                }
+            }
+        } while (ETHCom->bytesAvailable() > 0);
+    }
+    link.CommError();
+}
+
+bool EthLink::ETH_Query(char start, std::uint8_t address, std::string_view payload)
+{
+    auto& decoder = link.frameDecoder();
+    auto& notifier = link.notifier();
+    const std::uint16_t sequenceNumber = link.sequence().next();
+    ETH_SendFrame(start, address, payload, sequenceNumber);
+    ETH_ReceiveFrame();
+    if (decoder.takeFrame()) {
+        if (decoder.USB_FrameSequenceNr != sequenceNumber) {
+            notifier.DebugMsg(QStringLiteral("Wrong Sequence Nr"));
+        } else if (decoder.USB_FrameAdress != address) {
+            notifier.DebugMsg(QStringLiteral("Wrong Address Nr"));
+        } else if (decoder.frameData()[0] == '+') {
+            notifier.DebugMsg(QStringLiteral("Error Code: %1").arg(HexToUc(decoder.frameData() + 1)));
+            return true;
+        } else {
+            return false;
+        }
+    }
+    notifier.DebugMsg(QStringLiteral("Query Timeout!"));
+    return true;
+}
+
+std::uint8_t EthLink::ETH_Set(char start, std::uint8_t address, std::string_view payload)
+{
+    auto& decoder = link.frameDecoder();
+    auto& notifier = link.notifier();
+    const std::uint16_t sequenceNumber = link.sequence().next();
+    const std::uint16_t crc = ETH_SendFrame(start, address, payload, sequenceNumber);
+    ETH_ReceiveFrame();
+    if (decoder.takeAck()) {
+        if (decoder.USB_AckAdress != address) {
+            notifier.DebugMsg(QStringLiteral("Wrong Address"));
+        } else if (decoder.USB_AckSequenceNr != sequenceNumber) {
+            notifier.DebugMsg(QStringLiteral("Wrong Sequence Nr"));
+        } else if (decoder.USB_AckChecksum != crc) {
+            notifier.DebugMsg(QStringLiteral("Wrong CRC"));
+        } else {
+            return 0;
+        }
+    }
+    if (decoder.takeFrame()) {
+        if (decoder.USB_FrameAdress != address) {
+            notifier.DebugMsg(QStringLiteral("Wrong Address"));
+        } else if (decoder.USB_FrameSequenceNr != sequenceNumber) {
+            notifier.DebugMsg(QStringLiteral("Wrong Sequence Nr"));
+        } else if (decoder.frameData()[0] == '+') {
+            notifier.DebugMsg(QStringLiteral("Error Code: %1").arg(HexToUc(decoder.frameData() + 1)));
+            return 2;
+        }
+    }
+    notifier.DebugMsg(QStringLiteral("Set Timeout!"));
+    return 1;
+}
+
+void EthLink::ETH_CommError()
+{
+    if (ETHCom) {
+        ETHCom->abort();
+        ETHCom.reset();
+    }
+}
+
+}  // namespace soltara::link

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include <QString>
+
+class QTcpSocket;
+
+namespace soltara::link {
+
+class DeviceLink;
+
+constexpr quint16 kDevicePort = 50000;
+
+struct HostAndPort
+{
+    QString host;
+    quint16 port = kDevicePort;
+};
+
+/// Splits "host", "host:port" (exactly one colon) or "[v6address]:port"; a bare IPv6 address
+/// carries no port. Nothing for an empty host or a port that is not 1..65535.
+std::optional<HostAndPort> splitHostAndPort(const QString& text);
+
+/// The Ethernet transport: connects to the device over TCP, identifies it and carries out
+/// queries and sets, one send and one examined frame each.
+class EthLink
+{
+public:
+    enum State : std::uint32_t {
+        Connect = 0,
+        WaitConnected = 1,
+        Identify = 2,
+        CheckVersion = 3,
+        ServiceConnected = 5,
+        UpdateOnly = 10,
+    };
+
+    explicit EthLink(DeviceLink& link);
+    ~EthLink();
+
+    void ETH_ComManagement();
+    bool ETH_Query(char start, std::uint8_t address, std::string_view payload);
+    std::uint8_t ETH_Set(char start, std::uint8_t address, std::string_view payload);
+    std::uint16_t ETH_SendFrame(char start, std::uint8_t address, std::string_view payload,
+                                std::uint16_t sequenceNumber);
+    void ETH_ReceiveFrame();
+    void ETH_CommError();
+
+    bool hasConnection() const { return ETHCom != nullptr; }
+    std::uint32_t state() const { return stateConnection; }
+
+private:
+    void connect();
+    void waitConnected();
+    void identify();
+    void checkVersion();
+    void dataLinkError();
+
+    DeviceLink& link;
+    std::unique_ptr<QTcpSocket> ETHCom;
+    std::uint32_t stateConnection = Connect;
+    std::uint32_t ConnectTimeout = 0;
+};
+
+}  // namespace soltara::link

@@ -1,0 +1,222 @@
+#include "link/routing.h"
+
+#include <algorithm>
+
+#include <QFileInfo>
+
+#include "common/notifier.h"
+#include "link/eth_link.h"
+#include "link/usb_link.h"
+
+namespace soltara::link {
+namespace {
+
+std::unique_ptr<SerialPortList> defaultPortList(const LinkOptions& options)
+{
+    if (!options.fixedSerialPort.isEmpty()) {
+        return std::make_unique<FixedPortList>(QStringList{options.fixedSerialPort});
+    }
+    return std::make_unique<FtdiPortList>();
+}
+
+}  // namespace
+
+DeviceLink::DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions options)
+    : DeviceLink(window, notifier, options, defaultPortList(options))
+{
+}
+
+DeviceLink::DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions options,
+                       std::unique_ptr<SerialPortList> serialPorts)
+    : linkWindow(window),
+      linkNotifier(notifier),
+      linkOptions(std::move(options)),
+      communicationSequenceNumber(SequenceNumber::randomStart()),
+      usbLink(std::make_unique<UsbLink>(*this, std::move(serialPorts))),
+      ethLink(std::make_unique<EthLink>(*this))
+{
+}
+
+DeviceLink::~DeviceLink() = default;
+
+void DeviceLink::manageConnection()
+{
+    if (ConETH) {
+        ethLink->ETH_ComManagement();
+    } else {
+        usbLink->FTDI_ComManagement();
+    }
+}
+
+bool DeviceLink::routeQuery(char start, std::string_view payload)
+{
+    if (!FTDI_Connected) {
+        return true;
+    }
+    const auto address = static_cast<std::uint8_t>(ServiceSWAddress);
+    return ConETH ? ethLink->ETH_Query(start, address, payload) : usbLink->FTDI_Query(start, address, payload);
+}
+
+std::uint8_t DeviceLink::routeSet(char start, std::uint8_t address, std::string_view payload)
+{
+    if (!FTDI_Connected) {
+        return 1;
+    }
+    const auto target = address == kBroadcastAddress ? kBroadcastAddress : static_cast<std::uint8_t>(ServiceSWAddress);
+    return ConETH ? ethLink->ETH_Set(start, target, payload) : usbLink->FTDI_Set(start, target, payload);
+}
+
+char DeviceLink::vexaStart() const
+{
+    return linkWindow.disableServiceCommunication() ? kControlStart : kServiceStart;
+}
+
+bool DeviceLink::Service_Query(std::uint8_t, std::string_view payload)
+{
+    return routeQuery(kServiceStart, payload);
+}
+
+std::uint8_t DeviceLink::Service_Set(std::uint8_t address, std::string_view payload)
+{
+    return routeSet(kServiceStart, address, payload);
+}
+
+bool DeviceLink::Control_Query(std::uint8_t, std::string_view payload)
+{
+    return routeQuery(kControlStart, payload);
+}
+
+std::uint8_t DeviceLink::Control_Set(std::uint8_t address, std::string_view payload)
+{
+    return routeSet(kControlStart, address, payload);
+}
+
+bool DeviceLink::VEXA_Query(std::uint8_t, std::string_view payload)
+{
+    return routeQuery(vexaStart(), payload);
+}
+
+std::uint8_t DeviceLink::VEXA_Set(std::uint8_t address, std::string_view payload)
+{
+    return routeSet(vexaStart(), address, payload);
+}
+
+bool DeviceLink::BL_Query(std::uint8_t address, std::string_view payload)
+{
+    return VEXA_Query(address, payload);
+}
+
+void DeviceLink::CommSetTimeout(int timeoutClass)
+{
+    switch (timeoutClass) {
+        case static_cast<int>(STimeout::Normal):
+            FTDI_QueryTimeout = 300;
+            ETH_QueryTimeout = 3000;
+            return;
+        case static_cast<int>(STimeout::Short):
+            FTDI_QueryTimeout = 100;
+            ETH_QueryTimeout = 3000;
+            return;
+        case static_cast<int>(STimeout::Long):
+            FTDI_QueryTimeout = 10000;
+            ETH_QueryTimeout = 32000;
+            return;
+        default:
+            linkNotifier.showMessage(QStringLiteral("ZUR Azuridi Rovoridi"),
+                                     QStringLiteral("CommSetTimeout: unexpected case!"), MessageIcon::Error);
+            return;
+    }
+}
+
+int DeviceLink::FTDI_GetTimeToWaitForUSB() const
+{
+    return linkOptions.DuViTCP_NoUSBDelay ? 1 : 2000;
+}
+
+void DeviceLink::CommError()
+{
+    if (!FTDI_Connected) {
+        return;
+    }
+    gbServiceComOK = false;
+    gbWrongVersionConnected = false;
+    gbBootloaderComOK = false;
+    FTDI_Connected = false;
+    linkWindow.ResetGraphicalElementsUponComError();
+    if (DuViTCP_ResetIsPending) {
+        // The silence is the device restarting on request: keep the transport, reconnect quietly.
+        return;
+    }
+    linkWindow.setStatus(QStringLiteral("Communication error with Device"));
+    linkWindow.setIndicator(Indicator::Red);
+    if (ConETH) {
+        ethLink->ETH_CommError();
+    } else {
+        usbLink->FTDI_CommError();
+    }
+    linkWindow.setTimerInterval(FTDI_GetTimeToWaitForUSB());
+    linkWindow.setTimerEnabled(true);
+}
+
+void DeviceLink::ChangeServiceCommunication()
+{
+    linkWindow.setTimerEnabled(false);
+
+    bool ok = false;
+    const int address = linkWindow.deviceAddressText().trimmed().toInt(&ok);
+    ServiceSWAddress = ok ? std::clamp(address, 0, 255) : 0;
+
+    FTDI_Connected = false;
+    gbServiceComOK = false;
+    gbWrongVersionConnected = false;
+    gbBootloaderComOK = false;
+    linkWindow.setIndicator(Indicator::Red);
+
+    if (ConETH && ethLink->hasConnection()) {
+        ethLink->ETH_CommError();
+    } else if (usbLink->isOpen()) {
+        usbLink->FTDI_CommError();
+    }
+
+    linkWindow.setTimerInterval(500);
+    linkWindow.showDeviceAddress(ServiceSWAddress);
+
+    const QString connection = linkWindow.selectedConnectionText();
+    linkWindow.showConnection(connection);
+    ConETH = connection == QLatin1String("Ethernet");
+
+    ethernetHostText = linkWindow.ethernetHostText();
+    linkWindow.showEthernetHost(ethernetHostText);
+
+    QString arguments = QFileInfo(linkOptions.programFileName).fileName();
+    if (ConETH) {
+        arguments += QStringLiteral(" /IP ") + ethernetHostText;
+    }
+    if (ServiceSWAddress != 0) {
+        arguments += QStringLiteral(" /DevAddr ") + QString::number(ServiceSWAddress);
+    }
+    linkWindow.showApplicationArguments(arguments);
+
+    linkWindow.setTimerEnabled(true);
+    linkWindow.setStatus(ConETH ? QStringLiteral("Connecting Ehernet: ...") : QStringLiteral("Scanning USB: ..."));
+    linkWindow.ChangeSoftwareTitle();
+}
+
+void DeviceLink::initialise_service()
+{
+    linkWindow.setIndicator(Indicator::Lime);
+    linkWindow.setStatus(QStringLiteral("Connected"));
+    linkWindow.runServiceStartSteps();
+    DuViTCP_ResetIsPending = false;
+}
+
+bool DeviceLink::ResetTheDevice()
+{
+    if (Service_Set(0, "RS") != 0) {
+        CommError();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace soltara::link

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include <QString>
+
+#include "link/frame_codec.h"
+#include "link/link_window.h"
+
+namespace soltara {
+class Notifier;
+}
+
+namespace soltara::link {
+
+class UsbLink;
+class EthLink;
+class SerialPortList;
+
+/// Time-out class of the transactions.
+enum class STimeout { Normal = 0, Short = 1, Long = 2 };
+
+/// Settings of the link that come from the command line.
+struct LinkOptions
+{
+    bool DuViTCP_NoUSBDelay = false;   ///< shrink the USB waits to 1 ms
+    bool QueryDummyBranchId = false;   ///< send one "?BI" before each USB identification
+    QString programFileName;           ///< shown in `textBox_ApplicationArguments`
+    QString fixedSerialPort;           ///< "/Port": use exactly this port instead of the bridge list
+};
+
+/// The one door to the device: routes every request over the selected transport, owns the
+/// connection flags, turns a failed transaction into a clean loss of connection, applies the
+/// communication settings and runs the start-of-service sequence.
+class DeviceLink
+{
+public:
+    DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions options);
+    DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions options,
+               std::unique_ptr<SerialPortList> serialPorts);
+    ~DeviceLink();
+
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    /// One step of the selected transport's link manager; called once per service pass.
+    void manageConnection();
+
+    // Request routing. Queries return true on failure; on success the answer is in answer().
+    // Sets return 0 success, 1 failure, 2 the device answered with an error code.
+    bool Service_Query(std::uint8_t address, std::string_view payload);
+    std::uint8_t Service_Set(std::uint8_t address, std::string_view payload);
+    bool Control_Query(std::uint8_t address, std::string_view payload);
+    std::uint8_t Control_Set(std::uint8_t address, std::string_view payload);
+    bool VEXA_Query(std::uint8_t address, std::string_view payload);
+    std::uint8_t VEXA_Set(std::uint8_t address, std::string_view payload);
+    bool BL_Query(std::uint8_t address, std::string_view payload);
+
+    /// The payload of the last answer (`USB_FrameData`), valid right after a successful query.
+    const char* answer() const { return decoder.frameData(); }
+    std::string_view answerPayload() const { return decoder.framePayload(); }
+
+    void CommSetTimeout(int timeoutClass);
+    void CommSetTimeout(STimeout timeoutClass) { CommSetTimeout(static_cast<int>(timeoutClass)); }
+    void CommError();
+    void ChangeServiceCommunication();
+    void initialise_service();
+
+    /// Sends the reset command; a failure is a communication error.
+    bool ResetTheDevice();
+
+    /// 1 with "/NoUSBDelay", else 2000 ms.
+    int FTDI_GetTimeToWaitForUSB() const;
+
+    // Program-wide link state, owned here.
+    int ServiceSWAddress = 0;
+    bool ConETH = false;
+    bool FTDI_Connected = false;
+    bool gbServiceComOK = false;
+    bool gbBootloaderComOK = false;
+    bool gbWrongVersionConnected = false;
+    bool DuViTCP_ResetIsPending = false;
+    std::uint32_t FTDI_NrOfTries = 3;
+    std::uint32_t FTDI_QueryTimeout = 0;
+    std::uint32_t ETH_QueryTimeout = 0;
+
+    UsbLink& usb() { return *usbLink; }
+    EthLink& eth() { return *ethLink; }
+    const LinkOptions& options() const { return linkOptions; }
+    LinkWindow& window() { return linkWindow; }
+    Notifier& notifier() { return linkNotifier; }
+    FrameDecoder& frameDecoder() { return decoder; }
+    SequenceNumber& sequence() { return communicationSequenceNumber; }
+    /// The host and optional port the Ethernet link connects to (`label_Ethernet_IP`).
+    const QString& ethernetHost() const { return ethernetHostText; }
+
+private:
+    bool routeQuery(char start, std::string_view payload);
+    std::uint8_t routeSet(char start, std::uint8_t address, std::string_view payload);
+    char vexaStart() const;
+
+    LinkWindow& linkWindow;
+    Notifier& linkNotifier;
+    LinkOptions linkOptions;
+    FrameDecoder decoder;
+    SequenceNumber communicationSequenceNumber;
+    QString ethernetHostText;
+    std::unique_ptr<UsbLink> usbLink;
+    std::unique_ptr<EthLink> ethLink;
+};
+
+}  // namespace soltara::link

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include <QSerialPort>
+#include <QStringList>
+
+namespace soltara::link {
+
+class DeviceLink;
+
+/// The serial ports that count as the device's USB bridges, in the order they are tried.
+class SerialPortList
+{
+public:
+    virtual ~SerialPortList() = default;
+    virtual QStringList ports() const = 0;
+};
+
+/// Ports of FTDI bridges (USB vendor id 0x0403), sorted by port name.
+class FtdiPortList : public SerialPortList
+{
+public:
+    QStringList ports() const override;
+};
+
+/// Exactly the given ports, e.g. the one named on the command line.
+class FixedPortList : public SerialPortList
+{
+public:
+    explicit FixedPortList(QStringList portPaths) : paths(std::move(portPaths)) {}
+    QStringList ports() const override { return paths; }
+
+private:
+    QStringList paths;
+};
+
+/// The USB transport: finds and opens the bridge, identifies the device, switches the line
+/// speed, supervises the connection and carries out queries and sets over it.
+class UsbLink
+{
+public:
+    enum State : std::int32_t {
+        ScanDevices = -10,
+        NextDevice = -9,
+        OpenDevice = 0,
+        Identify = 1,
+        CheckVersion = 2,
+        ServiceConnected = 3,
+        UpdateOnly = 10,
+        SetAddressMode = 20,
+    };
+
+    UsbLink(DeviceLink& link, std::unique_ptr<SerialPortList> portList);
+    ~UsbLink();
+
+    void FTDI_ComManagement();
+    bool FTDI_Query(char start, std::uint8_t address, std::string_view payload);
+    std::uint8_t FTDI_Set(char start, std::uint8_t address, std::string_view payload);
+    /// Writes one frame; returns its CRC. A failed write marks the device as lost.
+    std::uint16_t FTDI_SendFrame(char start, std::uint8_t address, std::string_view payload,
+                                 std::uint16_t sequenceNumber);
+    /// Feeds received bytes to the frame decoder until one frame is complete or none is left.
+    void FTDI_ReceiveFrame();
+    void FTDI_CommError();
+    int FTDI_GetRandomTimeToWaitForUSB();
+
+    bool isOpen() const { return ftHandle != nullptr; }
+    /// The path of the open port, or empty.
+    QString openPort() const;
+    std::int32_t state() const { return stateConnection; }
+    std::uint32_t currentSpeed() const;
+
+private:
+    void readSpeeds();
+    void openDevice();
+    void identify();
+    void checkVersion();
+    void switchSpeed();
+    void closeDevice();
+    void configure(QSerialPort& port);
+    void requestLowLatency(QSerialPort& port);
+    /// Waits up to 1 ms for more bytes; false when the port is gone.
+    bool pollWait();
+    void markLost(const QString& why);
+    QString scanText() const;
+
+    DeviceLink& link;
+    std::unique_ptr<SerialPortList> portList;
+    std::unique_ptr<QSerialPort> ftHandle;
+    QStringList devicePaths;
+    std::int32_t stateConnection = ScanDevices;
+    std::uint32_t numDevs = 0;
+    std::uint32_t CurrentDev = 0;
+    std::uint32_t lowSpeed = 57600;
+    std::uint32_t highSpeed = 1000000;
+    bool deviceLost = false;
+    std::vector<char> RxBuffer;
+    std::size_t uiRxBytes = 0;
+    std::size_t i_rec_data = 0;
+    std::mt19937 random;
+};
+
+}  // namespace soltara::link

@@ -1,0 +1,246 @@
+// Link behaviour that needs no device: settings, routing without a link, time-out classes, texts.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTcpServer>
+
+#include "fake_link_window.h"
+#include "link/eth_link.h"
+#include "link/firmware_version.h"
+#include "link/routing.h"
+#include "link/usb_link.h"
+
+using namespace soltara::link;
+using soltara::link::testing::FakeLinkWindow;
+
+namespace {
+
+LinkOptions programOptions()
+{
+    LinkOptions options;
+    options.programFileName = QStringLiteral("/opt/soltara/bin/soltara-service");
+    return options;
+}
+
+}  // namespace
+
+TEST(SplitHostAndPort, Forms)
+{
+    struct Case
+    {
+        const char* text;
+        const char* host;
+        int port;  // -1: rejected
+    };
+    const Case cases[] = {
+        {"10.0.0.5", "10.0.0.5", 50000},
+        {"10.0.0.5:50123", "10.0.0.5", 50123},
+        {"device.local:1", "device.local", 1},
+        {"fe80::1", "fe80::1", 50000},
+        {"[fe80::1]:4000", "fe80::1", 4000},
+        {"[::1]", "::1", 50000},
+        {" host ", "host", 50000},
+        {"", nullptr, -1},
+        {"host:", nullptr, -1},
+        {"host:0", nullptr, -1},
+        {"host:70000", nullptr, -1},
+        {"host:abc", nullptr, -1},
+        {":5000", nullptr, -1},
+        {"[::1]5000", nullptr, -1},
+        {"[::1", nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        const auto result = splitHostAndPort(QString::fromLatin1(c.text));
+        if (c.port < 0) {
+            EXPECT_FALSE(result) << c.text;
+        } else {
+            ASSERT_TRUE(result) << c.text;
+            EXPECT_EQ(result->host, QLatin1String(c.host)) << c.text;
+            EXPECT_EQ(result->port, c.port) << c.text;
+        }
+    }
+}
+
+TEST(FirmwareVersion, ClassesAndMessages)
+{
+    EXPECT_EQ(classifyFirmware(200), FirmwareClass::Supported);
+    EXPECT_EQ(classifyFirmware(209), FirmwareClass::Supported);
+    EXPECT_EQ(classifyFirmware(199), FirmwareClass::UpdateOnly);
+    EXPECT_EQ(classifyFirmware(70), FirmwareClass::UpdateOnly);
+    EXPECT_EQ(classifyFirmware(69), FirmwareClass::TooOld);
+    EXPECT_EQ(classifyFirmware(210), FirmwareClass::TooNew);
+
+    // The version is written with a point whatever the user's regional settings.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(firmwareVersionMessage(150),
+              "The Device Firmware V 1.50 is too old. Please update the Device Firmware by using this Software or "
+              "use an older Service Software version!");
+    EXPECT_EQ(firmwareVersionMessage(50),
+              "The Device Firmware V 0.50 is too old. Please use an older Service Software version!");
+    EXPECT_EQ(firmwareVersionMessage(210),
+              "The Device Firmware V 2.10 is too new. Please use an newer Service Software version!");
+    EXPECT_TRUE(firmwareVersionMessage(205).isEmpty());
+    QLocale::setDefault(previous);
+}
+
+TEST(ChangeServiceCommunication, AddressTextsAndArguments)
+{
+    struct Case
+    {
+        const char* addressText;
+        const char* connection;
+        const char* host;
+        int address;
+        const char* arguments;
+    };
+    const Case cases[] = {
+        {"300", "USB", "", 255, "soltara-service /DevAddr 255"},
+        {"-4", "USB", "", 0, "soltara-service"},
+        {"", "USB", "", 0, "soltara-service"},
+        {"abc", "USB", "", 0, "soltara-service"},
+        {"3", "Ethernet", "10.0.0.5", 3, "soltara-service /IP 10.0.0.5 /DevAddr 3"},
+        {"0", "Ethernet", "[::1]:5000", 0, "soltara-service /IP [::1]:5000"},
+    };
+    for (const auto& c : cases) {
+        FakeLinkWindow window;
+        window.addressText = QString::fromLatin1(c.addressText);
+        window.connection = QString::fromLatin1(c.connection);
+        window.host = QString::fromLatin1(c.host);
+        DeviceLink link(window, window, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
+        link.FTDI_Connected = link.gbServiceComOK = link.gbBootloaderComOK = link.gbWrongVersionConnected = true;
+
+        link.ChangeServiceCommunication();
+
+        EXPECT_EQ(link.ServiceSWAddress, c.address) << c.addressText;
+        EXPECT_EQ(window.addressLabel, QString::number(c.address));
+        EXPECT_EQ(window.applicationArguments, QLatin1String(c.arguments));
+        EXPECT_EQ(link.ConETH, window.connection == "Ethernet");
+        EXPECT_EQ(window.connectionLabel, window.connection);
+        EXPECT_EQ(window.hostLabel, window.host);
+        EXPECT_FALSE(link.FTDI_Connected || link.gbServiceComOK || link.gbBootloaderComOK ||
+                     link.gbWrongVersionConnected);
+        EXPECT_EQ(window.indicator, Indicator::Red);
+        EXPECT_EQ(window.timerInterval, 500);
+        EXPECT_TRUE(window.timerEnabled);
+        EXPECT_EQ(window.status, link.ConETH ? "Connecting Ehernet: ..." : "Scanning USB: ...");
+        EXPECT_EQ(window.titleChanges, 1);
+    }
+}
+
+TEST(Routing, NoLinkSendsNothing)
+{
+    FakeLinkWindow window;
+    DeviceLink link(window, window, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
+    const auto before = link.sequence().current();
+    EXPECT_TRUE(link.Service_Query(1, "?IF"));
+    EXPECT_TRUE(link.Control_Query(1, "?IF"));
+    EXPECT_TRUE(link.VEXA_Query(1, "?VR"));
+    EXPECT_TRUE(link.BL_Query(1, "?BL"));
+    EXPECT_EQ(link.Service_Set(1, "RS"), 1);
+    EXPECT_EQ(link.Control_Set(255, "RS"), 1);
+    EXPECT_EQ(link.VEXA_Set(1, "VS"), 1);
+    EXPECT_EQ(link.sequence().current(), before) << "no transaction started";
+    EXPECT_TRUE(window.debug.isEmpty());
+    EXPECT_EQ(window.graphicsResets, 0) << "no communication error without a link";
+}
+
+TEST(CommSetTimeout, ClassesAndBadValue)
+{
+    FakeLinkWindow window;
+    DeviceLink link(window, window, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
+    link.CommSetTimeout(STimeout::Long);
+    EXPECT_EQ(link.FTDI_QueryTimeout, 10000u);
+    EXPECT_EQ(link.ETH_QueryTimeout, 32000u);
+    link.CommSetTimeout(STimeout::Short);
+    EXPECT_EQ(link.FTDI_QueryTimeout, 100u);
+    EXPECT_EQ(link.ETH_QueryTimeout, 3000u);
+    link.CommSetTimeout(7);
+    EXPECT_EQ(link.FTDI_QueryTimeout, 100u);
+    EXPECT_EQ(link.ETH_QueryTimeout, 3000u);
+    ASSERT_EQ(window.messages.size(), 1);
+    EXPECT_EQ(window.messages.front(), "ZUR Azuridi Rovoridi: CommSetTimeout: unexpected case!");
+    link.CommSetTimeout(STimeout::Normal);
+    EXPECT_EQ(link.FTDI_QueryTimeout, 300u);
+    EXPECT_EQ(link.ETH_QueryTimeout, 3000u);
+}
+
+TEST(CommError, OnlyOncePerConnectionAndQuietDuringReset)
+{
+    FakeLinkWindow window;
+    DeviceLink link(window, window, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
+    link.FTDI_Connected = link.gbServiceComOK = link.gbBootloaderComOK = true;
+    link.CommError();
+    link.CommError();
+    EXPECT_EQ(window.graphicsResets, 1);
+    EXPECT_EQ(window.statusHistory.count("Communication error with Device"), 1);
+    EXPECT_EQ(window.timerInterval, 2000);
+    EXPECT_FALSE(link.gbServiceComOK || link.gbBootloaderComOK || link.FTDI_Connected);
+
+    window.statusHistory.clear();
+    link.FTDI_Connected = link.gbServiceComOK = true;
+    link.DuViTCP_ResetIsPending = true;
+    link.CommError();
+    EXPECT_FALSE(link.FTDI_Connected || link.gbServiceComOK);
+    EXPECT_TRUE(window.statusHistory.isEmpty()) << "a requested reset is not an error";
+}
+
+TEST(UsbLink, EmptyBridgeListAndBusyPorts)
+{
+    FakeLinkWindow window;
+    DeviceLink link(window, window, programOptions(),
+                    std::make_unique<FixedPortList>(QStringList{"/nonexistent/tty-a", "/nonexistent/tty-b"}));
+    link.manageConnection();  // scan
+    EXPECT_EQ(link.usb().state(), UsbLink::OpenDevice);
+    link.manageConnection();  // open fails
+    EXPECT_EQ(window.status, "Scanning USB: 1/2 Device not free");
+    EXPECT_TRUE(window.debug.contains("Scanning USB: 1/2 Device not free"));
+    link.manageConnection();  // next
+    link.manageConnection();  // open fails
+    EXPECT_EQ(window.status, "Scanning USB: 2/2 Device not free");
+    link.manageConnection();  // none left
+    EXPECT_EQ(window.status, "No compatible device free");
+    EXPECT_EQ(window.timerInterval, 2000);
+    EXPECT_EQ(link.usb().state(), UsbLink::ScanDevices);
+
+    FakeLinkWindow emptyWindow;
+    DeviceLink empty(emptyWindow, emptyWindow, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
+    empty.manageConnection();
+    EXPECT_EQ(emptyWindow.status, "No compatible USB device connected");
+    EXPECT_EQ(emptyWindow.indicator, Indicator::Red);
+    EXPECT_EQ(emptyWindow.timerInterval, 2000);
+}
+
+TEST(EthLink, UnusableHostAndRefusedConnection)
+{
+    FakeLinkWindow window;
+    window.connection = "Ethernet";
+    window.host = "host:notaport";
+    DeviceLink link(window, window, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
+    link.ChangeServiceCommunication();
+    for (int pass = 0; pass < 3; ++pass) {
+        link.manageConnection();
+        EXPECT_EQ(window.status, "Device DataLink Error");
+        EXPECT_EQ(link.eth().state(), EthLink::Connect);
+    }
+
+    // A port nobody listens on: the attempt is given up after 11 passes and started again.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const auto closedPort = probe.serverPort();
+    probe.close();
+    window.host = QStringLiteral("127.0.0.1:%1").arg(closedPort);
+    link.ChangeServiceCommunication();
+    link.manageConnection();
+    EXPECT_EQ(link.eth().state(), EthLink::WaitConnected);
+    int passes = 0;
+    while (link.eth().state() == EthLink::WaitConnected && passes < 20) {
+        QCoreApplication::processEvents();
+        link.manageConnection();
+        ++passes;
+    }
+    EXPECT_EQ(passes, 11);
+    EXPECT_EQ(link.eth().state(), EthLink::Connect);
+    EXPECT_FALSE(link.FTDI_Connected);
+}
