@@ -1,0 +1,53 @@
+#include "params/limit_cache.h"
+
+#include <algorithm>
+
+#include <QLoggingCategory>
+
+#include "common/notifier.h"
+
+Q_LOGGING_CATEGORY(lcParams, "svc.params")
+
+namespace soltara::params {
+
+LimitCache::LimitCache(Notifier& messages) : notifier(messages) {}
+
+void LimitCache::PAR_LimitStoreInitialize()
+{
+    for (auto& entry : ParLimitsStore) {
+        entry.parId = 0;
+    }
+}
+
+void LimitCache::PAR_LimitStoreSaveNewLimit(std::uint32_t ParID, std::uint8_t Inst, const sParLimits& Limit)
+{
+    auto found = std::find_if(ParLimitsStore.begin(), ParLimitsStore.end(), [&](const sParLimitsStore& entry) {
+        return entry.parId == ParID && entry.inst == Inst;
+    });
+    if (found == ParLimitsStore.end()) {
+        if (LimitStoreCtr < kCapacity) {
+            found = ParLimitsStore.begin() + LimitStoreCtr;
+            ++LimitStoreCtr;
+        } else {
+            qCDebug(lcParams) << "limit cache full; not stored:" << Qt::hex << ParID << Inst;
+        }
+    }
+    if (found != ParLimitsStore.end()) {
+        *found = {ParID, Inst, Limit};
+    }
+    if (LimitStoreCtr >= kCapacity) {
+        notifier.showMessage(QStringLiteral("Error"), QStringLiteral("Read Configuration Error"), MessageIcon::Error);
+    }
+}
+
+sParLimits LimitCache::PAR_LimitStoreGetLimit(std::uint32_t ParID, std::uint8_t Inst) const
+{
+    for (const auto& entry : ParLimitsStore) {
+        if (entry.parId == ParID && entry.inst == Inst) {
+            return entry.limits;
+        }
+    }
+    return {};
+}
+
+}  // namespace soltara::params

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+
+// The device's parameter requests, laid out character by character, and the parsers of their
+// answers. Every payload of the program is built here; numbers are fixed-width upper-case hex.
+namespace soltara::params {
+
+/// Type, minimum and maximum of one parameter, as the device reports them.
+struct sParLimits
+{
+    static constexpr std::uint8_t kFloat = 0;
+    static constexpr std::uint8_t kInteger = 1;
+    static constexpr std::uint8_t kInvalid = 255;
+
+    std::uint8_t type = kInvalid;
+    std::uint32_t min = 0;  ///< int32 for type 1, float bits for type 0
+    std::uint32_t max = 0;
+
+    bool isFloat() const { return type == kFloat; }
+    bool isInteger() const { return type == kInteger; }
+};
+
+struct ParameterAddress
+{
+    std::uint32_t id = 0;
+    std::uint8_t instance = 0;
+};
+
+namespace payload {
+
+std::string readParameter(std::uint32_t id, std::uint32_t instance);                        ///< "?PR"
+std::string writeParameter(std::uint32_t id, std::uint32_t instance, std::int32_t value);   ///< "PS"
+std::string readLimits(std::uint32_t id, std::uint32_t instance);                           ///< "?PL"
+std::string readSeveral(const std::vector<ParameterAddress>& parameters);                   ///< "?PX"
+std::string deviceStatus();                                                                 ///< "?DS"
+std::string reset();                                                                        ///< "RS"
+std::string uniqueId();                                                                     ///< "?ID"
+std::string readVexa(std::uint32_t id, std::uint32_t instance);                             ///< "?VR"
+std::string writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value);        ///< "VS"
+std::string readVexaLimits(std::uint32_t id, std::uint32_t instance);                       ///< "?VL"
+std::string describeVexa(std::uint32_t id, std::uint32_t instance);                         ///< "?VM"
+
+}  // namespace payload
+
+namespace answer {
+
+/// The 32-bit value in the first 8 characters ("?PR", "?VR").
+std::uint32_t value(const char* data);
+/// Type, minimum and maximum ("?PL", "?VL").
+sParLimits limits(const char* data);
+/// The status byte in the first 2 characters ("?DS").
+std::uint8_t status(const char* data);
+/// Six 16-bit groups as "XXXX-XXXX-XXXX-XXXX-XXXX-XXXX" ("?ID").
+QString uniqueId(const char* data);
+/// Value number `index` (from 0) of a "?PX" answer.
+std::uint32_t severalValue(const char* data, std::size_t index);
+/// Type (characters 1-2) and value (characters 31-38) of a "?VM" answer.
+struct VexaDescription
+{
+    std::uint8_t type = 0;
+    std::uint32_t value = 0;
+};
+VexaDescription vexaDescription(const char* data);
+
+}  // namespace answer
+
+}  // namespace soltara::params
