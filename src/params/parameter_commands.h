@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QString>
+
+#include "params/parameter_payloads.h"
+
+namespace soltara::link {
+class DeviceLink;
+}
+
+namespace soltara::params {
+
+class LimitCache;
+
+/// The device's parameter requests as the window uses them. Every failure is followed by
+/// `CommError`, so a pass that meets one failure does not wait for the others.
+class ParameterCommands
+{
+public:
+    static constexpr std::uint32_t kFlashStatusId = 0x01010095;
+
+    ParameterCommands(link::DeviceLink& link, LimitCache& limits);
+
+    /// Reads a service parameter's 32 bits; true on failure (`value` untouched).
+    bool PAR_Get(std::uint32_t ParID, std::uint32_t Inst, std::int32_t& value);
+    /// Writes a service parameter (integer, or float bit pattern); true on failure or refusal.
+    bool PAR_Set(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value);
+    /// Reads the device status byte; 0 on success, 1 on failure.
+    std::int32_t GetDeviceStatus(std::int32_t& Status);
+    /// Reads a parameter's limits; type 255 on failure.
+    sParLimits PAR_GetLimit(std::uint32_t ParID, std::uint32_t Inst);
+    /// Reads the limits and caches them, also when the read failed.
+    void PAR_ReadLimitAndStore(std::uint32_t ParID, std::uint32_t Inst);
+    /// The flash status value (1: flash busy), or nothing when the read failed.
+    std::optional<std::uint32_t> readFlashStatus();
+    /// The unique identifier as shown, or nothing when the read failed.
+    std::optional<QString> readUniqueId();
+
+private:
+    link::DeviceLink& link;
+    LimitCache& limits;
+};
+
+}  // namespace soltara::params
