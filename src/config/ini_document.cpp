@@ -1,0 +1,205 @@
+#include "config/ini_document.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace soltara::config {
+namespace {
+
+bool isSectionHeader(const QByteArray& trimmed)
+{
+    return trimmed.startsWith('[') && trimmed.indexOf(']') > 0;
+}
+
+QByteArray sectionName(const QByteArray& trimmed)
+{
+    return trimmed.mid(1, trimmed.indexOf(']') - 1).trimmed();
+}
+
+bool sameName(const QByteArray& a, const QByteArray& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+/// Key of a "key=value" line, or empty for other lines.
+QByteArray keyOf(const QByteArray& trimmed)
+{
+    if (trimmed.startsWith(';') || trimmed.startsWith('#')) {
+        return {};
+    }
+    const auto equals = trimmed.indexOf('=');
+    return equals > 0 ? trimmed.left(equals).trimmed() : QByteArray();
+}
+
+}  // namespace
+
+std::optional<IniDocument> IniDocument::load(const QString& path, QString* error)
+{
+    IniDocument document;
+    QFile file(path);
+    if (!file.exists()) {
+        return document;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) {
+            *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        }
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const auto newline = bytes.indexOf('\n', start);
+        const auto end = newline < 0 ? bytes.size() : newline;
+        Line line{bytes.mid(start, end - start), {}};
+        if (newline >= 0) {
+            line.ending = "\n";
+            if (line.text.endsWith('\r')) {
+                line.text.chop(1);
+                line.ending = "\r\n";
+            }
+        }
+        document.lines.push_back(line);
+        start = end + 1;
+    }
+    for (const auto& line : document.lines) {
+        if (!line.ending.isEmpty()) {
+            document.newLineEnd = line.ending;
+            break;
+        }
+    }
+    return document;
+}
+
+int IniDocument::findSection(const QByteArray& section) const
+{
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const QByteArray trimmed = lines[static_cast<std::size_t>(i)].text.trimmed();
+        if (isSectionHeader(trimmed) && sameName(sectionName(trimmed), section)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int IniDocument::findKey(int header, const QByteArray& key) const
+{
+    for (int i = header + 1; i < static_cast<int>(lines.size()); ++i) {
+        const QByteArray trimmed = lines[static_cast<std::size_t>(i)].text.trimmed();
+        if (isSectionHeader(trimmed)) {
+            break;
+        }
+        if (sameName(keyOf(trimmed), key)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int IniDocument::sectionEnd(int header) const
+{
+    int end = header + 1;
+    for (int i = header + 1; i < static_cast<int>(lines.size()); ++i) {
+        const QByteArray trimmed = lines[static_cast<std::size_t>(i)].text.trimmed();
+        if (isSectionHeader(trimmed)) {
+            break;
+        }
+        if (!trimmed.isEmpty()) {
+            end = i + 1;
+        }
+    }
+    return end;
+}
+
+std::optional<QByteArray> IniDocument::value(const QByteArray& section, const QByteArray& key) const
+{
+    const int header = findSection(section);
+    if (header < 0) {
+        return std::nullopt;
+    }
+    const int line = findKey(header, key);
+    if (line < 0) {
+        return std::nullopt;
+    }
+    const QByteArray& text = lines[static_cast<std::size_t>(line)].text;
+    return text.mid(text.indexOf('=') + 1).trimmed().left(kMaxValueLength);
+}
+
+void IniDocument::setValue(const QByteArray& section, const QByteArray& key, const QByteArray& value)
+{
+    int header = findSection(section);
+    if (header < 0) {
+        if (!lines.empty()) {
+            endLine(static_cast<int>(lines.size()) - 1);
+        }
+        lines.push_back({'[' + section + ']', newLineEnd});
+        header = static_cast<int>(lines.size()) - 1;
+    }
+    const int existing = findKey(header, key);
+    if (existing >= 0) {
+        auto& line = lines[static_cast<std::size_t>(existing)];
+        const QByteArray fileKey = keyOf(line.text.trimmed());
+        const QByteArray current = line.text.mid(line.text.indexOf('=') + 1).trimmed();
+        if (current != value) {
+            line.text = fileKey + '=' + value;
+            modified = true;
+        }
+        return;
+    }
+    const int at = sectionEnd(header);
+    endLine(at - 1);
+    lines.insert(lines.begin() + at, Line{key + '=' + value, newLineEnd});
+    modified = true;
+}
+
+void IniDocument::endLine(int index)
+{
+    if (index >= 0 && lines[static_cast<std::size_t>(index)].ending.isEmpty()) {
+        lines[static_cast<std::size_t>(index)].ending = newLineEnd;
+    }
+}
+
+QByteArray IniDocument::toBytes() const
+{
+    QByteArray bytes;
+    for (const auto& line : lines) {
+        bytes += line.text + line.ending;
+    }
+    return bytes;
+}
+
+bool IniDocument::save(const QString& path, QString* error) const
+{
+    if (!modified && QFileInfo::exists(path)) {
+        return true;
+    }
+    const QByteArray bytes = toBytes();
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        if (file.write(bytes) == bytes.size() && file.commit()) {
+            return true;
+        }
+        if (error) {
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        }
+        return false;
+    }
+    // A folder we may not create files in, holding a file we may change: write it directly.
+    QFile direct(path);
+    if (direct.exists() && direct.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (direct.write(bytes) == bytes.size() && direct.flush()) {
+            return true;
+        }
+        if (error) {
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, direct.errorString());
+        }
+        return false;
+    }
+    if (error) {
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    }
+    return false;
+}
+
+}  // namespace soltara::config
