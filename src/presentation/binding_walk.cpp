@@ -1,0 +1,279 @@
+#include "presentation/binding_walk.h"
+
+#include <bit>
+#include <stdexcept>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+
+#include "common/number_format.h"
+#include "link/routing.h"
+#include "params/limit_cache.h"
+#include "params/parameter_commands.h"
+#include "presentation/error_texts.h"
+#include "presentation/typed_value.h"
+
+namespace soltara::presentation {
+namespace {
+
+const QColor kLightRed(255, 192, 192);
+
+template <class T>
+T* resolve(const std::function<QWidget*(const QString&)>& findControl, const QString& name)
+{
+    auto* typed = qobject_cast<T*>(findControl(name));
+    if (!typed) {
+        throw std::runtime_error("binding table: control missing or of another kind: " + name.toStdString());
+    }
+    return typed;
+}
+
+void setBackColor(QLineEdit* box, const QColor& colour)
+{
+    QPalette palette = box->palette();
+    if (palette.color(QPalette::Base) != colour) {
+        palette.setColor(QPalette::Base, colour);
+        box->setPalette(palette);
+    }
+}
+
+QColor windowColour(const QLineEdit* box)
+{
+    return box->style() ? box->style()->standardPalette().color(QPalette::Base) : QPalette().color(QPalette::Base);
+}
+
+constexpr int kFirstGuardedEntry = 90;
+constexpr int kFirstNeverImported = 170;
+constexpr int kLastNeverImported = 177;
+
+}  // namespace
+
+BindingWalk::BindingWalk(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& deviceLink,
+                         params::ParameterCommands& parameterCommands, params::LimitCache& limitCache,
+                         WalkHooks walkHooks)
+    : link(deviceLink),
+      commands(parameterCommands),
+      limits(limitCache),
+      bulk(deviceLink, limitCache),
+      hooks(std::move(walkHooks)),
+      statusLabel(resolve<QLabel>(findControl, QStringLiteral("label_status"))),
+      errorNumberLabel(resolve<QLabel>(findControl, QStringLiteral("label_CurrentErrorNumber"))),
+      errorDescription(resolve<QLabel>(findControl, QStringLiteral("label_ErrorDescription"))),
+      errorDescription2(resolve<QLabel>(findControl, QStringLiteral("label_ErrorDescription_2"))),
+      importExpertSettings(resolve<QAbstractButton>(findControl, QStringLiteral("checkBox_ImportExpertSettings")))
+{
+    for (const auto& entry : bindingTable()) {
+        Bound bound{&entry, resolve<QLabel>(findControl, QString::fromLatin1(entry.labelName)), nullptr, nullptr};
+        if (entry.kind == EntryKind::Value) {
+            bound.textBox = resolve<QLineEdit>(findControl, entry.entryControlName());
+        } else if (entry.kind == EntryKind::Choice) {
+            bound.comboBox = resolve<QComboBox>(findControl, entry.entryControlName());
+        }
+        entries.push_back(bound);
+    }
+}
+
+QLabel* BindingWalk::label(const QString& name) const
+{
+    for (const auto& bound : entries) {
+        if (name == QLatin1String(bound.entry->labelName)) {
+            return bound.label;
+        }
+    }
+    return nullptr;
+}
+
+void BindingWalk::PAR_Config(int iMode)
+{
+    const QString rememberedStatus = statusLabel->text();
+    if (iMode == Read) {
+        statusLabel->setText(QStringLiteral("Reading Parameter"));
+    } else if (iMode == Write) {
+        statusLabel->setText(QStringLiteral("Writing Parameter"));
+    }
+    statusLabel->repaint();
+    bulk.clear();
+
+    bool skipGuarded = false;
+    for (const auto& bound : entries) {
+        const int number = bound.entry->number;
+        if (iMode == IniImport) {
+            if (number == kFirstGuardedEntry) {
+                const bool guardOn = importExpertSettings->isChecked();
+                skipGuarded = guardOn && !(hooks.isSerialNumberEqual && hooks.isSerialNumberEqual());
+            }
+            if ((skipGuarded && bound.entry->serialNumberGuarded) ||
+                (number >= kFirstNeverImported && number <= kLastNeverImported)) {
+                continue;
+            }
+        }
+        const bool abort = bound.entry->kind == EntryKind::Choice ? PAR_Combo(iMode, bound) : PAR_TextB(iMode, bound);
+        if (abort) {
+            // The link failure that stopped the walk has put its own text into the status line.
+            bulk.clear();
+            return;
+        }
+    }
+
+    bulk.BulkParMultipleValues();
+    bulk.clear();
+
+    if (iMode == Poll) {
+        bool ok = false;
+        const int errorNumber = errorNumberLabel->text().toInt(&ok);
+        const QString text = GetErrorText(ok ? errorNumber : 0);
+        errorDescription->setText(text);
+        errorDescription2->setText(text);
+    }
+
+    statusLabel->setText(rememberedStatus);
+    statusLabel->repaint();
+    if (hooks.afterWalk) {
+        hooks.afterWalk();
+    }
+}
+
+bool BindingWalk::PAR_TextB(int iMode, const Bound& bound)
+{
+    const BindingEntry& entry = *bound.entry;
+    const auto limit = limits.PAR_LimitStoreGetLimit(entry.ParID, entry.Inst);
+    QLineEdit* box = bound.textBox;
+
+    switch (iMode) {
+        case Read:
+            bulk.addValue(entry.ParID, entry.Inst, entry.Factor, entry.NbDeci, bound.label);
+            return false;
+        case Poll:
+            if (!box) {
+                bulk.addValue(entry.ParID, entry.Inst, entry.Factor, entry.NbDeci, bound.label);
+            }
+            return false;
+        case Write: {
+            if (!box || box->text().isEmpty()) {
+                return false;
+            }
+            if (!limit.isInteger() && !limit.isFloat()) {
+                box->setText(QStringLiteral("Typ Err"));
+                return false;
+            }
+            const auto raw = typedValueToSend(box->text(), limit, entry.Factor, Rounding::HalfEven);
+            if (!raw) {
+                return false;
+            }
+            if (link.gbServiceComOK && commands.PAR_Set(entry.ParID, entry.Inst, static_cast<std::int32_t>(*raw))) {
+                return true;
+            }
+            if (limit.isInteger()) {
+                const double shown = static_cast<std::int32_t>(*raw) * entry.Factor;
+                bound.label->setText(entry.NbDeci < 0 ? numfmt::formatGeneralDouble(shown)
+                                                      : numfmt::formatFixed(shown, entry.NbDeci));
+                bound.label->setProperty("tag", numfmt::formatGeneralDouble(shown));
+            } else {
+                const float shown = std::bit_cast<float>(*raw);
+                bound.label->setText(entry.NbDeci < 0 ? numfmt::formatGeneralFloat(shown)
+                                                      : numfmt::formatFixed(static_cast<double>(shown), entry.NbDeci));
+                bound.label->setProperty("tag", numfmt::formatGeneralFloat(shown));
+            }
+            box->clear();
+            return false;
+        }
+        case IniImport:
+            if (box && hooks.loadFromIni) {
+                hooks.loadFromIni(entry, bound.label, box);
+            }
+            return false;
+        case IniExport:
+            if (hooks.saveToIni) {
+                hooks.saveToIni(entry, bound.label, box);
+            }
+            return false;
+        case MonitorLog:
+            if (!box && hooks.addMonitorValue) {
+                const QString column = entry.accessibleName ? QString::fromUtf8(entry.accessibleName)
+                                                            : QStringLiteral("_") + QLatin1String(entry.labelName);
+                hooks.addMonitorValue(column, bound.label->property("tag").toString());
+            }
+            return false;
+        case Validate: {
+            if (!box) {
+                return false;
+            }
+            if (box->text().isEmpty()) {
+                setBackColor(box, windowColour(box));
+                return false;
+            }
+            const auto within = typedValueWithinLimits(box->text(), limit, entry.Factor);
+            if (within) {
+                setBackColor(box, *within ? windowColour(box) : kLightRed);
+            }
+            return false;
+        }
+        case Limits:
+            commands.PAR_ReadLimitAndStore(entry.ParID, entry.Inst);
+            return !link.gbServiceComOK;
+        case Dump: {
+            if (!box || box->text().isEmpty()) {
+                return false;
+            }
+            if (!limit.isInteger() && !limit.isFloat()) {
+                box->setText(QStringLiteral("Typ Err"));
+                return false;
+            }
+            const auto raw = typedValueToSend(box->text(), limit, entry.Factor, Rounding::TowardZero);
+            if (raw && hooks.addDumpValue) {
+                hooks.addDumpValue(entry.ParID, entry.Inst, *raw);
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+bool BindingWalk::PAR_Combo(int iMode, const Bound& bound)
+{
+    const BindingEntry& entry = *bound.entry;
+    constexpr std::int32_t offset = 0;
+    QComboBox* combo = bound.comboBox;
+    switch (iMode) {
+        case Read:
+            bulk.addChoice(entry.ParID, entry.Inst, offset, bound.label, combo);
+            return false;
+        case Write: {
+            const int k = combo->currentIndex();
+            if (k < 1) {
+                return false;
+            }
+            if (link.gbServiceComOK && commands.PAR_Set(entry.ParID, entry.Inst, offset + k - 1)) {
+                return true;
+            }
+            bound.label->setText(combo->itemText(k));
+            combo->setCurrentIndex(0);
+            return false;
+        }
+        case IniImport:
+            if (hooks.loadFromIni) {
+                hooks.loadFromIni(entry, bound.label, combo);
+            }
+            return false;
+        case IniExport:
+            if (hooks.saveToIni) {
+                hooks.saveToIni(entry, bound.label, combo);
+            }
+            return false;
+        case Dump: {
+            const int k = combo->currentIndex();
+            if (k >= 1 && hooks.addDumpValue) {
+                hooks.addDumpValue(entry.ParID, entry.Inst, static_cast<std::uint32_t>(offset + k - 1));
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace soltara::presentation

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QString>
+
+#include "presentation/binding_table.h"
+#include "presentation/bulk_read.h"
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace soltara::link {
+class DeviceLink;
+}
+namespace soltara::params {
+class LimitCache;
+class ParameterCommands;
+}  // namespace soltara::params
+
+namespace soltara::presentation {
+
+/// What the walk hands to the configuration files, the monitor log and the settings dump.
+/// Empty functions do nothing.
+struct WalkHooks
+{
+    /// Mode 5: load the entry control from the INI file.
+    std::function<void(const BindingEntry&, QLabel* label, QWidget* entryControl)> loadFromIni;
+    /// Mode 6: save the label to the INI file.
+    std::function<void(const BindingEntry&, QLabel* label, QWidget* entryControl)> saveToIni;
+    /// Mode 5: whether the INI file holds the connected device's serial number.
+    std::function<bool()> isSerialNumberEqual;
+    /// Mode 7: one monitored value for the monitor log.
+    std::function<void(const QString& column, const QString& value)> addMonitorValue;
+    /// Mode 10: one pending value for the settings dump.
+    std::function<void(std::uint32_t ParID, std::uint8_t Inst, std::uint32_t value)> addDumpValue;
+    /// The closing step of every walk: the pending self-check trigger.
+    std::function<void()> afterWalk;
+};
+
+/// Walks the binding table and applies one mode to every entry: read the configuration (0),
+/// write pending values (1), closing steps only (2), poll monitored values (4), INI import (5)
+/// and export (6), monitor log (7), range colouring (8), limits (9), settings dump (10).
+class BindingWalk
+{
+public:
+    enum Mode { Read = 0, Write = 1, Nothing = 2, Poll = 4, IniImport = 5, IniExport = 6, MonitorLog = 7,
+                Validate = 8, Limits = 9, Dump = 10 };
+
+    /// Resolves every entry's controls by name; throws when one is missing or of another kind.
+    BindingWalk(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& link,
+                params::ParameterCommands& commands, params::LimitCache& limits, WalkHooks hooks);
+
+    void PAR_Config(int iMode);
+
+    /// The label of a table entry (by value-label name), or nullptr.
+    QLabel* label(const QString& name) const;
+
+private:
+    struct Bound
+    {
+        const BindingEntry* entry;
+        QLabel* label;
+        QLineEdit* textBox;
+        QComboBox* comboBox;
+    };
+
+    bool PAR_TextB(int iMode, const Bound& bound);
+    bool PAR_Combo(int iMode, const Bound& bound);
+
+    std::vector<Bound> entries;
+    link::DeviceLink& link;
+    params::ParameterCommands& commands;
+    params::LimitCache& limits;
+    BulkRead bulk;
+    WalkHooks hooks;
+    QLabel* statusLabel;
+    QLabel* errorNumberLabel;
+    QLabel* errorDescription;
+    QLabel* errorDescription2;
+    QAbstractButton* importExpertSettings;
+};
+
+}  // namespace soltara::presentation
