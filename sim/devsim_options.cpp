@@ -1,0 +1,233 @@
+#include "sim/devsim_options.h"
+
+#include <QCommandLineParser>
+
+namespace soltara::sim {
+namespace {
+
+constexpr int kDefaultPort = 50000;
+
+bool toInt(const QString& text, int minimum, int maximum, int* out)
+{
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok, 0);
+    if (!ok || value < minimum || value > maximum) {
+        return false;
+    }
+    *out = static_cast<int>(value);
+    return true;
+}
+
+bool toRate(const QString& text, double* out)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || value < 0 || value > 1) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+}  // namespace
+
+DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Virtual device: speaks the device protocol over TCP and/or a pseudo-terminal.\n"
+        "Prints one line starting with READY once it listens, then runs until SIGINT or SIGTERM.");
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({"h", "help"}, "Show this help.");
+    const QCommandLineOption tcp("tcp",
+                                 "Listen for TCP connections on [HOST:]PORT (HOST default 127.0.0.1; PORT 0 "
+                                 "picks a free port). Default when neither --tcp nor --pty is given: "
+                                 "127.0.0.1:50000.",
+                                 "[HOST:]PORT");
+    const QCommandLineOption pty("pty", "Open a pseudo-terminal and keep a symlink to it at LINKPATH.",
+                                 "LINKPATH");
+    const QCommandLineOption address("address", "Device address, 1-254 (default 1).", "N", "1");
+    const QCommandLineOption identification(
+        "identification", "Identification string answered to ?IF (default \"6240-RGB SW G01     \").",
+        "TEXT");
+    const QCommandLineOption version("version", "Firmware version x 100, e.g. 205 for 2.05 (default 205).",
+                                     "V", "205");
+    const QCommandLineOption build("build", "Firmware build number (default 4021).", "N", "4021");
+    const QCommandLineOption deviceType("device-type", "Device type (default 2736).", "N", "2736");
+    const QCommandLineOption hardwareVersion("hardware-version", "Hardware version x 100 (default 110).", "N",
+                                             "110");
+    const QCommandLineOption serialNumber("serial-number", "Serial number (default 12345).", "N", "12345");
+    const QCommandLineOption drop("drop", "Fraction of answers not sent, 0-1.", "RATE", "0");
+    const QCommandLineOption corrupt("corrupt", "Fraction of answers with one byte changed, 0-1.", "RATE",
+                                     "0");
+    const QCommandLineOption delayMs("delay-ms", "Hold answers back by MS milliseconds (see --delay-rate).",
+                                     "MS", "0");
+    const QCommandLineOption delayRate(
+        "delay-rate", "Fraction of answers held back by --delay-ms (default 1).", "RATE", "1");
+    const QCommandLineOption wrongSequence("wrong-sequence",
+                                           "Fraction of answers with a wrong sequence number.", "RATE", "0");
+    const QCommandLineOption wrongAddress("wrong-address", "Fraction of answers with a wrong address.",
+                                          "RATE", "0");
+    const QCommandLineOption wrongAckCrc("wrong-ack-crc",
+                                         "Fraction of acknowledgements that echo a wrong CRC.", "RATE", "0");
+    const QCommandLineOption errorFor(
+        "error-for",
+        "Answer requests whose payload starts with PREFIX (e.g. ?VI or PS) with an "
+        "error answer instead of carrying them out.",
+        "PREFIX");
+    const QCommandLineOption errorCode("error-code", "Error code (hex) of --error-for answers (default 01).",
+                                       "HEX", "01");
+    const QCommandLineOption silentAfter("silent-after", "Answer N requests, then stay silent.", "N");
+    const QCommandLineOption closeAfter("close-after",
+                                        "Close the connection after N requests on it (the pseudo-terminal is "
+                                        "unplugged and plugged in again).",
+                                        "N");
+    const QCommandLineOption unplugAfter("unplug-after-ms", "Unplug the pseudo-terminal MS after start.",
+                                         "MS");
+    const QCommandLineOption replugAfter("replug-after-ms", "Plug it in again MS after the unplug.", "MS");
+    const QCommandLineOption seed("seed", "Seed of the failure modes' random draws (default 1).", "N", "1");
+    const QCommandLineOption baud(
+        "baud",
+        "Emulate a serial line: answers take 10 bits per byte at this initial speed "
+        "(switched by CS, back after a reset). Default: no byte timing.",
+        "BAUD");
+    const QCommandLineOption latency("latency-ms", "Add this bridge latency to every answer.", "MS", "0");
+    const QCommandLineOption resetSilence("reset-silence-ms", "Silence after RS (default 1500).", "MS",
+                                          "1500");
+    const QCommandLineOption initMs("init-ms", "Time in the Init state after start and reset (default 300).",
+                                    "MS", "300");
+    const QCommandLineOption logFile("log", "Append the request log to FILE.", "FILE");
+    parser.addOptions({help,
+                       tcp,
+                       pty,
+                       address,
+                       identification,
+                       version,
+                       build,
+                       deviceType,
+                       hardwareVersion,
+                       serialNumber,
+                       drop,
+                       corrupt,
+                       delayMs,
+                       delayRate,
+                       wrongSequence,
+                       wrongAddress,
+                       wrongAckCrc,
+                       errorFor,
+                       errorCode,
+                       silentAfter,
+                       closeAfter,
+                       unplugAfter,
+                       replugAfter,
+                       seed,
+                       baud,
+                       latency,
+                       resetSilence,
+                       initMs,
+                       logFile});
+
+    DevsimCommandLine result;
+    result.helpText = parser.helpText();
+    if (!parser.parse(arguments)) {
+        result.error = parser.errorText();
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.error = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
+        return result;
+    }
+    result.help = parser.isSet(help);
+
+    DeviceOptions& options = result.options;
+    const auto fail = [&result](const QString& option, const QString& value) {
+        result.error = QStringLiteral("invalid value for --%1: %2").arg(option, value);
+    };
+    const auto readInt = [&](const QCommandLineOption& option, int minimum, int maximum, int* out) {
+        if (parser.isSet(option) && !toInt(parser.value(option), minimum, maximum, out)) {
+            fail(option.names().constLast(), parser.value(option));
+            return false;
+        }
+        return true;
+    };
+    const auto readRate = [&](const QCommandLineOption& option, double* out) {
+        if (parser.isSet(option) && !toRate(parser.value(option), out)) {
+            fail(option.names().constLast(), parser.value(option));
+            return false;
+        }
+        return true;
+    };
+
+    if (parser.isSet(tcp)) {
+        const QString value = parser.value(tcp);
+        const qsizetype colon = value.lastIndexOf(':');
+        if (colon >= 0) {
+            options.tcpHost = value.left(colon);
+        }
+        if (!toInt(value.mid(colon + 1), 0, 65535, &options.tcpPort) || options.tcpHost.isEmpty()) {
+            fail("tcp", value);
+            return result;
+        }
+    }
+    if (parser.isSet(pty)) {
+        options.ptyLink = parser.value(pty);
+    }
+    if (!parser.isSet(tcp) && !parser.isSet(pty)) {
+        options.tcpPort = kDefaultPort;
+    }
+    if (parser.isSet(identification)) {
+        options.identification = parser.value(identification).toLatin1();
+    }
+    int deviceTypeValue = static_cast<int>(options.deviceType);
+    int silent = -1;
+    int close = -1;
+    int seedValue = static_cast<int>(options.seed);
+    int code = options.failures.errorCode;
+    if (parser.isSet(errorCode)) {
+        bool ok = false;
+        code = parser.value(errorCode).toInt(&ok, 16);
+        if (!ok || code < 0 || code > 255) {
+            fail("error-code", parser.value(errorCode));
+            return result;
+        }
+    }
+    FailureModes& failures = options.failures;
+    double delayFraction = 1;
+    const bool ok =
+        readInt(address, 1, 254, &options.address) && readInt(version, 0, 65535, &options.version) &&
+        readInt(build, 0, 65535, &options.build) && readInt(deviceType, 0, 99999, &deviceTypeValue) &&
+        readInt(hardwareVersion, 0, 9999, &options.hardwareVersion) &&
+        readInt(serialNumber, 0, 2147483647, &options.serialNumber) && readRate(drop, &failures.dropRate) &&
+        readRate(corrupt, &failures.corruptRate) && readInt(delayMs, 0, 600000, &failures.delayMs) &&
+        readRate(delayRate, &delayFraction) && readRate(wrongSequence, &failures.wrongSequenceRate) &&
+        readRate(wrongAddress, &failures.wrongAddressRate) &&
+        readRate(wrongAckCrc, &failures.wrongAckCrcRate) && readInt(silentAfter, 0, 2147483647, &silent) &&
+        readInt(closeAfter, 1, 2147483647, &close) &&
+        readInt(unplugAfter, 0, 86400000, &options.unplugAfterMs) &&
+        readInt(replugAfter, 0, 86400000, &options.replugAfterMs) &&
+        readInt(seed, 0, 2147483647, &seedValue) && readInt(baud, 50, 12000000, &options.baud) &&
+        readInt(latency, 0, 60000, &options.latencyMs) &&
+        readInt(resetSilence, 0, 600000, &options.resetSilenceMs) &&
+        readInt(initMs, 0, 600000, &options.initMs);
+    if (!ok) {
+        return result;
+    }
+    options.deviceType = static_cast<std::uint32_t>(deviceTypeValue);
+    options.seed = static_cast<std::uint32_t>(seedValue);
+    failures.delayRate = failures.delayMs > 0 ? delayFraction : 0;
+    failures.silentAfter = silent;
+    failures.closeAfter = close;
+    failures.errorCode = static_cast<std::uint8_t>(code);
+    if (parser.isSet(errorFor)) {
+        failures.errorForRequest = parser.value(errorFor).toStdString();
+    }
+    if (parser.isSet(logFile)) {
+        options.logFile = parser.value(logFile);
+    }
+    if ((parser.isSet(unplugAfter) || parser.isSet(replugAfter)) && options.ptyLink.isEmpty()) {
+        result.error = QStringLiteral("--unplug-after-ms and --replug-after-ms need --pty");
+    }
+    return result;
+}
+
+}  // namespace soltara::sim

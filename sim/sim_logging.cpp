@@ -1,0 +1,3 @@
+#include "sim/sim_logging.h"
+
+Q_LOGGING_CATEGORY(lcSim, "svc.sim")

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "sim/devsim_options.h"
+
+using namespace soltara::sim;
+
+namespace {
+
+DevsimCommandLine parse(QStringList arguments)
+{
+    arguments.prepend("devsim");
+    return parseDevsimCommandLine(arguments);
+}
+
+}  // namespace
+
+TEST(DevsimOptions, DefaultsToTcpPort50000)
+{
+    const DevsimCommandLine line = parse({});
+    ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
+    EXPECT_EQ(line.options.tcpHost, "127.0.0.1");
+    EXPECT_EQ(line.options.tcpPort, 50000);
+    EXPECT_TRUE(line.options.ptyLink.isEmpty());
+}
+
+TEST(DevsimOptions, ReadsEveryOption)
+{
+    const DevsimCommandLine line = parse({"--tcp",
+                                          "localhost:0",
+                                          "--pty",
+                                          "/tmp/x",
+                                          "--address",
+                                          "7",
+                                          "--identification",
+                                          "OTHER",
+                                          "--version",
+                                          "150",
+                                          "--build",
+                                          "9",
+                                          "--device-type",
+                                          "7029",
+                                          "--hardware-version",
+                                          "300",
+                                          "--serial-number",
+                                          "42",
+                                          "--drop",
+                                          "0.5",
+                                          "--corrupt",
+                                          "0.25",
+                                          "--delay-ms",
+                                          "30",
+                                          "--delay-rate",
+                                          "0.5",
+                                          "--wrong-sequence",
+                                          "0.1",
+                                          "--wrong-address",
+                                          "0.2",
+                                          "--wrong-ack-crc",
+                                          "0.3",
+                                          "--error-for",
+                                          "?VI",
+                                          "--error-code",
+                                          "1A",
+                                          "--silent-after",
+                                          "10",
+                                          "--close-after",
+                                          "4",
+                                          "--unplug-after-ms",
+                                          "100",
+                                          "--replug-after-ms",
+                                          "200",
+                                          "--seed",
+                                          "99",
+                                          "--baud",
+                                          "57600",
+                                          "--latency-ms",
+                                          "2",
+                                          "--reset-silence-ms",
+                                          "500",
+                                          "--init-ms",
+                                          "50",
+                                          "--log",
+                                          "/tmp/log.txt"});
+    ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
+    const DeviceOptions& o = line.options;
+    EXPECT_EQ(o.tcpHost, "localhost");
+    EXPECT_EQ(o.tcpPort, 0);
+    EXPECT_EQ(o.ptyLink, "/tmp/x");
+    EXPECT_EQ(o.address, 7);
+    EXPECT_EQ(o.identification, "OTHER");
+    EXPECT_EQ(o.version, 150);
+    EXPECT_EQ(o.build, 9);
+    EXPECT_EQ(o.deviceType, 7029u);
+    EXPECT_EQ(o.hardwareVersion, 300);
+    EXPECT_EQ(o.serialNumber, 42);
+    EXPECT_EQ(o.failures.dropRate, 0.5);
+    EXPECT_EQ(o.failures.corruptRate, 0.25);
+    EXPECT_EQ(o.failures.delayMs, 30);
+    EXPECT_EQ(o.failures.delayRate, 0.5);
+    EXPECT_EQ(o.failures.wrongSequenceRate, 0.1);
+    EXPECT_EQ(o.failures.wrongAddressRate, 0.2);
+    EXPECT_EQ(o.failures.wrongAckCrcRate, 0.3);
+    EXPECT_EQ(o.failures.errorForRequest, "?VI");
+    EXPECT_EQ(o.failures.errorCode, 0x1A);
+    EXPECT_EQ(o.failures.silentAfter, 10);
+    EXPECT_EQ(o.failures.closeAfter, 4);
+    EXPECT_EQ(o.unplugAfterMs, 100);
+    EXPECT_EQ(o.replugAfterMs, 200);
+    EXPECT_EQ(o.seed, 99u);
+    EXPECT_EQ(o.baud, 57600);
+    EXPECT_EQ(o.latencyMs, 2);
+    EXPECT_EQ(o.resetSilenceMs, 500);
+    EXPECT_EQ(o.initMs, 50);
+    EXPECT_EQ(o.logFile, "/tmp/log.txt");
+}
+
+TEST(DevsimOptions, RejectsBadValues)
+{
+    const QStringList bad[] = {{"--tcp", "127.0.0.1:70000"}, {"--tcp", ":5"}, {"--drop", "1.5"},
+                               {"--address", "0"},           {"--seed", "x"}, {"--error-code", "XYZ"},
+                               {"--unplug-after-ms", "5"},   {"--nonsense"},  {"positional"}};
+    for (const QStringList& arguments : bad) {
+        EXPECT_FALSE(parse(arguments).error.isEmpty()) << arguments.join(' ').toStdString();
+    }
+}
+
+TEST(DevsimOptions, HelpDocumentsEveryOption)
+{
+    const DevsimCommandLine line = parse({"--help"});
+    EXPECT_TRUE(line.help);
+    for (const char* option : {"--tcp",
+                               "--pty",
+                               "--address",
+                               "--identification",
+                               "--version",
+                               "--build",
+                               "--device-type",
+                               "--hardware-version",
+                               "--serial-number",
+                               "--drop",
+                               "--corrupt",
+                               "--delay-ms",
+                               "--delay-rate",
+                               "--wrong-sequence",
+                               "--wrong-address",
+                               "--wrong-ack-crc",
+                               "--error-for",
+                               "--error-code",
+                               "--silent-after",
+                               "--close-after",
+                               "--unplug-after-ms",
+                               "--replug-after-ms",
+                               "--seed",
+                               "--baud",
+                               "--latency-ms",
+                               "--reset-silence-ms",
+                               "--init-ms",
+                               "--log"}) {
+        EXPECT_TRUE(line.helpText.contains(QLatin1String(option))) << option;
+    }
+}

@@ -1,0 +1,113 @@
+// The virtual device's serial side: a real pseudo-terminal opened through its symlink.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <chrono>
+#include <thread>
+
+#include "link/frame_codec.h"
+#include "sim/device_parameters.h"
+#include "sim/virtual_device.h"
+#include "sim_test_client.h"
+
+using namespace soltara::sim;
+using soltara::sim::testing::TestClient;
+namespace codec = soltara::link;
+
+namespace {
+
+class VirtualDevicePty : public ::testing::Test
+{
+protected:
+    void startDevice(DeviceOptions options = {})
+    {
+        ASSERT_TRUE(dir.isValid());
+        options.ptyLink = dir.filePath("ttyVirtual");
+        options.initMs = 0;
+        device = std::make_unique<VirtualDevice>(std::move(options));
+        QString error;
+        ASSERT_TRUE(device->start(&error)) << error.toStdString();
+        linkPath = device->ptyPath().toStdString();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<VirtualDevice> device;
+    std::string linkPath;
+};
+
+}  // namespace
+
+TEST_F(VirtualDevicePty, SerialProgramTalksThroughTheSymlink)
+{
+    startDevice();
+    EXPECT_EQ(QFileInfo(QString::fromStdString(linkPath)).symLinkTarget(), device->ptySlavePath());
+    TestClient serial = TestClient::openSerial(linkPath);
+    ASSERT_TRUE(serial.isOpen());
+    const auto identification = serial.transact("?IF", 0x1234);
+    ASSERT_TRUE(identification.has_value());
+    EXPECT_EQ(identification->payload, "6240-RGB SW G01     ");
+    EXPECT_EQ(identification->sequence, 0x1234);
+    EXPECT_TRUE(identification->crcValid());  // no byte translated on the way (CR stays CR)
+
+    serial.send("CS" + soltara::link::ulHex(1000000), 2, 255);  // the speed switch goes out as a broadcast
+    EXPECT_FALSE(serial.receive(150).has_value());
+    EXPECT_EQ(device->lineSpeed(), 1000000u);
+    EXPECT_TRUE(serial.transact("?VI", 3).has_value());
+}
+
+TEST_F(VirtualDevicePty, UnplugHangsUpAndReplugRepointsTheLink)
+{
+    startDevice();
+    TestClient serial = TestClient::openSerial(linkPath);
+    ASSERT_TRUE(serial.transact("?IF").has_value());
+
+    device->unplug();
+    EXPECT_FALSE(device->isPlugged());
+    EXPECT_TRUE(serial.waitForHangUp());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(linkPath)));
+
+    ASSERT_TRUE(device->replug());
+    EXPECT_TRUE(device->isPlugged());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(linkPath)).symLinkTarget(), device->ptySlavePath());
+    TestClient again = TestClient::openSerial(linkPath);
+    ASSERT_TRUE(again.isOpen());
+    EXPECT_TRUE(again.transact("?IF", 2).has_value());
+    EXPECT_FALSE(device->ptySlavePath().isEmpty());
+}
+
+TEST_F(VirtualDevicePty, CloseAfterReenumeratesThePort)
+{
+    DeviceOptions options;
+    options.failures.closeAfter = 1;
+    startDevice(options);
+    TestClient serial = TestClient::openSerial(linkPath);
+    ASSERT_TRUE(serial.transact("?IF").has_value());
+    EXPECT_TRUE(serial.waitForHangUp());
+    // The program retries its open until the port is back; so does the test, briefly.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!device->isPlugged() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    TestClient again = TestClient::openSerial(linkPath);
+    ASSERT_TRUE(again.isOpen());
+    EXPECT_TRUE(again.transact("?IF", 2).has_value());
+}
+
+TEST_F(VirtualDevicePty, StopRemovesTheLinkAndNeverTouchesOtherFiles)
+{
+    startDevice();
+    device->stop();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(linkPath)));
+
+    QFile occupied(dir.filePath("regular"));
+    ASSERT_TRUE(occupied.open(QIODevice::WriteOnly));
+    occupied.close();
+    DeviceOptions options;
+    options.ptyLink = occupied.fileName();
+    VirtualDevice other(options);
+    QString error;
+    EXPECT_FALSE(other.start(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(occupied.fileName()).isFile());
+}

@@ -1,0 +1,388 @@
+// The virtual device over real loopback TCP, driven by a bare client.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <thread>
+
+#include "common/crc32.h"
+#include "link/frame_codec.h"
+#include "sim/device_parameters.h"
+#include "sim/virtual_device.h"
+#include "sim_test_client.h"
+
+using namespace soltara::sim;
+using soltara::sim::testing::DeviceFrame;
+using soltara::sim::testing::TestClient;
+namespace codec = soltara::link;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a test waits to be sure that nothing comes.
+constexpr int kSilenceMs = 150;
+
+DeviceOptions tcpOptions()
+{
+    DeviceOptions options;
+    options.tcpPort = 0;
+    options.initMs = 0;
+    options.resetSilenceMs = 300;
+    return options;
+}
+
+class VirtualDeviceTcp : public ::testing::Test
+{
+protected:
+    void startDevice(DeviceOptions options = tcpOptions())
+    {
+        device = std::make_unique<VirtualDevice>(std::move(options));
+        QString error;
+        ASSERT_TRUE(device->start(&error)) << error.toStdString();
+        client = TestClient::connectTcp(device->tcpPort());
+        ASSERT_TRUE(client.isOpen());
+    }
+
+    std::string id8(std::uint32_t id, std::uint8_t instance = 1)
+    {
+        return codec::ulHex(id) + codec::ucHex(instance);
+    }
+
+    std::unique_ptr<VirtualDevice> device;
+    TestClient client;
+};
+
+}  // namespace
+
+TEST_F(VirtualDeviceTcp, AnswersEachRequestKindWithAddressAndSequence)
+{
+    startDevice();
+    struct Case
+    {
+        std::string payload;
+        std::string answer;  ///< empty: an acknowledgement
+    };
+    const Case cases[] = {
+        {"?IF", "6240-RGB SW G01     "},
+        {"?VI", "00CD0FB5"},
+        {"?ID", "00000AB000003039006E0FB5"},
+        {"?DS", "01"},
+        {"PS" + id8(pid::kTargetTemperature) + codec::floatHex(31.5f), ""},
+        {"?PR" + id8(pid::kTargetTemperature), codec::floatHex(31.5f)},
+        {"?PL" + id8(pid::kPidUpperLimit), "00C2C8000042C80000"},
+        {"?PX01" + id8(pid::kFirmwareVersion), "000000CD"},
+        {"VS03E801" + codec::slHex(-100), ""},
+        {"?VR03E801", "FFFFFF9C"},
+        {"?VL03E801", "01FFFFFF9C00000064"},
+        {"?VR006501", "0000006E"},
+    };
+    std::uint16_t sequence = 0xFFF0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        ++sequence;
+        const std::uint16_t crc = client.send(c.payload, sequence);
+        const auto frame = client.receive();
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_EQ(frame->address, 1);
+        EXPECT_EQ(frame->sequence, sequence);
+        if (c.answer.empty()) {
+            EXPECT_TRUE(frame->isAck());
+            EXPECT_EQ(frame->crc, crc);
+        } else {
+            EXPECT_TRUE(frame->crcValid());
+            EXPECT_EQ(frame->payload, c.answer);
+        }
+    }
+    const auto describe = client.transact("?VM03E801");
+    ASSERT_TRUE(describe.has_value());
+    EXPECT_EQ(describe->payload.substr(30, 8), "FFFFFF9C");
+}
+
+TEST_F(VirtualDeviceTcp, BulkReadOfFiftyInOneAnswer)
+{
+    startDevice();
+    std::string payload = "?PX32";
+    for (std::uint8_t i = 0; i < 50; ++i) {
+        payload += id8(pid::kLaserPowerPercent, static_cast<std::uint8_t>(1 + i % 3));
+    }
+    ASSERT_TRUE(device->setParameterValue(pid::kLaserPowerPercent, 2, 12.5));
+    const auto frame = client.transact(payload);
+    ASSERT_TRUE(frame.has_value());
+    ASSERT_EQ(frame->payload.size(), 400u);
+    EXPECT_EQ(frame->payload.substr(8, 8), codec::floatHex(12.5f));
+    EXPECT_EQ(frame->payload.substr(0, 8), "00000000");
+}
+
+TEST_F(VirtualDeviceTcp, AddressingAndBadFrames)
+{
+    startDevice();
+    const auto toZero = client.transact("?DS", 5, 0);  // address 0: whichever device listens
+    ASSERT_TRUE(toZero.has_value());
+    EXPECT_EQ(toZero->address, 0);
+
+    client.send("?IF", 6, 2);            // another device's address
+    client.sendRaw("%010007?IF0000\r");  // bad CRC
+    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+
+    // A set to the broadcast address is carried out without an answer; a query is answered.
+    client.send("PS" + id8(pid::kOutputEnable) + codec::ulHex(1), 8, 255);
+    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+    EXPECT_EQ(device->parameterRaw(pid::kOutputEnable), 1u);
+    EXPECT_EQ(client.transact("?DS", 9, 255)->payload, "02");  // Run: the output is on
+
+    client.send("?BI", 0, 0);
+    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+
+    const QStringList log = device->requestLog();
+    EXPECT_TRUE(log.filter("bad CRC").size() == 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter("for address 2").size() == 1);
+    EXPECT_FALSE(log.filter(" > !000005").isEmpty());
+}
+
+TEST_F(VirtualDeviceTcp, StatusFollowsPowerUpOutputAndError)
+{
+    DeviceOptions options = tcpOptions();
+    options.initMs = 200;
+    startDevice(options);
+    EXPECT_EQ(client.transact("?DS")->payload, "00");
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(client.transact("?DS")->payload, "01");
+    device->setError(108, 1, pid::kCurrentLimit);
+    EXPECT_EQ(client.transact("?DS")->payload, "03");
+    EXPECT_EQ(
+        client
+            .transact("?PX03" + id8(pid::kErrorNumber) + id8(pid::kErrorInstance) + id8(pid::kErrorParameter))
+            ->payload,
+        "0000006C"
+        "00000001"
+        "00020008");
+    device->clearError();
+    EXPECT_EQ(client.transact("?DS")->payload, "01");
+}
+
+TEST_F(VirtualDeviceTcp, RefusalsCarryErrorCodes)
+{
+    startDevice();
+    EXPECT_EQ(client.transact("NO")->payload, "+01");
+    EXPECT_EQ(client.transact("?PR" + id8(0x0BADBEEF))->payload, "+05");
+    EXPECT_EQ(client.transact("PS" + id8(pid::kObjectTemperature) + "00000000")->payload, "+06");
+    EXPECT_EQ(client.transact("PS" + id8(pid::kOutputEnable) + codec::ulHex(4))->payload, "+07");
+    EXPECT_EQ(client.transact("?PR" + id8(pid::kOutputEnable, 4))->payload, "+08");
+    EXPECT_EQ(client.transact("?PR01")->payload, "+04");
+}
+
+TEST_F(VirtualDeviceTcp, ResetIsSilentThenBackAtTheInitialSpeed)
+{
+    startDevice();
+    const std::uint16_t speedCrc = client.send("CS" + codec::ulHex(1000000), 1);
+    const auto speedAck = client.receive();
+    ASSERT_TRUE(speedAck.has_value());
+    EXPECT_EQ(speedAck->crc, speedCrc);
+    EXPECT_EQ(device->lineSpeed(), 1000000u);
+
+    const std::uint16_t crc = client.send("RS", 2);
+    const auto ack = client.receive();
+    ASSERT_TRUE(ack && ack->isAck());
+    EXPECT_EQ(ack->crc, crc);
+    EXPECT_TRUE(device->isResetting());
+    client.send("?IF", 3);
+    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto back = client.transact("?IF", 4);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->sequence, 4);
+    EXPECT_EQ(device->lineSpeed(), 57600u);
+    EXPECT_FALSE(device->isResetting());
+}
+
+TEST_F(VirtualDeviceTcp, SingleSettingDownloadAcceptsAndRefuses)
+{
+    startDevice();
+    const std::uint32_t value = 0x41F00000;  // 30.0
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::uint32_t word : {pid::kTargetTemperature, 1u, value}) {
+        crc = soltara::CRC32Calc(crc, word);
+    }
+    for (char c : std::string("6240-RGB SW G01     ")) {
+        crc = soltara::CRC32Calc(crc, static_cast<std::uint8_t>(c));
+    }
+    crc = soltara::CRC32Calc(soltara::CRC32Calc(crc, 205), 4021);
+    const std::string line = id8(pid::kTargetTemperature) + codec::ulHex(value) + codec::ulHex(crc);
+
+    std::string wrong = line;
+    wrong[25] = wrong[25] == '0' ? '1' : '0';
+    EXPECT_EQ(client.transact("?SD" + wrong, 1, 1, '#')->payload, "1");
+    EXPECT_EQ(device->parameterValue(pid::kTargetTemperature), 25.0);
+    EXPECT_EQ(client.transact("?SD" + line, 2, 1, '#')->payload, "0");
+    EXPECT_EQ(device->parameterValue(pid::kTargetTemperature), 30.0);
+}
+
+TEST_F(VirtualDeviceTcp, AddressSettingBroadcastMovesTheDevice)
+{
+    startDevice();
+    const std::string package = "SA" + codec::slHex(2736) + codec::slHex(12345) + "00" + "05";
+    client.send(package, 10, 255, '#');
+    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+    EXPECT_EQ(device->address(), 5);
+    client.send("?IF", 11, 1);
+    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+    const auto moved = client.transact("?IF", 12, 5);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->address, 5);
+}
+
+TEST_F(VirtualDeviceTcp, OneConnectionAtATime)
+{
+    startDevice();
+    TestClient second = TestClient::connectTcp(device->tcpPort());
+    ASSERT_TRUE(second.isOpen());
+    second.send("?IF", 2);
+    EXPECT_FALSE(second.receive(kSilenceMs).has_value());
+    EXPECT_TRUE(client.transact("?IF", 1).has_value());
+    client.close();
+    // The waiting one is accepted once the first closes; what it sent meanwhile is read then.
+    const auto late = second.receive();
+    ASSERT_TRUE(late.has_value());
+    EXPECT_EQ(late->sequence, 2);
+    EXPECT_EQ(second.transact("?VI", 3)->sequence, 3);
+}
+
+TEST_F(VirtualDeviceTcp, FailureModesWithAFixedSeed)
+{
+    startDevice();
+    const std::string set = "PS" + id8(pid::kSetCurrent) + codec::floatHex(1.0f);
+    const auto with = [](auto change) {
+        FailureModes modes;
+        change(modes);
+        return modes;
+    };
+    std::uint16_t sequence = 100;
+
+    device->setFailureModes(with([](FailureModes& m) { m.dropRate = 1; }));
+    client.send("?IF", ++sequence);
+    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+    EXPECT_FALSE(device->requestLog().filter("dropped answer").isEmpty());
+
+    device->setFailureModes(with([](FailureModes& m) { m.corruptRate = 1; }));
+    auto corrupted = client.transact("?IF", ++sequence);
+    ASSERT_TRUE(corrupted.has_value());
+    EXPECT_FALSE(corrupted->crcValid() && corrupted->sequence == sequence && corrupted->address == 1 &&
+                 corrupted->payload == "6240-RGB SW G01     ");
+
+    device->setFailureModes(with([](FailureModes& m) {
+        m.delayRate = 1;
+        m.delayMs = 120;
+    }));
+    const auto before = Clock::now();
+    EXPECT_TRUE(client.transact("?IF", ++sequence).has_value());
+    EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(120));
+
+    device->setFailureModes(with([](FailureModes& m) { m.wrongSequenceRate = 1; }));
+    ++sequence;
+    EXPECT_EQ(client.transact("?IF", sequence)->sequence, sequence + 1);
+
+    device->setFailureModes(with([](FailureModes& m) { m.wrongAddressRate = 1; }));
+    EXPECT_EQ(client.transact("?IF", ++sequence)->address, 2);
+
+    device->setFailureModes(with([](FailureModes& m) { m.wrongAckCrcRate = 1; }));
+    const std::uint16_t crc = client.send(set, ++sequence);
+    const auto ack = client.receive();
+    ASSERT_TRUE(ack && ack->isAck());
+    EXPECT_NE(ack->crc, crc);
+    EXPECT_EQ(client.transact("?IF", ++sequence)->payload, "6240-RGB SW G01     ");  // answers are untouched
+
+    device->setFailureModes(with([](FailureModes& m) {
+        m.errorForRequest = "PS";
+        m.errorCode = 0x2A;
+    }));
+    EXPECT_EQ(client.transact("PS" + id8(pid::kSetCurrent) + codec::floatHex(2.0f), ++sequence)->payload,
+              "+2A");
+    EXPECT_EQ(device->parameterValue(pid::kSetCurrent), 1.0);  // refused, not carried out
+
+    device->setFailureModes(with([](FailureModes& m) { m.silentAfter = 2; }));
+    EXPECT_TRUE(client.transact("?IF", ++sequence).has_value());
+    EXPECT_TRUE(client.transact("?IF", ++sequence).has_value());
+    client.send("?IF", ++sequence);
+    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+}
+
+TEST_F(VirtualDeviceTcp, DropPatternIsReproducibleBySeed)
+{
+    const auto pattern = [this](std::uint32_t seed) {
+        DeviceOptions options = tcpOptions();
+        options.seed = seed;
+        options.failures.dropRate = 0.5;
+        options.failures.corruptRate = 0.2;
+        startDevice(options);
+        std::string answered;
+        for (std::uint16_t i = 0; i < 24; ++i) {
+            client.send("?VI", i);
+            const auto frame = client.receive(60);
+            answered += !frame ? '-' : frame->crcValid() ? 'A' : 'C';
+        }
+        client.close();
+        device.reset();
+        return answered;
+    };
+    const std::string first = pattern(11);
+    EXPECT_EQ(pattern(11), first);
+    EXPECT_NE(first.find('-'), std::string::npos);
+    EXPECT_NE(first.find('A'), std::string::npos);
+}
+
+TEST_F(VirtualDeviceTcp, CloseAfterNRequestsThenAcceptsTheNextConnection)
+{
+    DeviceOptions options = tcpOptions();
+    options.failures.closeAfter = 2;
+    startDevice(options);
+    EXPECT_TRUE(client.transact("?IF", 1).has_value());
+    EXPECT_TRUE(client.transact("?IF", 2).has_value());  // the second answer still arrives
+    EXPECT_TRUE(client.waitForHangUp());
+
+    TestClient again = TestClient::connectTcp(device->tcpPort());
+    EXPECT_TRUE(again.transact("?IF", 3).has_value());
+    EXPECT_TRUE(again.transact("?IF", 4).has_value());
+    EXPECT_TRUE(again.waitForHangUp());
+}
+
+TEST_F(VirtualDeviceTcp, TimingEmulationDelaysAnswersByWireTimeAndLatency)
+{
+    DeviceOptions options = tcpOptions();
+    options.baud = 9600;
+    options.latencyMs = 20;
+    startDevice(options);
+    // 33 characters at 9600 baud are 34 ms on the wire, plus the latency.
+    const auto before = Clock::now();
+    ASSERT_TRUE(client.transact("?IF").has_value());
+    EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(54));
+    EXPECT_EQ(device->lineSpeed(), 9600u);
+}
+
+TEST_F(VirtualDeviceTcp, PlantIsVisibleOverTheLink)
+{
+    startDevice();
+    client.transact("PS" + id8(pid::kTargetTemperature) + codec::floatHex(35.0f), 1);
+    client.transact("PS" + id8(pid::kOutputEnable) + codec::ulHex(1), 2);
+    device->advancePlant(600);
+    const auto frame = client.transact("?PR" + id8(pid::kObjectTemperature), 3);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_NEAR(codec::HexToFloat(frame->payload.c_str()), 35.0, 0.2);
+    EXPECT_EQ(client.transact("?PR" + id8(pid::kStabilityState), 4)->payload, "00000002");
+}
+
+TEST_F(VirtualDeviceTcp, LogFileGetsEveryLine)
+{
+    QTemporaryDir dir;
+    DeviceOptions options = tcpOptions();
+    options.logFile = dir.filePath("device.log");
+    startDevice(options);
+    ASSERT_TRUE(client.transact("?IF", 1).has_value());
+    device->stop();
+    QFile file(options.logFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("< %010001?IF5800"));
+    EXPECT_TRUE(text.contains("> !0100016240-RGB SW G01     "));
+}
