@@ -1,0 +1,159 @@
+// The binding walk and the status panel against the virtual device over loopback TCP.
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include <QCoreApplication>
+
+#include "../link/fake_link_window.h"
+#include "../presentation/binding_controls.h"
+#include "link/routing.h"
+#include "link/usb_link.h"
+#include "params/limit_cache.h"
+#include "params/parameter_commands.h"
+#include "presentation/binding_walk.h"
+#include "presentation/status_panel.h"
+#include "sim/virtual_device.h"
+
+using namespace soltara;
+using presentation::BindingWalk;
+
+namespace {
+
+constexpr std::uint32_t kTargetTemperature = 0x00020013;
+constexpr std::uint32_t kBaudRate = 0x0003006F;
+
+class BindingAgainstDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        sim::DeviceOptions options;
+        options.tcpPort = 0;
+        options.initMs = 0;
+        device = std::make_unique<sim::VirtualDevice>(options);
+        ASSERT_TRUE(device->start());
+        window.connection = QStringLiteral("Ethernet");
+        window.host = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
+        link.ChangeServiceCommunication();
+        for (int pass = 0; pass < 50 && !link.gbServiceComOK; ++pass) {
+            QCoreApplication::processEvents();
+            link.manageConnection();
+        }
+        ASSERT_TRUE(link.gbServiceComOK);
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    BindingWalk makeWalk()
+    {
+        return BindingWalk([this](const QString& name) { return controls.find(name); }, link, commands, cache, {});
+    }
+
+    QStringList requests(const QString& command) const
+    {
+        QStringList found;
+        for (const auto& line : device->requestLog()) {
+            const auto at = line.indexOf(command);
+            if (at >= 0 && line.contains('%')) {
+                found << line.mid(at, 5);
+            }
+        }
+        return found;
+    }
+
+    std::unique_ptr<sim::VirtualDevice> device;
+    link::testing::FakeLinkWindow window;
+    link::DeviceLink link{window, window, {}, std::make_unique<link::FixedPortList>(QStringList{})};
+    params::LimitCache cache{window};
+    params::ParameterCommands commands{link, cache};
+    presentation::testing::BindingControls controls;
+};
+
+}  // namespace
+
+TEST_F(BindingAgainstDevice, ReadsLimitsAndConfigurationInBatches)
+{
+    auto walk = makeWalk();
+    device->clearRequestLog();
+    walk.PAR_Config(BindingWalk::Limits);
+    EXPECT_EQ(requests("?PL").size(), 149);
+    EXPECT_EQ(cache.storedPairs(), 129u);
+
+    device->clearRequestLog();
+    walk.PAR_Config(BindingWalk::Read);
+    EXPECT_EQ(requests("?PX"), QStringList({"?PX32", "?PX32", "?PX32", "?PX1C"}));
+    EXPECT_EQ(controls.get<QLabel>("label_uc_Version")->text(), "2,05");
+    EXPECT_EQ(controls.get<QLabel>("label_PAR_UART_BAUDRATE1")->text(), "57600");
+    EXPECT_NE(controls.get<QLabel>("label_PAR_TEMP1_REGUL_NOM")->text(), "?");
+
+    device->clearRequestLog();
+    walk.PAR_Config(BindingWalk::Poll);
+    EXPECT_EQ(requests("?PX"), QStringList({"?PX32", "?PX11"})) << "67 monitored values";
+    EXPECT_EQ(controls.get<QLabel>("label_ErrorDescription")->text(), "No Error");
+    EXPECT_EQ(window.statusHistory.count("Communication error with Device"), 0);
+}
+
+TEST_F(BindingAgainstDevice, WritesPendingValuesAndStopsAtTheFirstFailure)
+{
+    auto walk = makeWalk();
+    walk.PAR_Config(BindingWalk::Limits);
+    controls.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->setText("31,5");
+    controls.get<QLineEdit>("textBox_PAR_UART_BAUDRATE1")->setText("115200,4");
+    walk.PAR_Config(BindingWalk::Nothing);
+    walk.PAR_Config(BindingWalk::Write);
+    EXPECT_EQ(device->parameterValue(kTargetTemperature, 1), 31.5);
+    EXPECT_EQ(device->parameterValue(kBaudRate, 1), 115200.0);
+    EXPECT_EQ(controls.get<QLabel>("label_PAR_TEMP1_REGUL_NOM")->text(), "31,5");
+    EXPECT_TRUE(controls.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->text().isEmpty());
+
+    // The device refuses every write: the walk stops at the first pending entry and keeps the rest.
+    auto modes = device->failureModes();
+    modes.errorForRequest = "PS";
+    device->setFailureModes(modes);
+    controls.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->setText("1");       // entry 51
+    controls.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->setText("20");  // entry 59
+    walk.PAR_Config(BindingWalk::Write);
+    EXPECT_EQ(controls.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->text(), "1");
+    EXPECT_EQ(controls.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->text(), "20");
+    EXPECT_FALSE(link.gbServiceComOK);
+    EXPECT_EQ(window.status, "Communication error with Device");
+}
+
+TEST_F(BindingAgainstDevice, StatusPanelShowsLaserWordsAndStability)
+{
+    for (const char* name : {"label_ObjectSensorType1", "label_Bar_ObjectTemp1", "label_Bar_ActCurrent1",
+                             "label_Bar_ActVoltage1"}) {
+        auto* label = new QLabel(&controls.root);
+        label->setObjectName(name);
+    }
+    presentation::StatusPanel withStrip([this](const QString& name) {
+        auto* found = controls.find(name);
+        return found ? found : controls.root.findChild<QWidget*>(name);
+    }, link, commands);
+
+    device->setParameterRaw(presentation::StatusPanel::kLaserEnable, 1, 1);
+    // The temperature controller on and settled: the object temperature is stable.
+    device->setParameterRaw(0x00020000, 1, 2);  // temperature controller
+    device->setParameterRaw(0x00020002, 1, 1);  // static on
+    device->advancePlant(600);
+    device->setParameterRaw(presentation::StatusPanel::kDigitalEnable, 2, 1);
+    controls.get<QLabel>("label_PAR_OBJ1_TEMPERATURE")->setText("NA");
+    withStrip.ServiceSpecialFunctions();
+    auto* bar = controls.root.findChild<QLabel*>("label_Bar_ObjectTemp1");
+    EXPECT_EQ(bar->text(), "NA °C");
+    EXPECT_EQ(bar->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_EQ(controls.get<QLabel>("label_PAR_LDD_EN_STATUS_2")->text(), "On");
+    EXPECT_EQ(controls.get<QLabel>("label_PAR_LDD_DIG_EN2")->text(), "On");
+    EXPECT_EQ(controls.get<QLabel>("label_PAR_LDD_DIG_EN1_2")->text(), "Off");
+
+    // The link is lost part-way: the remaining reads count as 0.
+    auto modes = device->failureModes();
+    modes.dropRate = 1;
+    device->setFailureModes(modes);
+    link.ETH_QueryTimeout = 200;
+    withStrip.ServiceSpecialFunctions();
+    EXPECT_EQ(controls.get<QLabel>("label_PAR_LDD_EN_STATUS")->text(), "Off");
+    EXPECT_EQ(controls.get<QLabel>("label_PAR_LDD_MODE_2")->text(), "Analog");
+    EXPECT_EQ(bar->palette().color(QPalette::Window), bar->style()->standardPalette().color(QPalette::Window));
+}
