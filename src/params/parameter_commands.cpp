@@ -1,5 +1,7 @@
 #include "params/parameter_commands.h"
 
+#include <bit>
+
 #include "link/routing.h"
 #include "params/limit_cache.h"
 
@@ -73,6 +75,33 @@ std::optional<QString> ParameterCommands::readUniqueId()
         return std::nullopt;
     }
     return answer::uniqueId(link.answer());
+}
+
+std::int32_t ParameterCommands::vexaReadInt(std::uint32_t id, std::uint32_t instance)
+{
+    if (link.Service_Query(0, payload::readVexa(id, instance))) {
+        link.CommError();
+        return 0;
+    }
+    return static_cast<std::int32_t>(answer::value(link.answer()));
+}
+
+float ParameterCommands::vexaReadFloat(std::uint32_t id, std::uint32_t instance)
+{
+    if (link.Service_Query(0, payload::readVexa(id, instance))) {
+        link.CommError();
+        return 1.0f;
+    }
+    return std::bit_cast<float>(answer::value(link.answer()));
+}
+
+bool ParameterCommands::vexaWriteInt(std::uint32_t id, std::uint32_t instance, std::int32_t value)
+{
+    if (link.Service_Set(0, payload::writeVexa(id, instance, value)) != 0) {
+        link.CommError();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace soltara::params

@@ -39,6 +39,12 @@ public:
     /// The unique identifier as shown, or nothing when the read failed.
     std::optional<QString> readUniqueId();
 
+    // VexaCom values through service requests. On failure: `CommError`, and the integer read
+    // gives 0, the float read 1.0, the write true.
+    std::int32_t vexaReadInt(std::uint32_t id, std::uint32_t instance);
+    float vexaReadFloat(std::uint32_t id, std::uint32_t instance);
+    bool vexaWriteInt(std::uint32_t id, std::uint32_t instance, std::int32_t value);
+
 private:
     link::DeviceLink& link;
     LimitCache& limits;

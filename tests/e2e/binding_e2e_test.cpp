@@ -13,6 +13,7 @@
 #include "params/parameter_commands.h"
 #include "presentation/binding_walk.h"
 #include "presentation/status_panel.h"
+#include "sensors/adc_variant.h"
 #include "sim/virtual_device.h"
 
 using namespace soltara;
@@ -156,4 +157,43 @@ TEST_F(BindingAgainstDevice, StatusPanelShowsLaserWordsAndStability)
     EXPECT_EQ(controls.get<QLabel>("label_PAR_LDD_EN_STATUS")->text(), "Off");
     EXPECT_EQ(controls.get<QLabel>("label_PAR_LDD_MODE_2")->text(), "Analog");
     EXPECT_EQ(bar->palette().color(QPalette::Window), bar->style()->standardPalette().color(QPalette::Window));
+}
+
+TEST(ExpertMeasurementAgainstDevice, VariantFromDeviceTypeAndHardwareVersion)
+{
+    struct Case
+    {
+        std::uint32_t type;
+        int hardware;
+        const char* thirdItem;
+    };
+    for (const Case& c : {Case{2736, 110, "10uA"}, Case{7029, 299, "50uA"}, Case{7029, 300, "10uA"}, Case{1111, 100, ""}}) {
+        sim::DeviceOptions options;
+        options.tcpPort = 0;
+        options.deviceType = c.type;
+        options.hardwareVersion = c.hardware;
+        sim::VirtualDevice device(options);
+        ASSERT_TRUE(device.start());
+        link::testing::FakeLinkWindow window;
+        link::DeviceLink link(window, window, {}, std::make_unique<link::FixedPortList>(QStringList{}));
+        window.connection = QStringLiteral("Ethernet");
+        window.host = QStringLiteral("127.0.0.1:%1").arg(device.tcpPort());
+        link.ChangeServiceCommunication();
+        for (int pass = 0; pass < 50 && !link.gbServiceComOK; ++pass) {
+            QCoreApplication::processEvents();
+            link.manageConnection();
+        }
+        ASSERT_TRUE(link.gbServiceComOK);
+        params::LimitCache cache(window);
+        params::ParameterCommands commands(link, cache);
+        presentation::testing::BindingControls controls;
+        auto* currentSource = controls.get<QComboBox>("comboBox_TempMeasCh1_ISource");
+        currentSource->setEnabled(false);
+        sensors::ExpertMeasurement expert([&](const QString& name) { return controls.find(name); }, commands,
+                                          window);
+        expert.ExpObjectRCurrent_Run();
+        EXPECT_TRUE(currentSource->isEnabled());
+        EXPECT_EQ(currentSource->itemText(2), c.thirdItem) << c.type;
+        EXPECT_EQ(currentSource->count() == 0, c.thirdItem[0] == '\0');
+    }
 }

@@ -1,0 +1,111 @@
+#include "sensors/adc_variant.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include <QComboBox>
+
+#include "common/notifier.h"
+#include "params/parameter_commands.h"
+
+namespace soltara::sensors {
+namespace {
+
+QComboBox* resolveCombo(const std::function<QWidget*(const QString&)>& findControl, const char* name)
+{
+    auto* combo = qobject_cast<QComboBox*>(findControl(QString::fromLatin1(name)));
+    if (!combo) {
+        throw std::runtime_error(std::string("expert measurement: drop-down missing: ") + name);
+    }
+    return combo;
+}
+
+void refill(QComboBox* combo, const QStringList& items)
+{
+    combo->setEnabled(true);
+    combo->clear();
+    combo->addItems(items);
+}
+
+}  // namespace
+
+AdcVariant detectAdcVariant(std::int32_t deviceType, std::int32_t hardwareVersion)
+{
+    switch (deviceType) {
+        case 4620:
+        case 5183:
+        case 8361:
+        case 9474:
+            return AdcVariant::ADS1247A3V;
+        case 7029:
+            return hardwareVersion >= 300 ? AdcVariant::ADS1220 : AdcVariant::ADS1247A5V;
+        case 3857:
+        case 2736:
+            return AdcVariant::ADS1220;
+        default:
+            return AdcVariant::None;
+    }
+}
+
+QStringList currentSourceItems(AdcVariant variant)
+{
+    switch (variant) {
+        case AdcVariant::ADS1247A3V:
+        case AdcVariant::ADS1247A5V:
+            return {"", "OFF", "50uA", "100uA", "250uA", "500uA", "750uA", "1000uA", "1500uA"};
+        case AdcVariant::ADS1220:
+            return {"", "OFF", "10uA", "50uA", "100uA", "250uA", "500uA", "1000uA", "1500uA"};
+        case AdcVariant::None:
+            break;
+    }
+    return {};
+}
+
+QStringList currentSource2Items(AdcVariant variant)
+{
+    switch (variant) {
+        case AdcVariant::ADS1247A3V:
+        case AdcVariant::ADS1247A5V:
+            return {"", "OFF", "AIN0 (UB)", "AIN1 (UA)", "AIN2 (IA)", "AIN3"};
+        case AdcVariant::ADS1220:
+            return {"", "OFF", "AIN0 (UB)", "AIN1 (UA)", "AIN2", "AIN3 (IA)", "REFP0 (IB)", "REFN0"};
+        case AdcVariant::None:
+            break;
+    }
+    return {};
+}
+
+ExpertMeasurement::ExpertMeasurement(const std::function<QWidget*(const QString&)>& findControl,
+                                     params::ParameterCommands& parameterCommands, Notifier& messages)
+    : commands(parameterCommands),
+      notifier(messages),
+      currentSource(resolveCombo(findControl, "comboBox_TempMeasCh1_ISource")),
+      currentSource2(resolveCombo(findControl, "comboBox_PAR_TOBJ_IOUT21"))
+{
+}
+
+void ExpertMeasurement::ExpObjectRCurrent_Run()
+{
+    try {
+        currentVariant = AdcVariant::None;
+        const std::int32_t deviceType = commands.vexaReadInt(kDeviceTypeValue, 1);
+        const std::int32_t hardwareVersion = commands.vexaReadInt(kHardwareVersionValue, 1);
+        currentVariant = detectAdcVariant(deviceType, hardwareVersion);
+        ExpObjectRCurrent_FillDropdown();
+        ExpObjectIOUT2_FillDropdown();
+    } catch (const std::exception&) {
+        notifier.DebugMsg(QStringLiteral("ExpObjectRCurrent_Run exception"));
+    }
+}
+
+void ExpertMeasurement::ExpObjectRCurrent_FillDropdown()
+{
+    refill(currentSource, currentSourceItems(currentVariant));
+}
+
+void ExpertMeasurement::ExpObjectIOUT2_FillDropdown()
+{
+    refill(currentSource2, currentSource2Items(currentVariant));
+}
+
+}  // namespace soltara::sensors

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QStringList>
+
+class QComboBox;
+class QWidget;
+
+namespace soltara {
+class Notifier;
+}
+namespace soltara::params {
+class ParameterCommands;
+}
+
+namespace soltara::sensors {
+
+/// The converter of the object-temperature input; it decides the excitation choices.
+enum class AdcVariant { None, ADS1247A3V, ADS1247A5V, ADS1220 };
+
+AdcVariant detectAdcVariant(std::int32_t deviceType, std::int32_t hardwareVersion);
+
+/// Items of `comboBox_TempMeasCh1_ISource` for a variant, the empty first item included.
+QStringList currentSourceItems(AdcVariant variant);
+/// Items of `comboBox_PAR_TOBJ_IOUT21` for a variant, the empty first item included.
+QStringList currentSource2Items(AdcVariant variant);
+
+/// Detects the connected device's converter and fills the two variant-dependent lists.
+class ExpertMeasurement
+{
+public:
+    static constexpr std::uint32_t kDeviceTypeValue = 100;
+    static constexpr std::uint32_t kHardwareVersionValue = 101;
+
+    ExpertMeasurement(const std::function<QWidget*(const QString&)>& findControl,
+                      params::ParameterCommands& commands, Notifier& notifier);
+
+    void ExpObjectRCurrent_Run();
+    void ExpObjectRCurrent_FillDropdown();
+    void ExpObjectIOUT2_FillDropdown();
+
+    AdcVariant variant() const { return currentVariant; }
+    bool gbIsADS1247A3V() const { return currentVariant == AdcVariant::ADS1247A3V; }
+    bool gbIsADS1247A5V() const { return currentVariant == AdcVariant::ADS1247A5V; }
+    bool gbIsADS1220() const { return currentVariant == AdcVariant::ADS1220; }
+
+private:
+    params::ParameterCommands& commands;
+    Notifier& notifier;
+    QComboBox* currentSource;
+    QComboBox* currentSource2;
+    AdcVariant currentVariant = AdcVariant::None;
+};
+
+}  // namespace soltara::sensors
