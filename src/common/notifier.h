@@ -4,19 +4,26 @@
 
 namespace soltara {
 
-enum class MessageIcon { Information, Warning, Error };
+enum class MessageIcon { None, Information, Warning, Error };
 
-/// Where every subsystem sends user messages and debug lines; the window implements it
-/// (modal boxes normally, lines on the debug output when unattended).
+/// The one way every subsystem talks to the user: messages with caption, text and icon, and the
+/// debug output. The window decides how a message is shown (modal box, or a line on the debug
+/// output and standard error when nobody is there to press OK).
 class Notifier
 {
 public:
     virtual ~Notifier() = default;
 
+    /// Shows a user message. Returns once the user has acknowledged it (or at once when unattended).
     virtual void showMessage(const QString& caption, const QString& text, MessageIcon icon) = 0;
 
-    /// Appends a line to the debug output while it is enabled.
+    /// Appends one line to the debug output while debug output is enabled.
     virtual void DebugMsg(const QString& text) = 0;
+
+protected:
+    Notifier() = default;
+    Notifier(const Notifier&) = default;
+    Notifier& operator=(const Notifier&) = default;
 };
 
 }  // namespace soltara

@@ -1,0 +1,189 @@
+#include "app/form1.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/access_levels.h"
+#include "app/app_art.h"
+#include "app/app_log.h"
+#include "app/message_policy.h"
+#include "app/pages/page_builder.h"
+#include "app/pages/pages.h"
+#include "app/service_cycle.h"
+#include "app/state_display.h"
+#include "app/window_title.h"
+
+namespace soltara {
+
+Form1::Form1(Form1Settings settings, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      BulkParRecord_LabelValues(1000, nullptr),
+      BulkParRecord_ComboValues(1000, nullptr),
+      passPhrases_(settings.passPhraseFile, settings.passPhraseIterations),
+      timerResolution_(std::move(settings.timerPlatform))
+{
+    setWindowTitle(QStringLiteral("SOLTARA Software"));
+    setWindowIcon(drawAppIcon());
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(buildContent());
+    setCentralWidget(scroll);
+    fitToScreen();
+
+    controls_ = Controls::collect(this);
+    messagePolicy_ = std::make_unique<MessagePolicy>(
+        this, controls_.get<QPlainTextEdit>(QStringLiteral("textBox_debug")),
+        controls_.get<QCheckBox>(QStringLiteral("checkBox_EnableDebugOutput")));
+    serviceCycle_ = std::make_unique<ServiceCycle>(actions_, link_, controls_, *this);
+    accessLevels_ = std::make_unique<AccessLevels>(controls_, passPhrases_);
+    stateDisplay_ =
+        std::make_unique<StateDisplay>(controls_.get<QLabel>(QStringLiteral("label_DriverStatus")), link_);
+
+    connectFlagHandlers(controls_, actions_, this);
+    serviceCycle_->tasks.SetStateInfo = [this] { stateDisplay_->SetStateInfo(); };
+    connect(controls_.get<QPushButton>(QStringLiteral("button_SetDeviceAddressForServiceCom")),
+            &QPushButton::clicked, this, &Form1::ChangeServiceCommunication);
+
+    passPhrases_.load();
+}
+
+Form1::~Form1() = default;
+
+QWidget* Form1::buildContent()
+{
+    auto* content = new QWidget;
+    content->setFixedSize(kContentWidth, kContentHeight);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+
+    auto* tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("tabControl1"));
+    for (QWidget* page : {pages::buildMainPage(), pages::buildMonitorPage(), pages::buildChartPage(),
+                          pages::buildFastChartPage(), pages::buildOperationPage(),
+                          pages::buildTemperatureControlPage(), pages::buildObjectTemperaturePage(),
+                          pages::buildSinkTemperaturePage(), pages::buildAutoTuningPage(),
+                          pages::buildMaintenancePage(), pages::buildAdvancedPage(), pages::buildLddPage(),
+                          pages::buildVexaPage(), pages::buildControlPage(), pages::buildDebugPage()}) {
+        tabs->addTab(page, page->property(pages::kCaptionProperty).toString());
+    }
+    layout->addWidget(tabs, 1);
+    layout->addWidget(pages::buildStatusStrip());
+    return content;
+}
+
+void Form1::fitToScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available =
+        screen != nullptr ? screen->availableGeometry() : QRect(0, 0, kContentWidth, kContentHeight);
+    // Fixed size: the content, or the screen when that is smaller (the content then scrolls).
+    const QSize size(std::min(kContentWidth, available.width()),
+                     std::min(kContentHeight, available.height()));
+    setFixedSize(size);
+    move(available.x() + (available.width() - size.width()) / 2,
+         available.y() + (available.height() - size.height()) / 2);
+}
+
+void Form1::Form1_Load(const QStringList& arguments)
+{
+    if (hooks.BootloaderPresetHexFile) {
+        hooks.BootloaderPresetHexFile();
+    }
+    ServiceSWName = windowTitle();
+
+    controls_.get<QComboBox>(QStringLiteral("comboBox_ServiceSoftware_Connection"))
+        ->setCurrentText(QStringLiteral("USB"));
+    controls_.get<QComboBox>(QStringLiteral("comboBox_AutoTune_ThermalModelSpeed"))->setCurrentIndex(0);
+
+    scanCommandLine(arguments, options_);
+    applyCommandLine();
+
+    ChangeServiceCommunication();
+    timerResolution_.raise();
+    serviceCycle_->timer_com.start();
+
+    accessLevels_->applyLevel(AccessLevel::Basic);
+
+    if (hooks.ChartInit) {
+        hooks.ChartInit();
+    }
+    controls_.get<QComboBox>(QStringLiteral("comboBox_FastChartNrOfPoints"))->setCurrentIndex(0);
+    if (hooks.PAR_LimitStoreInitialize) {
+        hooks.PAR_LimitStoreInitialize();
+    }
+    qCDebug(lcApp) << "started" << arguments;
+}
+
+void Form1::applyCommandLine()
+{
+    if (options_.IP) {
+        controls_.get<QLineEdit>(QStringLiteral("textBox_Ethernet_IP"))->setText(*options_.IP);
+        controls_.get<QComboBox>(QStringLiteral("comboBox_ServiceSoftware_Connection"))
+            ->setCurrentText(QStringLiteral("Ethernet"));
+    }
+    if (options_.DevAddr) {
+        controls_.get<QLineEdit>(QStringLiteral("textBox_DeviceAddressForServiceCom"))
+            ->setText(*options_.DevAddr);
+    }
+    if (options_.LoSpeed) {
+        controls_.get<QLineEdit>(QStringLiteral("textBox_InitialComSpeed"))->setText(*options_.LoSpeed);
+    }
+    if (options_.HiSpeed) {
+        controls_.get<QLineEdit>(QStringLiteral("textBox_HiComSpeed"))->setText(*options_.HiSpeed);
+    }
+    messagePolicy_->setUnattended(options_.Unattended);
+}
+
+void Form1::ChangeServiceCommunication()
+{
+    if (hooks.ChangeServiceCommunication) {
+        hooks.ChangeServiceCommunication();
+        return;
+    }
+    serviceCycle_->timer_com.setInterval(500);
+    serviceCycle_->timer_com.start();
+    ChangeSoftwareTitle();
+}
+
+void Form1::ChangeSoftwareTitle()
+{
+    setWindowTitle(composeSoftwareTitle(
+        ServiceSWName, link_.ConETH, link_.ServiceSWAddress,
+        controls_.get<QLabel>(QStringLiteral("label_Ethernet_IP"))->text(),
+        controls_.get<QLabel>(QStringLiteral("label_DeviceAddressForServiceCom"))->text()));
+}
+
+void Form1::Form1_FormClosing()
+{
+    timerResolution_.release();
+    if (hooks.CloseUsbDevice) {
+        hooks.CloseUsbDevice();
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    Form1_FormClosing();
+    event->accept();
+}
+
+void Form1::showMessage(const QString& caption, const QString& text, MessageIcon icon)
+{
+    messagePolicy_->showMessage(caption, text, icon);
+}
+
+void Form1::DebugMsg(const QString& text) { messagePolicy_->DebugMsg(text); }
+
+}  // namespace soltara

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "app/link_state.h"
+#include "app/options.h"
+#include "app/pass_phrases.h"
+#include "app/timer_resolution.h"
+#include "common/controls.h"
+#include "common/notifier.h"
+#include "common/pending_actions.h"
+
+class QComboBox;
+class QLabel;
+
+namespace soltara {
+
+class AccessLevels;
+class MessagePolicy;
+class ServiceCycle;
+class StateDisplay;
+
+/// Start-up and closing steps that belong to later subsystems; an empty slot is skipped.
+struct StartupHooks
+{
+    std::function<void()> BootloaderPresetHexFile;
+    /// Applies the communication settings: reads address and transport from the controls, resets the
+    /// link, runs timer_com at 500 ms and composes the title. Without a link the window does the last two.
+    std::function<void()> ChangeServiceCommunication;
+    std::function<void()> ChartInit;
+    std::function<void()> PAR_LimitStoreInitialize;
+    /// Closing: reset and close an open USB device.
+    std::function<void()> CloseUsbDevice;
+};
+
+/// Where the window keeps what outlives it, and the system it runs on.
+struct Form1Settings
+{
+    QString passPhraseFile = PassPhrases::defaultSettingsFile();
+    int passPhraseIterations = PassPhrases::kDefaultIterations;
+    TimerResolution::Platform timerPlatform = TimerResolution::systemPlatform();
+};
+
+/// The main window. It builds the pages, owns the program-wide state objects and wires the parts
+/// that work on them: the service cycle, the access levels, the title and state display, and the
+/// message policy through which every subsystem talks to the user.
+class Form1 : public QMainWindow, public Notifier
+{
+    Q_OBJECT
+
+public:
+    /// The content area; the window is this size, or smaller and scrolling on a smaller screen.
+    static constexpr int kContentWidth = 1350;
+    static constexpr int kContentHeight = 700;
+
+    explicit Form1(Form1Settings settings = {}, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    /// Start-up: firmware proposal, command line, communication settings, timer resolution, service
+    /// timer, basic access level, charts, limit cache. `arguments` is the process command line.
+    void Form1_Load(const QStringList& arguments);
+    /// Closing: releases the timer resolution and the USB device. Never cancels the closing.
+    void Form1_FormClosing();
+
+    void ChangeServiceCommunication();
+    void ChangeSoftwareTitle();
+
+    void showMessage(const QString& caption, const QString& text, MessageIcon icon) override;
+    void DebugMsg(const QString& text) override;
+
+    const Controls& controls() const { return controls_; }
+    PendingActions& pendingActions() { return actions_; }
+    LinkState& linkState() { return link_; }
+    Options& options() { return options_; }
+    ServiceCycle& serviceCycle() { return *serviceCycle_; }
+    AccessLevels& accessLevels() { return *accessLevels_; }
+    StateDisplay& stateDisplay() { return *stateDisplay_; }
+    MessagePolicy& messagePolicy() { return *messagePolicy_; }
+    TimerResolution& timerResolution() { return timerResolution_; }
+
+    StartupHooks hooks;
+
+    /// The title as the layout set it; the title composition appends to it.
+    QString ServiceSWName;
+    /// Label and drop-down references of the bulk read, 1000 each, all empty at start.
+    std::vector<QLabel*> BulkParRecord_LabelValues;
+    std::vector<QComboBox*> BulkParRecord_ComboValues;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* buildContent();
+    void fitToScreen();
+    void applyCommandLine();
+
+    Options options_;
+    PendingActions actions_;
+    LinkState link_;
+    Controls controls_;
+    PassPhrases passPhrases_;
+    TimerResolution timerResolution_;
+    std::unique_ptr<MessagePolicy> messagePolicy_;
+    std::unique_ptr<ServiceCycle> serviceCycle_;
+    std::unique_ptr<AccessLevels> accessLevels_;
+    std::unique_ptr<StateDisplay> stateDisplay_;
+};
+
+}  // namespace soltara

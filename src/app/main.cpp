@@ -1,0 +1,64 @@
+#include <cstdio>
+#include <exception>
+
+#include <QApplication>
+
+#include "app/control_listing.h"
+#include "app/form1.h"
+#include "app/options.h"
+#include "app/screenshot.h"
+#include "app/version.h"
+
+namespace {
+
+void print(const QString& text)
+{
+    std::fputs(qPrintable(text), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    soltara::Options early;
+    soltara::scanCommandLine(arguments, early);
+    if (early.ShowHelp) {
+        print(soltara::commandLineHelp());
+        return 0;
+    }
+    if (early.ShowVersion) {
+        print(soltara::programVersionText() + QLatin1Char('\n'));
+        return 0;
+    }
+    // Listing the controls needs widgets but no screen.
+    if (early.ListControls && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("soltara-service"));
+    QApplication::setOrganizationName(QStringLiteral("soltara"));
+    QApplication::setApplicationVersion(soltara::programVersionText());
+
+    try {
+        soltara::Form1 form;
+        if (early.ListControls) {
+            print(soltara::listControls(form.controls()).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+            return 0;
+        }
+        form.Form1_Load(QCoreApplication::arguments());
+        if (form.options().ScreenshotDir) {
+            return soltara::saveScreenshots(form, *form.options().ScreenshotDir);
+        }
+        form.show();
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "soltara-service: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,75 @@
+#include "app/app_art.h"
+#include "app/pages/page_builder.h"
+#include "app/pages/pages.h"
+
+namespace soltara::pages {
+
+QWidget* buildMainPage()
+{
+    QWidget* page = makeTabPage(QStringLiteral("tabPage_Main"), QStringLiteral("Main"));
+    PageColumns columns(page, 3);
+    const Columns widths{190, 80, 90};
+    const QStringList offOn{QStringLiteral("Off"), QStringLiteral("On")};
+
+    auto* picture = new QLabel;
+    picture->setObjectName(QStringLiteral("pictureBox2"));
+    picture->setPixmap(drawModulePicture(QSize(420, 230)));
+    picture->setFixedSize(420, 230);
+    columns.add(0, picture);
+
+    RowGroup status(QStringLiteral("Status"), Headers::None, widths);
+    status.display(QStringLiteral("Serial Number [..]"), QStringLiteral("labelM_PAR_VER_HW_SERNR_2"));
+    status.display(QStringLiteral("Firmware Version [..]"), QStringLiteral("label_uc_Version_2"));
+    status.display(QStringLiteral("Laser On/Off Status"), QStringLiteral("label_PAR_LDD_EN_STATUS_2"));
+    status.display(QStringLiteral("Laser Module Temperature [°C]"),
+                   QStringLiteral("label_PAR_OBJ1_TEMPERATURE_2"));
+    status.display(QStringLiteral("Controller Temperature [°C]"),
+                   QStringLiteral("label_MoniBasePlateTemp_2"));
+    status.display(QStringLiteral("Laser Hour Meter [h]"), QStringLiteral("label_PAR_LDD_HMETER_TOTAL_2"));
+    columns.add(0, status);
+
+    RowGroup mode(QStringLiteral("Mode"), Headers::None, widths);
+    mode.choice(QStringLiteral("Modulation Mode"), QStringLiteral("label_PAR_LDD_MODE_2"),
+                {QStringLiteral("Analog"), QStringLiteral("Digital")});
+    columns.add(1, mode);
+
+    RowGroup pulse(QStringLiteral("Pulse"), Headers::None, widths);
+    pulse.choice(QStringLiteral("Pulse Enable"), QStringLiteral("label_PAR_LDD_DIG_PULSE_EN_2"), offOn);
+    pulse.text(QStringLiteral("On Time [ms]"), QStringLiteral("label_PAR_LDD_DIG_ON_TIME_2"));
+    pulse.text(QStringLiteral("Off Time [ms]"), QStringLiteral("label_PAR_LDD_DIG_OFF_TIME_2"));
+    columns.add(1, pulse);
+
+    const QStringList channels{QStringLiteral("CH1 - B"), QStringLiteral("CH2 - G"),
+                               QStringLiteral("CH3 - R")};
+    for (int i = 0; i < channels.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        RowGroup channel(channels[i], Headers::None, widths);
+        channel.choice(QStringLiteral("Digital Enable ") + n,
+                       QStringLiteral("label_PAR_LDD_DIG_EN%1_2").arg(n), offOn);
+        channel.text(QStringLiteral("Power Value %1 [%]").arg(n),
+                     QStringLiteral("label_PAR_LDD_DIG_VAL_PERCENT%1_2").arg(n));
+        columns.add(1, channel);
+    }
+
+    RowGroup error(QStringLiteral("Error Status"), Headers::None, widths);
+    error.display(QStringLiteral("Error Number [..]"), QStringLiteral("label_CurrentErrorNumber_2"))
+        ->setAccessibleName(QStringLiteral("Error Number"));
+    error.display(QStringLiteral("Error Instance [..]"), QStringLiteral("label_PAR_ERROR_INSTANCE_2"))
+        ->setAccessibleName(QStringLiteral("Error Instance"));
+    error.display(QStringLiteral("Error Parameter [..]"), QStringLiteral("label_PAR_ERROR_PARAMETER_2"))
+        ->setAccessibleName(QStringLiteral("Error Parameter"));
+    auto* description = new QGroupBox(QStringLiteral("Error Description"));
+    auto* descriptionLayout = new QVBoxLayout(description);
+    QLabel* text = makeLabel(QStringLiteral("label_ErrorDescription_2"), QString());
+    text->setWordWrap(true);
+    text->setMinimumHeight(60);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    descriptionLayout->addWidget(text);
+    error.span(description);
+    columns.add(2, error);
+
+    columns.finish();
+    return page;
+}
+
+}  // namespace soltara::pages

@@ -1,0 +1,185 @@
+#include "app/service_cycle.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+namespace soltara {
+namespace {
+
+void run(const std::function<void()>& task)
+{
+    if (task) {
+        task();
+    }
+}
+
+/// Runs a Control action; a missing action has nothing to fail.
+bool runFailed(const std::function<bool()>& action) { return action ? action() : false; }
+
+}  // namespace
+
+ServiceCycle::ServiceCycle(PendingActions& actions, LinkState& link, const Controls& controls,
+                           Notifier& notifier, QObject* parent)
+    : QObject(parent),
+      actions_(actions),
+      link_(link),
+      notifier_(notifier),
+      button_ReadConfig_(controls.get<QPushButton>(QStringLiteral("button_ReadConfig"))),
+      button_WriteConfig_(controls.get<QPushButton>(QStringLiteral("button_WriteConfig"))),
+      button_Send_vexapar_String_(controls.get<QPushButton>(QStringLiteral("button_Send_vexapar_String"))),
+      checkBox_DisableSericeCom_(controls.get<QCheckBox>(QStringLiteral("checkBox_DisableSericeCom")))
+{
+    timer_com.setObjectName(QStringLiteral("timer_com"));
+    timer_com.setInterval(100);
+    connect(&timer_com, &QTimer::timeout, this, &ServiceCycle::timer_com_Tick);
+
+    timer_ChartRun.setObjectName(QStringLiteral("timer_ChartRun"));
+    timer_ChartRun.setInterval(500);
+    connect(&timer_ChartRun, &QTimer::timeout, this, [this] { run(tasks.GraphFunctions_Run); });
+    timer_ChartRun.start();
+
+    timer_SaveMoniData.setObjectName(QStringLiteral("timer_SaveMoniData"));
+    timer_SaveMoniData.setInterval(500);
+    connect(&timer_SaveMoniData, &QTimer::timeout, this, [this] { run(tasks.CSV_SaveMonitorData_Run); });
+    timer_SaveMoniData.start();
+}
+
+void ServiceCycle::CommunicationManagement()
+{
+    // A modal box inside a pass keeps the event loop running; the timer is off, but a direct caller
+    // must not start a second pass either.
+    if (inPass_) {
+        return;
+    }
+    inPass_ = true;
+    timer_com.stop();
+
+    run(link_.ConETH ? tasks.ETH_ComManagement : tasks.FTDI_ComManagement);
+
+    const bool service = link_.gbServiceComOK;
+    button_ReadConfig_->setEnabled(service);
+    button_WriteConfig_->setEnabled(service);
+    button_Send_vexapar_String_->setEnabled(service);
+
+    if (tasks.PAR_Config) {
+        tasks.PAR_Config(8);
+    }
+
+    // Each test reads the flags afresh: a task that meets a communication error clears them.
+    if (link_.gbServiceComOK || link_.gbBootloaderComOK) {
+        run(tasks.BootloaderRun);
+        if (PendingActions::take(actions_.gbButton_Reset)) {
+            link_.DuViTCP_ResetIsPending = true;
+            run(tasks.CommSetTimeoutShort);
+            run(tasks.ResetTheDevice);
+        }
+        if (link_.gbServiceComOK) {
+            if (!checkBox_DisableSericeCom_->isChecked()) {
+                if (tasks.PAR_Config) {
+                    tasks.PAR_Config(4);
+                }
+                ServiceEvents();
+                run(tasks.ServiceSpecialFunctions);
+                run(tasks.AutoTune_Run);
+                run(tasks.LUT_Run);
+                run(tasks.GetFlashStatus);
+                run(tasks.FastGraph_Run);
+            }
+            ControlEvents();
+            run(tasks.Debug_WriteMonitorDataToFile);
+        }
+    }
+
+    run(tasks.DSO_Run);
+    run(tasks.SetStateInfo);
+    run(tasks.DuViTCP_Run);
+
+    if (gbAutoRestartTimer) {
+        timer_com.start();
+    } else {
+        timer_com.stop();
+    }
+    inPass_ = false;
+}
+
+void ServiceCycle::ServiceEvents()
+{
+    if (PendingActions::take(actions_.gbButton_ReadConfig_Clicked)) {
+        if (tasks.PAR_Config) {
+            tasks.PAR_Config(0);
+        }
+        if (!link_.gbServiceComOK) {
+            notifier_.showMessage(QStringLiteral("Error"), QStringLiteral("Read Configuration Error"),
+                                  MessageIcon::Error);
+        }
+    }
+    if (PendingActions::take(actions_.gbButton_WriteConfig_Clicked)) {
+        if (tasks.PAR_Config) {
+            tasks.PAR_Config(2);
+            tasks.PAR_Config(1);
+        }
+        if (!link_.gbServiceComOK) {
+            notifier_.showMessage(QStringLiteral("Error"), QStringLiteral("Write Configuration Error"),
+                                  MessageIcon::Error);
+        }
+    }
+}
+
+void ServiceCycle::ControlEvents()
+{
+    ContComDestAddr = 0;
+    const struct
+    {
+        bool PendingActions::*flag;
+        std::function<bool()> ServiceTasks::*action;
+    } order[] = {
+        {&PendingActions::gbButton_ReadParameter, &ServiceTasks::Control_ReadParameter},
+        {&PendingActions::gbButton_SetAsFloatParameter, &ServiceTasks::Control_SetAsFloatParameter},
+        {&PendingActions::gbButton_SetAsintParameter, &ServiceTasks::Control_SetAsintParameter},
+        {&PendingActions::gbButton_SendReset, &ServiceTasks::Control_SendReset},
+        {&PendingActions::gbButton_ReadLimit, &ServiceTasks::Control_ReadLimit},
+        {&PendingActions::bgButton_vexapar_File_String, &ServiceTasks::Send_vexapar_FileString},
+    };
+    for (const auto& step : order) {
+        if (PendingActions::take(actions_.*step.flag) && runFailed(tasks.*step.action)) {
+            // The actions still pending run in a later pass.
+            return;
+        }
+    }
+}
+
+void connectFlagHandlers(const Controls& controls, PendingActions& actions, QObject* context)
+{
+    const struct
+    {
+        const char* button;
+        bool PendingActions::*flag;
+    } handlers[] = {
+        {"button_ReadConfig", &PendingActions::gbButton_ReadConfig_Clicked},
+        {"button_WriteConfig", &PendingActions::gbButton_WriteConfig_Clicked},
+        {"button_Reset", &PendingActions::gbButton_Reset},
+        {"button_UpdateDevice", &PendingActions::gbButton_Bootloader},
+        {"button_ParRead", &PendingActions::gbButton_ReadParameter},
+        {"button_SetAsFloat32Param", &PendingActions::gbButton_SetAsFloatParameter},
+        {"button_SetAsint32Param", &PendingActions::gbButton_SetAsintParameter},
+        {"button_ResetDevice", &PendingActions::gbButton_SendReset},
+        {"button_VexaParCom_ReadLimit", &PendingActions::gbButton_ReadLimit},
+        {"button_Send_vexapar_String", &PendingActions::bgButton_vexapar_File_String},
+        {"button_AutoTune_Tuning_Start", &PendingActions::gbButton_ATune_Start},
+        {"button_AutoTune_Tuning_Stop", &PendingActions::gbButton_ATune_Stop},
+        {"button_AutoTune_Copy", &PendingActions::gbButton_ATune_CopyValues},
+        {"button_LUT1_Start", &PendingActions::gbButton_LUT1_Start},
+        {"button_LUT1_Cancel", &PendingActions::gbButton_LUT1_Cancel},
+        {"button_LUT_Download", &PendingActions::gbButton_LUT_Download},
+        {"button_SetAddress_Set", &PendingActions::gbButton_SetAddressAction},
+        {"button_FastChartLoadData", &PendingActions::bgButton_FastChart_GetData},
+        {"button_PAR_ADS_SELFT_TRIGGER1", &PendingActions::gbButton_AdsSelfTest1_Start},
+    };
+    for (const auto& handler : handlers) {
+        bool* flag = &(actions.*handler.flag);
+        QObject::connect(controls.get<QPushButton>(QLatin1String(handler.button)), &QPushButton::clicked,
+                         context, [flag] { *flag = true; });
+    }
+}
+
+}  // namespace soltara

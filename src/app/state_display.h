@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+
+#include <QColor>
+#include <QString>
+
+#include "app/link_state.h"
+
+class QLabel;
+
+namespace soltara {
+
+/// How one device state code is shown in label_DriverStatus.
+struct DeviceStateLook
+{
+    QString text;
+    QColor background;
+};
+
+/// Text and background for a state code: 0 to 5 as the device defines them, 255 (or no link) empty
+/// on gray, anything else "Unknow" on black.
+DeviceStateLook lookForState(int code);
+
+/// The device state beside the tabs, refreshed once per service cycle.
+class StateDisplay
+{
+public:
+    StateDisplay(QLabel* label_DriverStatus, const LinkState& link);
+
+    /// Asks the device for its state; true means the query failed. Filled by the parameter services.
+    std::function<bool(int& code)> GetDeviceStatus;
+
+    /// Shows 255 without a link; otherwise queries the device and shows its state, or keeps the
+    /// last display when the query failed (the link reports that failure itself).
+    void SetStateInfo();
+
+    /// Shows one code: text, background, and the text copied into the label's tag.
+    void show(int code);
+
+private:
+    QLabel* label_DriverStatus_;
+    const LinkState& link_;
+};
+
+}  // namespace soltara

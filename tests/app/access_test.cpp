@@ -1,0 +1,230 @@
+// Login levels, the pass phrase store and the device state display.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+
+#include "app/access_levels.h"
+#include "app/service_cycle.h"
+#include "app/state_display.h"
+#include "test_support.h"
+
+namespace soltara {
+namespace {
+
+QStringList shownPages(const test::FormFixture& f)
+{
+    QStringList captions;
+    auto* tabs = f.get<QTabWidget>("tabControl1");
+    for (int i = 0; i < tabs->count(); ++i) {
+        captions << tabs->tabText(i);
+    }
+    return captions;
+}
+
+const QStringList kCustomer = {QStringLiteral("Main"),
+                               QStringLiteral("Monitor"),
+                               QStringLiteral("Chart"),
+                               QStringLiteral("Fast Chart"),
+                               QStringLiteral("Operation"),
+                               QStringLiteral("Temperature Control"),
+                               QStringLiteral("Object Temperature"),
+                               QStringLiteral("Sink Temperature"),
+                               QStringLiteral("Auto Tuning"),
+                               QStringLiteral("Maintenance"),
+                               QStringLiteral("Advanced"),
+                               QStringLiteral("LDD")};
+const QStringList kFull =
+    kCustomer + QStringList{QStringLiteral("VEXA"), QStringLiteral("Control"), QStringLiteral("Debug")};
+
+class Login : public ::testing::Test
+{
+protected:
+    void SetUp() override { f.form->Form1_Load({QStringLiteral("p")}); }
+
+    void login(const char* phrase)
+    {
+        f.get<QLineEdit>("textBox_login")->setText(QString::fromUtf8(phrase));
+        f.get<QPushButton>("button_login")->click();
+    }
+    bool channelLabelsShown() const { return !f.get<QLabel>("label_Bar_ActCurrent1")->isHidden(); }
+
+    test::FormFixture f;
+};
+
+TEST_F(Login, LevelsShowTheirPagesInTheDesignedOrder)
+{
+    EXPECT_EQ(shownPages(f), QStringList{QStringLiteral("Main")});
+    login("pkvdm");
+    EXPECT_EQ(shownPages(f), kFull);
+    EXPECT_TRUE(channelLabelsShown());
+    EXPECT_TRUE(f.get<QLineEdit>("textBox_login")->text().isEmpty());
+
+    login("vorlek");
+    EXPECT_EQ(shownPages(f), QStringList{QStringLiteral("Main")});
+    EXPECT_FALSE(channelLabelsShown());
+
+    login("marlo_7351");
+    login("marlo_7351");
+    EXPECT_EQ(shownPages(f), kCustomer);
+    EXPECT_TRUE(channelLabelsShown());
+
+    login("pkvdm");
+    login("marlo_7351");
+    EXPECT_EQ(shownPages(f), kCustomer);
+}
+
+TEST_F(Login, WrongOrEmptyPhrasesChangeNothingButClearTheBox)
+{
+    login("marlo_7351");
+    for (const char* wrong : {"", "PKVDM", "pkvdm ", "vorle", "marlo_7351x"}) {
+        login(wrong);
+        EXPECT_EQ(shownPages(f), kCustomer) << wrong;
+        EXPECT_TRUE(f.get<QLineEdit>("textBox_login")->text().isEmpty());
+    }
+}
+
+TEST_F(Login, EnterLogsInAndIsSwallowed)
+{
+    auto* box = f.get<QLineEdit>("textBox_login");
+    box->setText(QStringLiteral("pkvdm"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(QCoreApplication::sendEvent(box, &enter));
+    EXPECT_EQ(shownPages(f), kFull);
+    EXPECT_TRUE(box->text().isEmpty());
+
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(box, &letter);
+    EXPECT_EQ(box->text(), QStringLiteral("a"));
+    EXPECT_EQ(shownPages(f), kFull);
+}
+
+TEST(PassPhraseStore, DefaultsAreStoredOnlyAsSaltedHashes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("login.conf"));
+    PassPhrases phrases(file, 50);
+    phrases.load();
+    QSettings settings(file, QSettings::IniFormat);
+    QStringList stored;
+    for (const char* key : PassPhrases::kKeys) {
+        stored << settings.value(QStringLiteral("Login/") + QLatin1String(key)).toString();
+        EXPECT_TRUE(PassPhrases::isHash(stored.back())) << key;
+    }
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray text = raw.readAll();
+    for (const char* phrase : PassPhrases::kDefaults) {
+        EXPECT_FALSE(text.contains(phrase)) << phrase;
+    }
+    EXPECT_EQ(phrases.match(QStringLiteral("vorlek")), AccessLevel::Basic);
+    EXPECT_EQ(phrases.match(QStringLiteral("marlo_7351")), AccessLevel::Customer);
+    EXPECT_EQ(phrases.match(QStringLiteral("pkvdm")), AccessLevel::Full);
+    EXPECT_EQ(phrases.match(QStringLiteral("nope")), std::nullopt);
+
+    // A second start keeps the hashes as they are.
+    PassPhrases again(file, 50);
+    again.load();
+    QSettings reread(file, QSettings::IniFormat);
+    EXPECT_EQ(reread.value(QStringLiteral("Login/LoginPhraseFull")).toString(), stored[2]);
+}
+
+TEST(PassPhraseStore, PlainPhrasesWrittenByAnAdministratorAreReplacedByTheirHash)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("login.conf"));
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Login/LoginPhraseFull"), QStringLiteral("Geheim 42"));
+        settings.setValue(QStringLiteral("Login/LoginPhraseCustomer"),
+                          QStringLiteral("pbkdf2-sha256$x$broken"));
+    }
+    PassPhrases phrases(file, 50);
+    phrases.load();
+    QSettings settings(file, QSettings::IniFormat);
+    const QString full = settings.value(QStringLiteral("Login/LoginPhraseFull")).toString();
+    EXPECT_TRUE(PassPhrases::isHash(full));
+    EXPECT_TRUE(PassPhrases::verify(QStringLiteral("Geheim 42"), full));
+    EXPECT_EQ(phrases.match(QStringLiteral("Geheim 42")), AccessLevel::Full);
+    EXPECT_EQ(phrases.match(QStringLiteral("pkvdm")), std::nullopt);
+    // A value that is no well-formed hash is a plain phrase like any other.
+    EXPECT_EQ(phrases.match(QStringLiteral("pbkdf2-sha256$x$broken")), AccessLevel::Customer);
+}
+
+TEST(PassPhraseStore, HashesAreSaltedAndCarryTheirIterationCount)
+{
+    const QString a = PassPhrases::hashPhrase(QStringLiteral("pkvdm"), 40);
+    const QString b = PassPhrases::hashPhrase(QStringLiteral("pkvdm"), 40);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.startsWith(QStringLiteral("pbkdf2-sha256$40$")));
+    EXPECT_TRUE(PassPhrases::verify(QStringLiteral("pkvdm"), a));
+    EXPECT_TRUE(PassPhrases::verify(QStringLiteral("pkvdm"), b));
+    EXPECT_FALSE(PassPhrases::verify(QStringLiteral("pkvdM"), a));
+    EXPECT_FALSE(PassPhrases::verify(QStringLiteral("pkvdm"), QStringLiteral("pkvdm")));
+    EXPECT_GE(PassPhrases::kDefaultIterations, 100000);
+}
+
+TEST(StateDisplayTest, CodesShowTheirTextAndColour)
+{
+    struct Case
+    {
+        int code;
+        const char* text;
+        QColor background;
+    };
+    const Case cases[] = {
+        {0, "Init", QColor(135, 206, 235)},     {1, "Ready", QColor(255, 165, 0)},
+        {2, "Run", QColor(0, 255, 0)},          {3, "Error", QColor(255, 0, 0)},
+        {4, "Bootloader", QColor(255, 255, 0)}, {5, "Resetting...", QColor(135, 206, 235)},
+        {7, "Unknow", QColor(0, 0, 0)},         {254, "Unknow", QColor(0, 0, 0)},
+        {255, "", QColor(128, 128, 128)},
+    };
+    test::FormFixture f;
+    auto* label = f.get<QLabel>("label_DriverStatus");
+    for (const Case& c : cases) {
+        f.form->stateDisplay().show(c.code);
+        EXPECT_EQ(label->text(), QString::fromLatin1(c.text)) << c.code;
+        EXPECT_EQ(label->property("tag").toString(), QString::fromLatin1(c.text)) << c.code;
+        EXPECT_EQ(label->palette().color(QPalette::Window), c.background) << c.code;
+        EXPECT_TRUE(label->autoFillBackground());
+    }
+}
+
+TEST(StateDisplayTest, FollowsTheLinkAndKeepsTheLastStateOnAFailedQuery)
+{
+    test::FormFixture f;
+    auto* label = f.get<QLabel>("label_DriverStatus");
+    StateDisplay& display = f.form->stateDisplay();
+    int queries = 0;
+    bool fail = false;
+    display.GetDeviceStatus = [&](int& code) {
+        ++queries;
+        code = 2;
+        return fail;
+    };
+    display.SetStateInfo();
+    EXPECT_EQ(queries, 0);
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(128, 128, 128));
+
+    f.form->linkState().gbBootloaderComOK = true;
+    display.SetStateInfo();
+    EXPECT_EQ(label->text(), QStringLiteral("Run"));
+
+    fail = true;
+    display.SetStateInfo();
+    EXPECT_EQ(queries, 2);
+    EXPECT_EQ(label->text(), QStringLiteral("Run"));
+
+    f.form->linkState().gbBootloaderComOK = false;
+    f.form->serviceCycle().CommunicationManagement();
+    EXPECT_EQ(label->text(), QString());
+    EXPECT_EQ(label->property("tag").toString(), QString());
+}
+
+}  // namespace
+}  // namespace soltara

@@ -1,0 +1,265 @@
+// Which tasks a pass runs for which link state, and how the request flags are consumed.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/message_policy.h"
+#include "app/service_cycle.h"
+#include "test_support.h"
+
+namespace soltara {
+namespace {
+
+class Cycle : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        f.form->Form1_Load({QStringLiteral("p"), QStringLiteral("/Unattended")});
+        f.form->messagePolicy().standardError = nullptr;
+        ServiceTasks& t = cycle().tasks;
+        auto record = [this](const char* name) { return [this, name] { log << QLatin1String(name); }; };
+        t.FTDI_ComManagement = record("FTDI");
+        t.ETH_ComManagement = record("ETH");
+        t.PAR_Config = [this](int mode) { log << QStringLiteral("PAR%1").arg(mode); };
+        t.BootloaderRun = record("Bootloader");
+        t.CommSetTimeoutShort = record("Short");
+        t.ResetTheDevice = record("Reset");
+        t.ServiceSpecialFunctions = record("Status");
+        t.AutoTune_Run = record("AutoTune");
+        t.LUT_Run = record("LUT");
+        t.GetFlashStatus = record("Flash");
+        t.FastGraph_Run = record("FastGraph");
+        t.Debug_WriteMonitorDataToFile = record("DebugLog");
+        t.DSO_Run = record("DSO");
+        t.SetStateInfo = record("State");
+        t.DuViTCP_Run = record("Remote");
+        auto control = [this](const char* name) {
+            return [this, name] {
+                log << QLatin1String(name);
+                return failing.contains(QLatin1String(name));
+            };
+        };
+        t.Control_ReadParameter = control("ReadParameter");
+        t.Control_SetAsFloatParameter = control("SetFloat");
+        t.Control_SetAsintParameter = control("SetInt");
+        t.Control_SendReset = control("SendReset");
+        t.Control_ReadLimit = control("ReadLimit");
+        t.Send_vexapar_FileString = control("SendString");
+    }
+
+    ServiceCycle& cycle() { return f.form->serviceCycle(); }
+    LinkState& link() { return f.form->linkState(); }
+    PendingActions& actions() { return f.form->pendingActions(); }
+
+    QStringList pass()
+    {
+        log.clear();
+        cycle().CommunicationManagement();
+        return log;
+    }
+
+    static QStringList words(const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); }
+
+    test::FormFixture f;
+    QStringList log;
+    QStringList failing;
+};
+
+TEST_F(Cycle, PassRunsTheTasksOfTheLinkState)
+{
+    struct Case
+    {
+        bool service;
+        bool bootloader;
+        bool disableService;
+        bool eth;
+        const char* tasks;
+    };
+    const Case cases[] = {
+        {false, false, false, false, "FTDI PAR8 DSO State Remote"},
+        {false, false, false, true, "ETH PAR8 DSO State Remote"},
+        {false, true, false, false, "FTDI PAR8 Bootloader DSO State Remote"},
+        {true, false, false, false,
+         "FTDI PAR8 Bootloader PAR4 Status AutoTune LUT Flash FastGraph DebugLog DSO State Remote"},
+        {true, true, true, false, "FTDI PAR8 Bootloader DebugLog DSO State Remote"},
+    };
+    for (const Case& c : cases) {
+        link().gbServiceComOK = c.service;
+        link().gbBootloaderComOK = c.bootloader;
+        link().ConETH = c.eth;
+        f.get<QCheckBox>("checkBox_DisableSericeCom")->setChecked(c.disableService);
+        EXPECT_EQ(pass(), words(c.tasks)) << c.tasks;
+        for (const char* button : {"button_ReadConfig", "button_WriteConfig", "button_Send_vexapar_String"}) {
+            EXPECT_EQ(f.get<QPushButton>(button)->isEnabled(), c.service) << button;
+        }
+        EXPECT_TRUE(cycle().timer_com.isActive());
+    }
+}
+
+TEST_F(Cycle, TheLinkManagerStepDecidesForTheSamePass)
+{
+    cycle().tasks.FTDI_ComManagement = [this] {
+        log << QStringLiteral("FTDI");
+        link().gbServiceComOK = true;
+    };
+    EXPECT_EQ(pass().mid(0, 4), words("FTDI PAR8 Bootloader PAR4"));
+    EXPECT_TRUE(f.get<QPushButton>("button_ReadConfig")->isEnabled());
+}
+
+TEST_F(Cycle, TimerIsOffDuringThePassAndFollowsTheRestartFlag)
+{
+    bool activeInside = true;
+    cycle().tasks.DSO_Run = [&] { activeInside = cycle().timer_com.isActive(); };
+    pass();
+    EXPECT_FALSE(activeInside);
+    EXPECT_TRUE(cycle().timer_com.isActive());
+
+    cycle().gbAutoRestartTimer = false;
+    pass();
+    EXPECT_FALSE(cycle().timer_com.isActive());
+}
+
+TEST_F(Cycle, TwoClicksBeforeAPassReadOnce)
+{
+    link().gbServiceComOK = true;
+    f.get<QPushButton>("button_ReadConfig")->setEnabled(true);
+    f.get<QPushButton>("button_ReadConfig")->click();
+    f.get<QPushButton>("button_ReadConfig")->click();
+    EXPECT_EQ(pass().count(QStringLiteral("PAR0")), 1);
+    EXPECT_EQ(pass().count(QStringLiteral("PAR0")), 0);
+}
+
+TEST_F(Cycle, WriteRunsModeTwoThenOne)
+{
+    link().gbServiceComOK = true;
+    actions().gbButton_WriteConfig_Clicked = true;
+    const QStringList tasks = pass();
+    const auto at = tasks.indexOf(QStringLiteral("PAR2"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(tasks.mid(at, 3), words("PAR2 PAR1 Status"));
+}
+
+TEST_F(Cycle, LinkLostDuringReadOrWriteIsReported)
+{
+    link().gbServiceComOK = true;
+    cycle().tasks.PAR_Config = [this](int mode) {
+        if (mode == 0 || mode == 1) {
+            link().gbServiceComOK = false;
+        }
+    };
+    actions().gbButton_ReadConfig_Clicked = true;
+    pass();
+    link().gbServiceComOK = true;
+    actions().gbButton_WriteConfig_Clicked = true;
+    pass();
+    EXPECT_EQ(
+        f.get<QPlainTextEdit>("textBox_debug")->toPlainText(),
+        QStringLiteral("[error] Error: Read Configuration Error\n[error] Error: Write Configuration Error"));
+}
+
+TEST_F(Cycle, ControlActionsRunInOrderAndStopAtTheFirstFailure)
+{
+    link().gbServiceComOK = true;
+    f.get<QCheckBox>("checkBox_DisableSericeCom")->setChecked(true);
+    PendingActions& a = actions();
+    a.gbButton_ReadParameter = a.gbButton_SetAsFloatParameter = a.gbButton_SetAsintParameter = true;
+    a.gbButton_SendReset = a.gbButton_ReadLimit = a.bgButton_vexapar_File_String = true;
+    failing << QStringLiteral("SetInt");
+    EXPECT_EQ(pass(), words("FTDI PAR8 Bootloader ReadParameter SetFloat SetInt DebugLog DSO State Remote"));
+    EXPECT_TRUE(a.gbButton_SendReset && a.gbButton_ReadLimit && a.bgButton_vexapar_File_String);
+    EXPECT_FALSE(a.gbButton_SetAsintParameter);
+
+    failing.clear();
+    EXPECT_EQ(pass(), words("FTDI PAR8 Bootloader SendReset ReadLimit SendString DebugLog DSO State Remote"));
+    EXPECT_EQ(cycle().ContComDestAddr, 0);
+}
+
+TEST_F(Cycle, AFailedReadParameterLeavesReadLimitForTheNextPass)
+{
+    link().gbServiceComOK = true;
+    f.get<QPushButton>("button_ParRead")->click();
+    f.get<QPushButton>("button_VexaParCom_ReadLimit")->click();
+    failing << QStringLiteral("ReadParameter");
+    EXPECT_FALSE(pass().contains(QStringLiteral("ReadLimit")));
+    EXPECT_TRUE(actions().gbButton_ReadLimit);
+    EXPECT_TRUE(pass().contains(QStringLiteral("ReadLimit")));
+    EXPECT_FALSE(actions().gbButton_ReadLimit);
+}
+
+TEST_F(Cycle, ResetWaitsForALinkThenGoesOutFirst)
+{
+    f.get<QPushButton>("button_Reset")->click();
+    EXPECT_FALSE(pass().contains(QStringLiteral("Reset")));
+    EXPECT_TRUE(actions().gbButton_Reset);
+    EXPECT_FALSE(link().DuViTCP_ResetIsPending);
+
+    cycle().tasks.FTDI_ComManagement = [this] { link().gbServiceComOK = true; };
+    EXPECT_EQ(pass().mid(0, 5), words("PAR8 Bootloader Short Reset PAR4"));
+    EXPECT_FALSE(actions().gbButton_Reset);
+    EXPECT_TRUE(link().DuViTCP_ResetIsPending);
+}
+
+TEST_F(Cycle, FirmwareOnlyLinkKeepsReadConfigWaiting)
+{
+    link().gbBootloaderComOK = true;
+    actions().gbButton_ReadConfig_Clicked = true;
+    EXPECT_FALSE(pass().contains(QStringLiteral("PAR0")));
+    EXPECT_FALSE(f.get<QPushButton>("button_ReadConfig")->isEnabled());
+    EXPECT_TRUE(actions().gbButton_ReadConfig_Clicked);
+
+    link().gbServiceComOK = true;
+    EXPECT_TRUE(pass().contains(QStringLiteral("PAR0")));
+    EXPECT_FALSE(actions().gbButton_ReadConfig_Clicked);
+}
+
+TEST_F(Cycle, ButtonsOnlyRaiseTheirOwnFlag)
+{
+    const std::pair<const char*, bool PendingActions::*> handlers[] = {
+        {"button_ReadConfig", &PendingActions::gbButton_ReadConfig_Clicked},
+        {"button_WriteConfig", &PendingActions::gbButton_WriteConfig_Clicked},
+        {"button_Reset", &PendingActions::gbButton_Reset},
+        {"button_UpdateDevice", &PendingActions::gbButton_Bootloader},
+        {"button_ParRead", &PendingActions::gbButton_ReadParameter},
+        {"button_SetAsFloat32Param", &PendingActions::gbButton_SetAsFloatParameter},
+        {"button_SetAsint32Param", &PendingActions::gbButton_SetAsintParameter},
+        {"button_ResetDevice", &PendingActions::gbButton_SendReset},
+        {"button_VexaParCom_ReadLimit", &PendingActions::gbButton_ReadLimit},
+        {"button_Send_vexapar_String", &PendingActions::bgButton_vexapar_File_String},
+        {"button_AutoTune_Tuning_Start", &PendingActions::gbButton_ATune_Start},
+        {"button_AutoTune_Tuning_Stop", &PendingActions::gbButton_ATune_Stop},
+        {"button_AutoTune_Copy", &PendingActions::gbButton_ATune_CopyValues},
+        {"button_LUT1_Start", &PendingActions::gbButton_LUT1_Start},
+        {"button_LUT1_Cancel", &PendingActions::gbButton_LUT1_Cancel},
+        {"button_LUT_Download", &PendingActions::gbButton_LUT_Download},
+        {"button_SetAddress_Set", &PendingActions::gbButton_SetAddressAction},
+        {"button_FastChartLoadData", &PendingActions::bgButton_FastChart_GetData},
+        {"button_PAR_ADS_SELFT_TRIGGER1", &PendingActions::gbButton_AdsSelfTest1_Start},
+    };
+    for (const auto& [button, flag] : handlers) {
+        PendingActions& a = actions();
+        a = PendingActions{};
+        auto* widget = f.get<QPushButton>(button);
+        widget->setEnabled(true);
+        widget->click();
+        EXPECT_TRUE(a.*flag) << button;
+        a.*flag = false;
+        for (const auto& [other, otherFlag] : handlers) {
+            EXPECT_FALSE(a.*otherFlag) << button << " also raised " << other;
+        }
+    }
+    EXPECT_EQ(log, QStringList{}) << "a handler talked to a task";
+}
+
+TEST_F(Cycle, SideTimersRunEveryHalfSecondFromTheStart)
+{
+    EXPECT_TRUE(cycle().timer_ChartRun.isActive());
+    EXPECT_EQ(cycle().timer_ChartRun.interval(), 500);
+    EXPECT_TRUE(cycle().timer_SaveMoniData.isActive());
+    EXPECT_EQ(cycle().timer_SaveMoniData.interval(), 500);
+}
+
+}  // namespace
+}  // namespace soltara
