@@ -395,8 +395,10 @@ void VirtualDevice::Impl::handleRequest(Channel channel, const Request& request)
         log.note(QStringLiteral("silent"));
         return;
     }
-    plant.step(std::chrono::duration<double>(now - lastPlantStep).count());
-    lastPlantStep = now;
+    if (now - lastPlantStep >= kPlantPeriod) {
+        plant.step(std::chrono::duration<double>(now - lastPlantStep).count());
+        lastPlantStep = now;
+    }
 
     CommandOutcome outcome;
     if (decision.forceError) {
