@@ -525,13 +525,14 @@ void VirtualDevice::Impl::unplugPty()
     if (!pty || !pty->isOpen()) {
         return;
     }
-    pty->close();
-    ptyParser.reset();
-    ++ptyGeneration;
     {
+        // Unplugged for the API before the program can see the hang-up.
         std::lock_guard lock(stateMutex);
         slavePath.clear();
     }
+    pty->close();
+    ptyParser.reset();
+    ++ptyGeneration;
     log.note(QStringLiteral("unplugged"));
 }
 
