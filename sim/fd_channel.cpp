@@ -1,5 +1,6 @@
 #include "sim/fd_channel.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
 #include <utility>
@@ -9,7 +10,7 @@ namespace soltara::sim {
 FdChannel::~FdChannel() { close(); }
 
 FdChannel::FdChannel(FdChannel&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), pending_(std::move(other.pending_))
+    : fd_(std::exchange(other.fd_, -1)), socket_(other.socket_), pending_(std::move(other.pending_))
 {}
 
 FdChannel& FdChannel::operator=(FdChannel&& other) noexcept
@@ -17,6 +18,7 @@ FdChannel& FdChannel::operator=(FdChannel&& other) noexcept
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
+        socket_ = other.socket_;
         pending_ = std::move(other.pending_);
     }
     return *this;
@@ -62,7 +64,8 @@ bool FdChannel::send(const std::string& bytes)
 bool FdChannel::flush()
 {
     while (!pending_.empty()) {
-        const ssize_t n = ::write(fd_, pending_.data(), pending_.size());
+        const ssize_t n = socket_ ? ::send(fd_, pending_.data(), pending_.size(), MSG_NOSIGNAL)
+                                  : ::write(fd_, pending_.data(), pending_.size());
         if (n > 0) {
             pending_.erase(0, static_cast<std::size_t>(n));
             continue;

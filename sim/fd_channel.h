@@ -10,7 +10,9 @@ class FdChannel
 {
 public:
     FdChannel() = default;
-    explicit FdChannel(int fd) : fd_(fd) {}
+    /// A socket is written with MSG_NOSIGNAL: a peer that went away must not raise SIGPIPE in the
+    /// process that embeds the device.
+    explicit FdChannel(int fd, bool socket = false) : fd_(fd), socket_(socket) {}
     ~FdChannel();
     FdChannel(const FdChannel&) = delete;
     FdChannel& operator=(const FdChannel&) = delete;
@@ -31,6 +33,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool socket_ = false;
     std::string pending_;
 };
 

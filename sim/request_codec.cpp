@@ -81,7 +81,9 @@ std::string buildAcknowledgement(std::uint8_t address, std::uint16_t sequence, s
 
 std::string buildErrorAnswer(std::uint8_t address, std::uint16_t sequence, std::uint8_t code)
 {
-    return buildAnswer(address, sequence, "+" + link::ucHex(code));
+    std::string payload(1, '+');
+    payload += link::ucHex(code);
+    return buildAnswer(address, sequence, payload);
 }
 
 }  // namespace soltara::sim

@@ -1,10 +1,17 @@
 #include "sim/request_log.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace soltara::sim {
 namespace {
 
 QString printable(const std::string& frame)
 {
+    const std::string_view shown = std::string_view(frame).substr(0, frame.find('\r'));
+    if (std::all_of(shown.begin(), shown.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        return QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
+    }
     QString text;
     text.reserve(static_cast<qsizetype>(frame.size()));
     for (char c : frame) {

@@ -87,7 +87,7 @@ bool TcpServer::acceptPending()
     // Answers are small and latency matters more than packet count.
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    client_ = FdChannel(fd);
+    client_ = FdChannel(fd, true);
     return true;
 }
 

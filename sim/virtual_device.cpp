@@ -1,676 +1,44 @@
 #include "sim/virtual_device.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <deque>
-#include <functional>
-#include <future>
-#include <map>
-#include <mutex>
-#include <thread>
-
-#include "link/frame_codec.h"
+#include "sim/device_engine.h"
 #include "sim/device_parameters.h"
-#include "sim/parameter_store.h"
-#include "sim/plant_model.h"
-#include "sim/pty_port.h"
-#include "sim/request_codec.h"
-#include "sim/request_log.h"
-#include "sim/sim_logging.h"
-#include "sim/tcp_server.h"
 
 namespace soltara::sim {
-namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
+VirtualDevice::VirtualDevice(DeviceOptions options)
+    : engine_(std::make_unique<DeviceEngine>(std::move(options)))
+{}
 
-constexpr std::uint32_t kNominalSpeed = 57600;
-constexpr auto kPlantPeriod = milliseconds(20);
-constexpr auto kIdlePoll = milliseconds(50);
-// A hang-up discards what the program has not read yet: give it this long to read the last answer.
-constexpr auto kHangUpGrace = milliseconds(200);
-constexpr auto kHangUpCheck = milliseconds(2);
-// The pseudo-terminal moves written bytes to the program's side a little later: an empty input
-// queue means "read" only after this.
-constexpr auto kHangUpSettle = milliseconds(30);
+VirtualDevice::~VirtualDevice() = default;
 
-enum class Channel { Tcp, Pty };
+bool VirtualDevice::start(QString* error) { return engine_->start(error); }
 
-struct ScheduledAnswer
-{
-    Channel channel;
-    std::uint64_t generation;
-    std::string bytes;
-    bool drop = false;
-    bool closeAfter = false;
-};
+void VirtualDevice::stop() { engine_->stop(); }
 
-DeviceIdentity identityFrom(const DeviceOptions& options)
-{
-    DeviceIdentity identity;
-    identity.address = options.address;
-    identity.version = options.version;
-    identity.build = options.build;
-    identity.deviceType = options.deviceType;
-    identity.hardwareVersion = options.hardwareVersion;
-    identity.serialNumber = options.serialNumber;
-    identity.baseBaudRate = options.baud > 0 ? static_cast<std::uint32_t>(options.baud) : kNominalSpeed;
-    return identity;
-}
+bool VirtualDevice::isRunning() const { return engine_->isRunning(); }
 
-}  // namespace
+quint16 VirtualDevice::tcpPort() const { return engine_->tcpPort(); }
 
-struct VirtualDevice::Impl
-{
-    explicit Impl(DeviceOptions opts)
-        : options(std::move(opts)),
-          store(deviceParameterDefinitions(identityFrom(options)), deviceParameterAliases()),
-          plant(store),
-          handler(store, plant, options.identification.toStdString()),
-          injector(options.seed, options.failures),
-          lineSpeed(identityFrom(options).baseBaudRate)
-    {
-        if (!options.ptyLink.isEmpty()) {
-            pty = std::make_unique<PtyPort>(options.ptyLink);
-        }
-    }
+QString VirtualDevice::ptyPath() const { return engine_->options().ptyLink; }
 
-    // ---- device thread ----
-    void loop();
-    void serviceTimers(Clock::time_point now);
-    void readChannel(Channel channel);
-    void handleRequest(Channel channel, const Request& request);
-    void schedule(Channel channel, std::string frame, const FailureDecision& decision, Clock::time_point now);
-    void sendDue(Clock::time_point now);
-    void closeConnection(Channel channel, const QString& why);
-    void unplugPty();
-    bool replugPty(QString* error);
-    void finishReset(Clock::time_point now);
-    DeviceStatus statusAt(Clock::time_point now) const;
-    FdChannel* channelFor(Channel channel);
-    std::uint64_t generationOf(Channel channel) const
-    {
-        return channel == Channel::Tcp ? tcpGeneration : ptyGeneration;
-    }
-
-    /// Runs `task` on the device thread and waits for it; runs it here when the thread is not running.
-    void run(const std::function<void()>& task);
-    void runPendingTasks();
-
-    const DeviceOptions options;
-    ParameterStore store;
-    PlantModel plant;
-    CommandHandler handler;
-    FailureInjector injector;
-    RequestLog log;
-
-    TcpServer tcp;
-    std::unique_ptr<PtyPort> pty;
-    RequestParser tcpParser;
-    RequestParser ptyParser;
-    std::uint64_t tcpGeneration = 0;
-    std::uint64_t ptyGeneration = 0;
-    std::multimap<Clock::time_point, ScheduledAnswer> scheduled;
-    Clock::time_point lineFree[2] = {};
-    Clock::time_point lastPlantStep;
-    std::optional<Clock::time_point> unplugAt;
-    std::optional<Clock::time_point> replugAt;
-    std::optional<Clock::time_point> ptyCloseDeadline;
-
-    // shared with the API
-    mutable std::mutex stateMutex;
-    Clock::time_point bootTime;
-    std::optional<Clock::time_point> resetUntil;
-    QString slavePath;
-    std::atomic<std::uint32_t> lineSpeed;
-    std::atomic<quint16> boundPort{0};
-
-    std::thread thread;
-    std::thread::id threadId;
-    int wakeFd = -1;
-    std::atomic<bool> stopRequested{false};
-    std::mutex taskMutex;
-    bool running = false;
-    std::deque<std::packaged_task<void()>> tasks;
-};
-
-FdChannel* VirtualDevice::Impl::channelFor(Channel channel)
-{
-    if (channel == Channel::Tcp) {
-        return tcp.client().isOpen() ? &tcp.client() : nullptr;
-    }
-    return pty && pty->isOpen() ? &pty->master() : nullptr;
-}
-
-DeviceStatus VirtualDevice::Impl::statusAt(Clock::time_point now) const
-{
-    {
-        std::lock_guard lock(stateMutex);
-        if (resetUntil) {
-            return DeviceStatus::Resetting;
-        }
-        if (now - bootTime < milliseconds(options.initMs)) {
-            return DeviceStatus::Init;
-        }
-    }
-    if (store.value(serviceKey(pid::kErrorNumber)) != 0) {
-        return DeviceStatus::Error;
-    }
-    if (plant.outputEnabled() || plant.laserOn()) {
-        return DeviceStatus::Run;
-    }
-    return DeviceStatus::Ready;
-}
-
-void VirtualDevice::Impl::run(const std::function<void()>& task)
-{
-    std::future<void> done;
-    {
-        std::lock_guard lock(taskMutex);
-        if (!running || std::this_thread::get_id() == threadId) {
-            task();
-            return;
-        }
-        tasks.emplace_back(task);
-        done = tasks.back().get_future();
-    }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
-    done.wait();
-}
-
-void VirtualDevice::Impl::runPendingTasks()
-{
-    std::deque<std::packaged_task<void()>> batch;
-    {
-        std::lock_guard lock(taskMutex);
-        batch.swap(tasks);
-    }
-    for (auto& task : batch) {
-        task();
-    }
-}
-
-void VirtualDevice::Impl::loop()
-{
-    std::vector<pollfd> fds;
-    while (!stopRequested.load()) {
-        const Clock::time_point now = Clock::now();
-        Clock::time_point wake = now + kIdlePoll;
-        if (!scheduled.empty()) {
-            wake = std::min(wake, scheduled.begin()->first);
-        }
-        {
-            std::lock_guard lock(stateMutex);
-            if (resetUntil) {
-                wake = std::min(wake, *resetUntil);
-            }
-        }
-        if (unplugAt) {
-            wake = std::min(wake, *unplugAt);
-        }
-        if (replugAt) {
-            wake = std::min(wake, *replugAt);
-        }
-        if (ptyCloseDeadline) {
-            wake = std::min(wake, now + kHangUpCheck);
-        }
-
-        fds.clear();
-        fds.push_back({wakeFd, POLLIN, 0});
-        int tcpIndex = -1;
-        int ptyIndex = -1;
-        int listenIndex = -1;
-        if (tcp.client().isOpen()) {
-            tcpIndex = static_cast<int>(fds.size());
-            fds.push_back({tcp.client().fd(),
-                           static_cast<short>(POLLIN | (tcp.client().hasPendingOutput() ? POLLOUT : 0)), 0});
-        } else if (tcp.isListening()) {
-            listenIndex = static_cast<int>(fds.size());
-            fds.push_back({tcp.listenFd(), POLLIN, 0});
-        }
-        if (pty && pty->isOpen()) {
-            ptyIndex = static_cast<int>(fds.size());
-            fds.push_back({pty->master().fd(),
-                           static_cast<short>(POLLIN | (pty->master().hasPendingOutput() ? POLLOUT : 0)), 0});
-        }
-        const auto timeout = std::chrono::duration_cast<milliseconds>(wake - now).count();
-        ::poll(fds.data(), fds.size(),
-               static_cast<int>(std::max<long long>(0, timeout) + (wake > now ? 1 : 0)));
-
-        if (fds[0].revents & POLLIN) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t readBytes = ::read(wakeFd, &count, sizeof count);
-            runPendingTasks();
-        }
-        if (listenIndex >= 0 && (fds[static_cast<std::size_t>(listenIndex)].revents & POLLIN) &&
-            tcp.acceptPending()) {
-            ++tcpGeneration;
-            tcpParser.reset();
-            injector.connectionClosed();
-            log.note(QStringLiteral("client connected"));
-        }
-        const Clock::time_point afterPoll = Clock::now();
-        if (afterPoll - lastPlantStep >= kPlantPeriod) {
-            plant.step(std::chrono::duration<double>(afterPoll - lastPlantStep).count());
-            lastPlantStep = afterPoll;
-        }
-        if (tcpIndex >= 0 && tcp.client().isOpen()) {
-            const short events = fds[static_cast<std::size_t>(tcpIndex)].revents;
-            if (events & POLLOUT) {
-                tcp.client().flush();
-            }
-            if (events & (POLLIN | POLLHUP | POLLERR)) {
-                readChannel(Channel::Tcp);
-            }
-        }
-        if (ptyIndex >= 0 && pty && pty->isOpen()) {
-            const short events = fds[static_cast<std::size_t>(ptyIndex)].revents;
-            if (events & POLLOUT) {
-                pty->master().flush();
-            }
-            if (events & POLLIN) {
-                readChannel(Channel::Pty);
-            }
-        }
-        serviceTimers(Clock::now());
-        sendDue(Clock::now());
-    }
-    std::lock_guard lock(taskMutex);
-    running = false;
-    for (auto& task : tasks) {
-        task();
-    }
-    tasks.clear();
-}
-
-void VirtualDevice::Impl::serviceTimers(Clock::time_point now)
-{
-    bool resetEnded = false;
-    {
-        std::lock_guard lock(stateMutex);
-        resetEnded = resetUntil && now >= *resetUntil;
-    }
-    if (resetEnded) {
-        finishReset(now);
-    }
-    if (ptyCloseDeadline &&
-        (now >= *ptyCloseDeadline ||
-         (now >= *ptyCloseDeadline - kHangUpGrace + kHangUpSettle && pty->unreadBytes() == 0))) {
-        ptyCloseDeadline.reset();
-        unplugPty();
-        QString error;
-        if (!replugPty(&error)) {
-            qCWarning(lcSim) << error;
-        }
-    }
-    if (unplugAt && now >= *unplugAt) {
-        unplugAt.reset();
-        unplugPty();
-        if (options.replugAfterMs >= 0) {
-            replugAt = now + milliseconds(options.replugAfterMs);
-        }
-    }
-    if (replugAt && now >= *replugAt) {
-        replugAt.reset();
-        QString error;
-        if (!replugPty(&error)) {
-            qCWarning(lcSim) << error;
-        }
-    }
-}
-
-void VirtualDevice::Impl::finishReset(Clock::time_point now)
-{
-    {
-        std::lock_guard lock(stateMutex);
-        resetUntil.reset();
-        bootTime = now;
-    }
-    const auto speed = static_cast<std::uint32_t>(store.value(serviceKey(pid::kBaseBaudRate)));
-    lineSpeed = speed;
-    if (pty) {
-        pty->setLineSpeed(speed);
-    }
-    tcpParser.reset();
-    ptyParser.reset();
-    log.note(QStringLiteral("restarted at %1 baud").arg(speed));
-}
-
-void VirtualDevice::Impl::readChannel(Channel channel)
-{
-    FdChannel* fd = channelFor(channel);
-    if (!fd) {
-        return;
-    }
-    std::string bytes;
-    const FdChannel::ReadResult result = fd->read(bytes);
-    if (channel == Channel::Pty && ptyCloseDeadline) {
-        return;  // about to hang up
-    }
-    if (!bytes.empty()) {
-        std::vector<Request> requests;
-        (channel == Channel::Tcp ? tcpParser : ptyParser).feed(bytes, requests);
-        const std::uint64_t generation = generationOf(channel);
-        for (const Request& request : requests) {
-            if (generationOf(channel) != generation) {
-                break;  // a close-after failure ended the connection in the middle of a read
-            }
-            handleRequest(channel, request);
-        }
-    }
-    if (result == FdChannel::ReadResult::Closed && channel == Channel::Tcp) {
-        closeConnection(Channel::Tcp, QStringLiteral("client disconnected"));
-    }
-}
-
-void VirtualDevice::Impl::handleRequest(Channel channel, const Request& request)
-{
-    log.request(request.raw);
-    const Clock::time_point now = Clock::now();
-    if (!request.crcValid) {
-        log.note(QStringLiteral("bad CRC, ignored"));
-        return;
-    }
-    {
-        std::lock_guard lock(stateMutex);
-        if (resetUntil) {
-            log.note(QStringLiteral("restarting, ignored"));
-            return;
-        }
-    }
-    const auto own = static_cast<int>(store.value(serviceKey(pid::kDeviceAddress)));
-    if (request.address != own && request.address != 0 &&
-        request.address != soltara::link::kBroadcastAddress) {
-        log.note(QStringLiteral("for address %1, ignored").arg(request.address));
-        return;
-    }
-    const FailureDecision decision = injector.decide(request.payload);
-    if (decision.silent) {
-        log.note(QStringLiteral("silent"));
-        return;
-    }
-    plant.step(std::chrono::duration<double>(now - lastPlantStep).count());
-    lastPlantStep = now;
-
-    CommandOutcome outcome;
-    if (decision.forceError) {
-        outcome.kind = CommandOutcome::Kind::Error;
-        outcome.errorCode = decision.errorCode;
-    } else {
-        outcome = handler.handle(request.payload, statusAt(now));
-    }
-
-    const bool broadcast =
-        request.address == soltara::link::kBroadcastAddress && !CommandHandler::isQuery(request.payload);
-    bool answered = false;
-    if (outcome.kind == CommandOutcome::Kind::None) {
-        log.note(QStringLiteral("not answered"));
-    } else if (broadcast) {
-        log.note(QStringLiteral("broadcast, not answered"));
-    } else {
-        const auto address = static_cast<std::uint8_t>(request.address + (decision.wrongAddress ? 1 : 0));
-        const auto sequence = static_cast<std::uint16_t>(request.sequence + (decision.wrongSequence ? 1 : 0));
-        std::string frame;
-        switch (outcome.kind) {
-            case CommandOutcome::Kind::Answer:
-                frame = buildAnswer(address, sequence, outcome.payload);
-                break;
-            case CommandOutcome::Kind::Acknowledge:
-                frame = buildAcknowledgement(
-                    address, sequence,
-                    static_cast<std::uint16_t>(request.crc ^ (decision.wrongAckCrc ? 0x5A5A : 0)));
-                break;
-            case CommandOutcome::Kind::Error:
-                frame = buildErrorAnswer(address, sequence, outcome.errorCode);
-                break;
-            case CommandOutcome::Kind::None:
-                break;
-        }
-        if (decision.corrupt && frame.size() > 2) {
-            const std::size_t index = 1 + decision.corruptIndex % (frame.size() - 2);
-            frame[index] = static_cast<char>(frame[index] ^ 0x01);
-        }
-        schedule(channel, std::move(frame), decision, now);
-        answered = true;
-    }
-
-    if (outcome.newSpeed) {
-        lineSpeed = *outcome.newSpeed;
-        if (pty) {
-            pty->setLineSpeed(*outcome.newSpeed);
-        }
-        log.note(QStringLiteral("line speed %1").arg(*outcome.newSpeed));
-    }
-    if (outcome.reset) {
-        std::lock_guard lock(stateMutex);
-        resetUntil = now + milliseconds(options.resetSilenceMs);
-        log.note(QStringLiteral("reset, silent for %1 ms").arg(options.resetSilenceMs));
-    }
-    if (decision.closeAfterAnswer && !answered) {
-        closeConnection(channel, QStringLiteral("closed after the set number of requests"));
-    }
-}
-
-void VirtualDevice::Impl::schedule(Channel channel, std::string frame, const FailureDecision& decision,
-                                   Clock::time_point now)
-{
-    Clock::time_point due = now;
-    if (options.baud > 0) {
-        // A serial line sends one answer after the other: 10 bits per byte at the current speed.
-        auto& free = lineFree[channel == Channel::Tcp ? 0 : 1];
-        const auto wire = std::chrono::microseconds(static_cast<long long>(frame.size()) * 10'000'000LL /
-                                                    std::max<std::uint32_t>(1, lineSpeed.load()));
-        free = std::max(free, now) + wire;
-        due = free;
-    }
-    due += milliseconds(std::max(0, options.latencyMs)) + milliseconds(decision.delayMs);
-    ScheduledAnswer answer{channel, generationOf(channel), std::move(frame), decision.drop,
-                           decision.closeAfterAnswer};
-    scheduled.emplace(due, std::move(answer));
-}
-
-void VirtualDevice::Impl::sendDue(Clock::time_point now)
-{
-    while (!scheduled.empty() && scheduled.begin()->first <= now) {
-        ScheduledAnswer answer = std::move(scheduled.begin()->second);
-        scheduled.erase(scheduled.begin());
-        FdChannel* fd = channelFor(answer.channel);
-        if (!fd || answer.generation != generationOf(answer.channel)) {
-            log.note(QStringLiteral("connection gone, answer discarded"));
-            continue;
-        }
-        if (answer.drop) {
-            log.note(QStringLiteral("dropped answer %1").arg(QString::fromStdString(answer.bytes).trimmed()));
-        } else {
-            log.sent(answer.bytes);
-            if (!fd->send(answer.bytes)) {
-                closeConnection(answer.channel, QStringLiteral("write failed"));
-                continue;
-            }
-        }
-        if (answer.closeAfter) {
-            closeConnection(answer.channel, QStringLiteral("closed after the set number of requests"));
-        }
-    }
-}
-
-void VirtualDevice::Impl::closeConnection(Channel channel, const QString& why)
-{
-    injector.connectionClosed();
-    if (channel == Channel::Tcp) {
-        tcp.closeClient();
-        tcpParser.reset();
-        ++tcpGeneration;
-        log.note(why);
-        return;
-    }
-    // A serial device that drops its connection is a USB bridge that re-enumerates, once the
-    // program has read the last answer. Until then the device takes no more requests from it.
-    log.note(why);
-    ++ptyGeneration;
-    ptyParser.reset();
-    ptyCloseDeadline = Clock::now() + kHangUpGrace;
-}
-
-void VirtualDevice::Impl::unplugPty()
-{
-    if (!pty || !pty->isOpen()) {
-        return;
-    }
-    pty->close();
-    ptyParser.reset();
-    ++ptyGeneration;
-    {
-        std::lock_guard lock(stateMutex);
-        slavePath.clear();
-    }
-    log.note(QStringLiteral("unplugged"));
-}
-
-bool VirtualDevice::Impl::replugPty(QString* error)
-{
-    if (!pty) {
-        if (error) {
-            *error = QStringLiteral("the device has no pseudo-terminal");
-        }
-        return false;
-    }
-    if (pty->isOpen()) {
-        return true;
-    }
-    if (!pty->open(error)) {
-        return false;
-    }
-    pty->setLineSpeed(lineSpeed.load());
-    ptyParser.reset();
-    ++ptyGeneration;
-    {
-        std::lock_guard lock(stateMutex);
-        slavePath = pty->slavePath();
-    }
-    log.note(QStringLiteral("plugged in at %1").arg(pty->slavePath()));
-    return true;
-}
-
-// ---- public API ----
-
-VirtualDevice::VirtualDevice(DeviceOptions options) : d(std::make_unique<Impl>(std::move(options))) {}
-
-VirtualDevice::~VirtualDevice() { stop(); }
-
-bool VirtualDevice::start(QString* error)
-{
-    if (isRunning()) {
-        return true;
-    }
-    const DeviceOptions& options = d->options;
-    if (!options.logFile.isEmpty() && !d->log.openFile(options.logFile, error)) {
-        return false;
-    }
-    if (options.tcpPort >= 0) {
-        if (options.tcpPort > 65535 ||
-            !d->tcp.listen(options.tcpHost, static_cast<std::uint16_t>(options.tcpPort), error)) {
-            if (error && options.tcpPort > 65535) {
-                *error = QStringLiteral("port %1 is out of range").arg(options.tcpPort);
-            }
-            return false;
-        }
-        d->boundPort = d->tcp.port();
-    }
-    if (d->pty && !d->replugPty(error)) {
-        d->tcp.close();
-        return false;
-    }
-    d->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (d->wakeFd < 0) {
-        if (error) {
-            *error = QStringLiteral("cannot create the wake-up descriptor");
-        }
-        d->tcp.close();
-        d->unplugPty();
-        return false;
-    }
-    const Clock::time_point now = Clock::now();
-    {
-        std::lock_guard lock(d->stateMutex);
-        d->bootTime = now;
-    }
-    d->lastPlantStep = now;
-    if (options.unplugAfterMs >= 0) {
-        d->unplugAt = now + milliseconds(options.unplugAfterMs);
-    }
-    d->stopRequested = false;
-    {
-        std::lock_guard lock(d->taskMutex);
-        d->running = true;
-        d->thread = std::thread([this] { d->loop(); });
-        d->threadId = d->thread.get_id();
-    }
-    return true;
-}
-
-void VirtualDevice::stop()
-{
-    if (d->thread.joinable()) {
-        d->stopRequested = true;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(d->wakeFd, &one, sizeof one);
-        d->thread.join();
-    }
-    if (d->wakeFd >= 0) {
-        ::close(d->wakeFd);
-        d->wakeFd = -1;
-    }
-    d->scheduled.clear();
-    d->tcp.close();
-    d->unplugPty();
-}
-
-bool VirtualDevice::isRunning() const
-{
-    std::lock_guard lock(d->taskMutex);
-    return d->running;
-}
-
-quint16 VirtualDevice::tcpPort() const { return d->boundPort.load(); }
-
-QString VirtualDevice::ptyPath() const { return d->options.ptyLink; }
-
-QString VirtualDevice::ptySlavePath() const
-{
-    std::lock_guard lock(d->stateMutex);
-    return d->slavePath;
-}
+QString VirtualDevice::ptySlavePath() const { return engine_->ptySlavePath(); }
 
 bool VirtualDevice::isPlugged() const { return !ptySlavePath().isEmpty(); }
 
-void VirtualDevice::unplug()
-{
-    d->run([this] { d->unplugPty(); });
-}
+void VirtualDevice::unplug() { engine_->unplug(); }
 
-bool VirtualDevice::replug(QString* error)
-{
-    bool ok = false;
-    d->run([&] { ok = d->replugPty(error); });
-    return ok;
-}
+bool VirtualDevice::replug(QString* error) { return engine_->replug(error); }
 
 std::optional<std::uint32_t> VirtualDevice::parameterRaw(std::uint32_t id, std::uint8_t instance) const
 {
-    return d->store.raw(serviceKey(id, instance));
+    return engine_->parameterStore().raw(serviceKey(id, instance));
 }
 
 std::optional<double> VirtualDevice::parameterValue(std::uint32_t id, std::uint8_t instance) const
 {
-    const auto definition = d->store.definition(serviceKey(id, instance));
-    const auto raw = d->store.raw(serviceKey(id, instance));
+    const ParameterStore& store = engine_->parameterStore();
+    const auto definition = store.definition(serviceKey(id, instance));
+    const auto raw = store.raw(serviceKey(id, instance));
     if (!definition || !raw) {
         return std::nullopt;
     }
@@ -679,62 +47,60 @@ std::optional<double> VirtualDevice::parameterValue(std::uint32_t id, std::uint8
 
 bool VirtualDevice::setParameterRaw(std::uint32_t id, std::uint8_t instance, std::uint32_t raw)
 {
-    return d->store.force(serviceKey(id, instance), raw);
+    return engine_->parameterStore().force(serviceKey(id, instance), raw);
 }
 
 bool VirtualDevice::setParameterValue(std::uint32_t id, std::uint8_t instance, double value)
 {
-    const auto definition = d->store.definition(serviceKey(id, instance));
-    return definition && d->store.force(definition->key, ParameterStore::encode(definition->type, value));
+    ParameterStore& store = engine_->parameterStore();
+    const auto definition = store.definition(serviceKey(id, instance));
+    return definition && store.force(definition->key, ParameterStore::encode(definition->type, value));
 }
 
 std::optional<std::uint32_t> VirtualDevice::vexaParameterRaw(std::uint16_t id, std::uint8_t instance) const
 {
-    return d->store.raw(vexaKey(id, instance));
+    return engine_->parameterStore().raw(vexaKey(id, instance));
 }
 
 bool VirtualDevice::setVexaParameterRaw(std::uint16_t id, std::uint8_t instance, std::uint32_t raw)
 {
-    return d->store.force(vexaKey(id, instance), raw);
+    return engine_->parameterStore().force(vexaKey(id, instance), raw);
 }
 
 void VirtualDevice::setError(int number, int instance, std::uint32_t parameter)
 {
-    d->store.setValue(serviceKey(pid::kErrorNumber), number);
-    d->store.setValue(serviceKey(pid::kErrorInstance), instance);
-    d->store.force(serviceKey(pid::kErrorParameter), parameter);
-    d->log.note(QStringLiteral("error %1 raised").arg(number));
+    ParameterStore& store = engine_->parameterStore();
+    store.setValue(serviceKey(pid::kErrorNumber), number);
+    store.setValue(serviceKey(pid::kErrorInstance), instance);
+    store.force(serviceKey(pid::kErrorParameter), parameter);
+    engine_->requestLog().note(QStringLiteral("error %1 raised").arg(number));
 }
 
 void VirtualDevice::clearError() { setError(0, 0, 0); }
 
-DeviceStatus VirtualDevice::deviceStatus() const { return d->statusAt(Clock::now()); }
+DeviceStatus VirtualDevice::deviceStatus() const { return engine_->status(); }
 
 int VirtualDevice::address() const
 {
-    return static_cast<int>(d->store.value(serviceKey(pid::kDeviceAddress)));
+    return static_cast<int>(engine_->parameterStore().value(serviceKey(pid::kDeviceAddress)));
 }
 
-std::uint32_t VirtualDevice::lineSpeed() const { return d->lineSpeed.load(); }
+std::uint32_t VirtualDevice::lineSpeed() const { return engine_->lineSpeed(); }
 
-bool VirtualDevice::isResetting() const
-{
-    std::lock_guard lock(d->stateMutex);
-    return d->resetUntil.has_value();
-}
+bool VirtualDevice::isResetting() const { return engine_->isResetting(); }
 
-void VirtualDevice::advancePlant(double seconds) { d->plant.step(seconds); }
+void VirtualDevice::advancePlant(double seconds) { engine_->plantModel().step(seconds); }
 
-FailureModes VirtualDevice::failureModes() const { return d->injector.modes(); }
+FailureModes VirtualDevice::failureModes() const { return engine_->failureInjector().modes(); }
 
-void VirtualDevice::setFailureModes(const FailureModes& modes) { d->injector.setModes(modes); }
+void VirtualDevice::setFailureModes(const FailureModes& modes) { engine_->failureInjector().setModes(modes); }
 
-void VirtualDevice::reseed(std::uint32_t seed) { d->injector.reseed(seed); }
+void VirtualDevice::reseed(std::uint32_t seed) { engine_->failureInjector().reseed(seed); }
 
-QStringList VirtualDevice::requestLog() const { return d->log.lines(); }
+QStringList VirtualDevice::requestLog() const { return engine_->requestLog().lines(); }
 
-void VirtualDevice::clearRequestLog() { d->log.clear(); }
+void VirtualDevice::clearRequestLog() { engine_->requestLog().clear(); }
 
-const DeviceOptions& VirtualDevice::options() const { return d->options; }
+const DeviceOptions& VirtualDevice::options() const { return engine_->options(); }
 
 }  // namespace soltara::sim

@@ -94,6 +94,24 @@ TEST_F(VirtualDevicePty, CloseAfterReenumeratesThePort)
     EXPECT_TRUE(again.transact("?IF", 2).has_value());
 }
 
+TEST_F(VirtualDevicePty, UnplugsAndReplugsOnItsOwnSchedule)
+{
+    DeviceOptions options;
+    options.unplugAfterMs = 50;
+    options.replugAfterMs = 100;
+    startDevice(options);
+    TestClient serial = TestClient::openSerial(linkPath);
+    ASSERT_TRUE(serial.isOpen());
+    EXPECT_TRUE(serial.waitForHangUp());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!device->isPlugged() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    TestClient again = TestClient::openSerial(linkPath);
+    ASSERT_TRUE(again.isOpen());
+    EXPECT_TRUE(again.transact("?IF").has_value());
+}
+
 TEST_F(VirtualDevicePty, StopRemovesTheLinkAndNeverTouchesOtherFiles)
 {
     startDevice();

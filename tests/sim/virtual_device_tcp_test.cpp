@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -310,24 +311,43 @@ TEST_F(VirtualDeviceTcp, FailureModesWithAFixedSeed)
 
 TEST_F(VirtualDeviceTcp, DropPatternIsReproducibleBySeed)
 {
+    // The pattern is read from the device's log, so that a slow machine cannot turn a late answer
+    // into a dropped one.
     const auto pattern = [this](std::uint32_t seed) {
         DeviceOptions options = tcpOptions();
         options.seed = seed;
         options.failures.dropRate = 0.5;
         options.failures.corruptRate = 0.2;
         startDevice(options);
-        std::string answered;
         for (std::uint16_t i = 0; i < 24; ++i) {
             client.send("?VI", i);
-            const auto frame = client.receive(60);
-            answered += !frame ? '-' : frame->crcValid() ? 'A' : 'C';
         }
+        std::string outcomes;
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (outcomes.size() < 24 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            outcomes.clear();
+            for (const QString& line : device->requestLog()) {
+                if (line.contains(" > ")) {
+                    outcomes += 'A';
+                } else if (line.contains("dropped answer")) {
+                    outcomes += '-';
+                }
+            }
+        }
+        int received = 0;
+        while (client.receive(100)) {
+            ++received;
+        }
+        EXPECT_EQ(received, std::count(outcomes.begin(), outcomes.end(), 'A'));
         client.close();
         device.reset();
-        return answered;
+        return outcomes;
     };
     const std::string first = pattern(11);
+    EXPECT_EQ(first.size(), 24u);
     EXPECT_EQ(pattern(11), first);
+    EXPECT_NE(pattern(12), first);
     EXPECT_NE(first.find('-'), std::string::npos);
     EXPECT_NE(first.find('A'), std::string::npos);
 }

@@ -1,0 +1,592 @@
+#include "sim/device_engine.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "link/frame_codec.h"
+#include "sim/device_parameters.h"
+#include "sim/parameter_store.h"
+#include "sim/plant_model.h"
+#include "sim/pty_port.h"
+#include "sim/request_codec.h"
+#include "sim/request_log.h"
+#include "sim/sim_logging.h"
+#include "sim/tcp_server.h"
+
+namespace soltara::sim {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::uint32_t kNominalSpeed = 57600;
+constexpr auto kPlantPeriod = milliseconds(20);
+constexpr auto kIdlePoll = milliseconds(50);
+// A hang-up discards what the program has not read yet: give it this long to read the last answer.
+constexpr auto kHangUpGrace = milliseconds(200);
+constexpr auto kHangUpCheck = milliseconds(2);
+// The pseudo-terminal moves written bytes to the program's side a little later: an empty input
+// queue means "read" only after this.
+constexpr auto kHangUpSettle = milliseconds(30);
+
+DeviceIdentity identityFrom(const DeviceOptions& options)
+{
+    DeviceIdentity identity;
+    identity.address = options.address;
+    identity.version = options.version;
+    identity.build = options.build;
+    identity.deviceType = options.deviceType;
+    identity.hardwareVersion = options.hardwareVersion;
+    identity.serialNumber = options.serialNumber;
+    identity.baseBaudRate = options.baud > 0 ? static_cast<std::uint32_t>(options.baud) : kNominalSpeed;
+    return identity;
+}
+
+}  // namespace
+
+DeviceEngine::DeviceEngine(DeviceOptions options)
+    : options_(std::move(options)),
+      store(deviceParameterDefinitions(identityFrom(options_)), deviceParameterAliases()),
+      plant(store),
+      handler(store, plant, options_.identification.toStdString()),
+      injector(options_.seed, options_.failures),
+      lineSpeed_(identityFrom(options_).baseBaudRate)
+{
+    if (!options_.ptyLink.isEmpty()) {
+        pty = std::make_unique<PtyPort>(options_.ptyLink);
+    }
+}
+
+DeviceEngine::~DeviceEngine() { stop(); }
+
+FdChannel* DeviceEngine::channelFor(Channel channel)
+{
+    if (channel == Channel::Tcp) {
+        return tcp.client().isOpen() ? &tcp.client() : nullptr;
+    }
+    return pty && pty->isOpen() ? &pty->master() : nullptr;
+}
+
+DeviceStatus DeviceEngine::statusAt(Clock::time_point now) const
+{
+    {
+        std::lock_guard lock(stateMutex);
+        if (resetUntil) {
+            return DeviceStatus::Resetting;
+        }
+        if (now - bootTime < milliseconds(options_.initMs)) {
+            return DeviceStatus::Init;
+        }
+    }
+    if (store.value(serviceKey(pid::kErrorNumber)) != 0) {
+        return DeviceStatus::Error;
+    }
+    if (plant.outputEnabled() || plant.laserOn()) {
+        return DeviceStatus::Run;
+    }
+    return DeviceStatus::Ready;
+}
+
+void DeviceEngine::run(const std::function<void()>& task)
+{
+    std::future<void> done;
+    {
+        std::lock_guard lock(taskMutex);
+        if (!running || std::this_thread::get_id() == threadId) {
+            task();
+            return;
+        }
+        tasks.emplace_back(task);
+        done = tasks.back().get_future();
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+    done.wait();
+}
+
+void DeviceEngine::runPendingTasks()
+{
+    std::deque<std::packaged_task<void()>> batch;
+    {
+        std::lock_guard lock(taskMutex);
+        batch.swap(tasks);
+    }
+    for (auto& task : batch) {
+        task();
+    }
+}
+
+void DeviceEngine::loop()
+{
+    std::vector<pollfd> fds;
+    while (!stopRequested.load()) {
+        const Clock::time_point now = Clock::now();
+        Clock::time_point wake = now + kIdlePoll;
+        if (!scheduled.empty()) {
+            wake = std::min(wake, scheduled.begin()->first);
+        }
+        {
+            std::lock_guard lock(stateMutex);
+            if (resetUntil) {
+                wake = std::min(wake, *resetUntil);
+            }
+        }
+        if (unplugAt) {
+            wake = std::min(wake, *unplugAt);
+        }
+        if (replugAt) {
+            wake = std::min(wake, *replugAt);
+        }
+        if (ptyCloseDeadline) {
+            wake = std::min(wake, now + kHangUpCheck);
+        }
+
+        fds.clear();
+        fds.push_back({wakeFd, POLLIN, 0});
+        int tcpIndex = -1;
+        int ptyIndex = -1;
+        int listenIndex = -1;
+        if (tcp.client().isOpen()) {
+            tcpIndex = static_cast<int>(fds.size());
+            fds.push_back({tcp.client().fd(),
+                           static_cast<short>(POLLIN | (tcp.client().hasPendingOutput() ? POLLOUT : 0)), 0});
+        } else if (tcp.isListening()) {
+            listenIndex = static_cast<int>(fds.size());
+            fds.push_back({tcp.listenFd(), POLLIN, 0});
+        }
+        if (pty && pty->isOpen()) {
+            ptyIndex = static_cast<int>(fds.size());
+            fds.push_back({pty->master().fd(),
+                           static_cast<short>(POLLIN | (pty->master().hasPendingOutput() ? POLLOUT : 0)), 0});
+        }
+        const auto timeout = std::chrono::duration_cast<milliseconds>(wake - now).count();
+        ::poll(fds.data(), fds.size(),
+               static_cast<int>(std::max<long long>(0, timeout) + (wake > now ? 1 : 0)));
+
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t readBytes = ::read(wakeFd, &count, sizeof count);
+            runPendingTasks();
+        }
+        if (listenIndex >= 0 && (fds[static_cast<std::size_t>(listenIndex)].revents & POLLIN) &&
+            tcp.acceptPending()) {
+            ++tcpGeneration;
+            tcpParser.reset();
+            injector.connectionClosed();
+            log.note(QStringLiteral("client connected"));
+        }
+        const Clock::time_point afterPoll = Clock::now();
+        if (afterPoll - lastPlantStep >= kPlantPeriod) {
+            plant.step(std::chrono::duration<double>(afterPoll - lastPlantStep).count());
+            lastPlantStep = afterPoll;
+        }
+        if (tcpIndex >= 0 && tcp.client().isOpen()) {
+            const short events = fds[static_cast<std::size_t>(tcpIndex)].revents;
+            if (events & POLLOUT) {
+                tcp.client().flush();
+            }
+            if (events & (POLLIN | POLLHUP | POLLERR)) {
+                readChannel(Channel::Tcp);
+            }
+        }
+        if (ptyIndex >= 0 && pty && pty->isOpen()) {
+            const short events = fds[static_cast<std::size_t>(ptyIndex)].revents;
+            if (events & POLLOUT) {
+                pty->master().flush();
+            }
+            if (events & POLLIN) {
+                readChannel(Channel::Pty);
+            }
+        }
+        serviceTimers(Clock::now());
+        sendDue(Clock::now());
+    }
+    std::lock_guard lock(taskMutex);
+    running = false;
+    for (auto& task : tasks) {
+        task();
+    }
+    tasks.clear();
+}
+
+void DeviceEngine::serviceTimers(Clock::time_point now)
+{
+    bool resetEnded = false;
+    {
+        std::lock_guard lock(stateMutex);
+        resetEnded = resetUntil && now >= *resetUntil;
+    }
+    if (resetEnded) {
+        finishReset(now);
+    }
+    if (ptyCloseDeadline &&
+        (now >= *ptyCloseDeadline ||
+         (now >= *ptyCloseDeadline - kHangUpGrace + kHangUpSettle && pty->unreadBytes() == 0))) {
+        ptyCloseDeadline.reset();
+        unplugPty();
+        QString error;
+        if (!replugPty(&error)) {
+            qCWarning(lcSim) << error;
+        }
+    }
+    if (unplugAt && now >= *unplugAt) {
+        unplugAt.reset();
+        unplugPty();
+        if (options_.replugAfterMs >= 0) {
+            replugAt = now + milliseconds(options_.replugAfterMs);
+        }
+    }
+    if (replugAt && now >= *replugAt) {
+        replugAt.reset();
+        QString error;
+        if (!replugPty(&error)) {
+            qCWarning(lcSim) << error;
+        }
+    }
+}
+
+void DeviceEngine::finishReset(Clock::time_point now)
+{
+    {
+        std::lock_guard lock(stateMutex);
+        resetUntil.reset();
+        bootTime = now;
+    }
+    const auto speed = static_cast<std::uint32_t>(store.value(serviceKey(pid::kBaseBaudRate)));
+    lineSpeed_ = speed;
+    if (pty) {
+        pty->setLineSpeed(speed);
+    }
+    tcpParser.reset();
+    ptyParser.reset();
+    log.note(QStringLiteral("restarted at %1 baud").arg(speed));
+}
+
+void DeviceEngine::readChannel(Channel channel)
+{
+    FdChannel* fd = channelFor(channel);
+    if (!fd) {
+        return;
+    }
+    std::string bytes;
+    const FdChannel::ReadResult result = fd->read(bytes);
+    if (channel == Channel::Pty && ptyCloseDeadline) {
+        return;  // about to hang up
+    }
+    if (!bytes.empty()) {
+        std::vector<Request> requests;
+        (channel == Channel::Tcp ? tcpParser : ptyParser).feed(bytes, requests);
+        const std::uint64_t generation = generationOf(channel);
+        for (const Request& request : requests) {
+            if (generationOf(channel) != generation) {
+                break;  // a close-after failure ended the connection in the middle of a read
+            }
+            handleRequest(channel, request);
+        }
+    }
+    if (result == FdChannel::ReadResult::Closed && channel == Channel::Tcp) {
+        closeConnection(Channel::Tcp, QStringLiteral("client disconnected"));
+    }
+}
+
+void DeviceEngine::handleRequest(Channel channel, const Request& request)
+{
+    log.request(request.raw);
+    const Clock::time_point now = Clock::now();
+    if (!request.crcValid) {
+        log.note(QStringLiteral("bad CRC, ignored"));
+        return;
+    }
+    {
+        std::lock_guard lock(stateMutex);
+        if (resetUntil) {
+            log.note(QStringLiteral("restarting, ignored"));
+            return;
+        }
+    }
+    const auto own = static_cast<int>(store.value(serviceKey(pid::kDeviceAddress)));
+    if (request.address != own && request.address != 0 &&
+        request.address != soltara::link::kBroadcastAddress) {
+        log.note(QStringLiteral("for address %1, ignored").arg(request.address));
+        return;
+    }
+    const FailureDecision decision = injector.decide(request.payload);
+    if (decision.silent) {
+        log.note(QStringLiteral("silent"));
+        return;
+    }
+    if (now - lastPlantStep >= kPlantPeriod) {
+        plant.step(std::chrono::duration<double>(now - lastPlantStep).count());
+        lastPlantStep = now;
+    }
+
+    CommandOutcome outcome;
+    if (decision.forceError) {
+        outcome.kind = CommandOutcome::Kind::Error;
+        outcome.errorCode = decision.errorCode;
+    } else {
+        outcome = handler.handle(request.payload, statusAt(now));
+    }
+
+    const bool broadcast =
+        request.address == soltara::link::kBroadcastAddress && !CommandHandler::isQuery(request.payload);
+    bool answered = false;
+    if (outcome.kind == CommandOutcome::Kind::None) {
+        log.note(QStringLiteral("not answered"));
+    } else if (broadcast) {
+        log.note(QStringLiteral("broadcast, not answered"));
+    } else {
+        const auto address = static_cast<std::uint8_t>(request.address + (decision.wrongAddress ? 1 : 0));
+        const auto sequence = static_cast<std::uint16_t>(request.sequence + (decision.wrongSequence ? 1 : 0));
+        std::string frame;
+        switch (outcome.kind) {
+            case CommandOutcome::Kind::Answer:
+                frame = buildAnswer(address, sequence, outcome.payload);
+                break;
+            case CommandOutcome::Kind::Acknowledge:
+                frame = buildAcknowledgement(
+                    address, sequence,
+                    static_cast<std::uint16_t>(request.crc ^ (decision.wrongAckCrc ? 0x5A5A : 0)));
+                break;
+            case CommandOutcome::Kind::Error:
+                frame = buildErrorAnswer(address, sequence, outcome.errorCode);
+                break;
+            case CommandOutcome::Kind::None:
+                break;
+        }
+        if (decision.corrupt && frame.size() > 2) {
+            const std::size_t index = 1 + decision.corruptIndex % (frame.size() - 2);
+            frame[index] = static_cast<char>(frame[index] ^ 0x01);
+        }
+        schedule(channel, std::move(frame), decision, now);
+        answered = true;
+    }
+
+    if (outcome.newSpeed) {
+        lineSpeed_ = *outcome.newSpeed;
+        if (pty) {
+            pty->setLineSpeed(*outcome.newSpeed);
+        }
+        log.note(QStringLiteral("line speed %1").arg(*outcome.newSpeed));
+    }
+    if (outcome.reset) {
+        std::lock_guard lock(stateMutex);
+        resetUntil = now + milliseconds(options_.resetSilenceMs);
+        log.note(QStringLiteral("reset, silent for %1 ms").arg(options_.resetSilenceMs));
+    }
+    if (decision.closeAfterAnswer && !answered) {
+        closeConnection(channel, QStringLiteral("closed after the set number of requests"));
+    }
+}
+
+void DeviceEngine::schedule(Channel channel, std::string frame, const FailureDecision& decision,
+                            Clock::time_point now)
+{
+    Clock::time_point due = now;
+    if (options_.baud > 0) {
+        // A serial line sends one answer after the other: 10 bits per byte at the current speed.
+        auto& free = lineFree[channel == Channel::Tcp ? 0 : 1];
+        const auto wire = std::chrono::microseconds(static_cast<long long>(frame.size()) * 10'000'000LL /
+                                                    std::max<std::uint32_t>(1, lineSpeed_.load()));
+        free = std::max(free, now) + wire;
+        due = free;
+    }
+    due += milliseconds(std::max(0, options_.latencyMs)) + milliseconds(decision.delayMs);
+    ScheduledAnswer answer{channel, generationOf(channel), std::move(frame), decision.drop,
+                           decision.closeAfterAnswer};
+    scheduled.emplace(due, std::move(answer));
+}
+
+void DeviceEngine::sendDue(Clock::time_point now)
+{
+    while (!scheduled.empty() && scheduled.begin()->first <= now) {
+        ScheduledAnswer answer = std::move(scheduled.begin()->second);
+        scheduled.erase(scheduled.begin());
+        FdChannel* fd = channelFor(answer.channel);
+        if (!fd || answer.generation != generationOf(answer.channel)) {
+            log.note(QStringLiteral("connection gone, answer discarded"));
+            continue;
+        }
+        if (answer.drop) {
+            log.note(QStringLiteral("dropped answer %1").arg(QString::fromStdString(answer.bytes).trimmed()));
+        } else {
+            log.sent(answer.bytes);
+            if (!fd->send(answer.bytes)) {
+                closeConnection(answer.channel, QStringLiteral("write failed"));
+                continue;
+            }
+        }
+        if (answer.closeAfter) {
+            closeConnection(answer.channel, QStringLiteral("closed after the set number of requests"));
+        }
+    }
+}
+
+void DeviceEngine::closeConnection(Channel channel, const QString& why)
+{
+    injector.connectionClosed();
+    if (channel == Channel::Tcp) {
+        tcp.closeClient();
+        tcpParser.reset();
+        ++tcpGeneration;
+        log.note(why);
+        return;
+    }
+    // A serial device that drops its connection is a USB bridge that re-enumerates, once the
+    // program has read the last answer. Until then the device takes no more requests from it.
+    log.note(why);
+    ++ptyGeneration;
+    ptyParser.reset();
+    ptyCloseDeadline = Clock::now() + kHangUpGrace;
+}
+
+void DeviceEngine::unplugPty()
+{
+    if (!pty || !pty->isOpen()) {
+        return;
+    }
+    {
+        // Unplugged for the API before the program can see the hang-up.
+        std::lock_guard lock(stateMutex);
+        slavePath.clear();
+    }
+    pty->close();
+    ptyParser.reset();
+    ++ptyGeneration;
+    log.note(QStringLiteral("unplugged"));
+}
+
+bool DeviceEngine::replugPty(QString* error)
+{
+    if (!pty) {
+        if (error) {
+            *error = QStringLiteral("the device has no pseudo-terminal");
+        }
+        return false;
+    }
+    if (pty->isOpen()) {
+        return true;
+    }
+    if (!pty->open(error)) {
+        return false;
+    }
+    pty->setLineSpeed(lineSpeed_.load());
+    ptyParser.reset();
+    ++ptyGeneration;
+    {
+        std::lock_guard lock(stateMutex);
+        slavePath = pty->slavePath();
+    }
+    log.note(QStringLiteral("plugged in at %1").arg(pty->slavePath()));
+    return true;
+}
+
+bool DeviceEngine::start(QString* error)
+{
+    if (isRunning()) {
+        return true;
+    }
+    if (!options_.logFile.isEmpty() && !log.openFile(options_.logFile, error)) {
+        return false;
+    }
+    if (options_.tcpPort >= 0) {
+        if (options_.tcpPort > 65535 ||
+            !tcp.listen(options_.tcpHost, static_cast<std::uint16_t>(options_.tcpPort), error)) {
+            if (error && options_.tcpPort > 65535) {
+                *error = QStringLiteral("port %1 is out of range").arg(options_.tcpPort);
+            }
+            return false;
+        }
+        boundPort_ = tcp.port();
+    }
+    if (pty && !replugPty(error)) {
+        tcp.close();
+        return false;
+    }
+    wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0) {
+        if (error) {
+            *error = QStringLiteral("cannot create the wake-up descriptor");
+        }
+        tcp.close();
+        unplugPty();
+        return false;
+    }
+    const Clock::time_point now = Clock::now();
+    {
+        std::lock_guard lock(stateMutex);
+        bootTime = now;
+    }
+    lastPlantStep = now;
+    if (options_.unplugAfterMs >= 0) {
+        unplugAt = now + milliseconds(options_.unplugAfterMs);
+    }
+    stopRequested = false;
+    {
+        std::lock_guard lock(taskMutex);
+        running = true;
+        thread = std::thread([this] { loop(); });
+        threadId = thread.get_id();
+    }
+    return true;
+}
+
+void DeviceEngine::stop()
+{
+    if (thread.joinable()) {
+        stopRequested = true;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+        thread.join();
+    }
+    if (wakeFd >= 0) {
+        ::close(wakeFd);
+        wakeFd = -1;
+    }
+    scheduled.clear();
+    tcp.close();
+    unplugPty();
+}
+
+bool DeviceEngine::isRunning() const
+{
+    std::lock_guard lock(taskMutex);
+    return running;
+}
+
+void DeviceEngine::unplug()
+{
+    run([this] { unplugPty(); });
+}
+
+bool DeviceEngine::replug(QString* error)
+{
+    bool ok = false;
+    run([&] { ok = replugPty(error); });
+    return ok;
+}
+
+DeviceStatus DeviceEngine::status() const { return statusAt(Clock::now()); }
+
+bool DeviceEngine::isResetting() const
+{
+    std::lock_guard lock(stateMutex);
+    return resetUntil.has_value();
+}
+
+QString DeviceEngine::ptySlavePath() const
+{
+    std::lock_guard lock(stateMutex);
+    return slavePath;
+}
+
+}  // namespace soltara::sim

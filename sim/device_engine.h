@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "sim/command_handler.h"
+#include "sim/device_options.h"
+#include "sim/failure_injector.h"
+#include "sim/parameter_store.h"
+#include "sim/plant_model.h"
+#include "sim/pty_port.h"
+#include "sim/request_codec.h"
+#include "sim/request_log.h"
+#include "sim/tcp_server.h"
+
+namespace soltara::sim {
+
+/// The device's running side: one thread with a poll() loop over the TCP server, the
+/// pseudo-terminal and a wake-up descriptor. It reads requests, lets the command handler act on
+/// them, applies the failures and the link timing, and sends the answers when they are due.
+/// Transport changes asked for by other threads run on the device thread through run().
+class DeviceEngine
+{
+public:
+    explicit DeviceEngine(DeviceOptions options);
+    ~DeviceEngine();
+    DeviceEngine(const DeviceEngine&) = delete;
+    DeviceEngine& operator=(const DeviceEngine&) = delete;
+
+    bool start(QString* error);
+    void stop();
+    bool isRunning() const;
+
+    /// Runs `task` on the device thread and waits for it; runs it here when the thread is not running.
+    void run(const std::function<void()>& task);
+    void unplug();
+    bool replug(QString* error);
+
+    DeviceStatus status() const;
+    bool isResetting() const;
+    QString ptySlavePath() const;
+    quint16 tcpPort() const { return boundPort_.load(); }
+    std::uint32_t lineSpeed() const { return lineSpeed_.load(); }
+    const DeviceOptions& options() const { return options_; }
+
+    // Thread-safe parts the facade hands out.
+    ParameterStore& parameterStore() { return store; }
+    PlantModel& plantModel() { return plant; }
+    FailureInjector& failureInjector() { return injector; }
+    RequestLog& requestLog() { return log; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum class Channel { Tcp, Pty };
+    struct ScheduledAnswer
+    {
+        Channel channel;
+        std::uint64_t generation;
+        std::string bytes;
+        bool drop = false;
+        bool closeAfter = false;
+    };
+
+    void loop();
+    void runPendingTasks();
+    void serviceTimers(Clock::time_point now);
+    void readChannel(Channel channel);
+    void handleRequest(Channel channel, const Request& request);
+    void schedule(Channel channel, std::string frame, const FailureDecision& decision, Clock::time_point now);
+    void sendDue(Clock::time_point now);
+    void closeConnection(Channel channel, const QString& why);
+    void unplugPty();
+    bool replugPty(QString* error);
+    void finishReset(Clock::time_point now);
+    DeviceStatus statusAt(Clock::time_point now) const;
+    FdChannel* channelFor(Channel channel);
+    std::uint64_t generationOf(Channel channel) const
+    {
+        return channel == Channel::Tcp ? tcpGeneration : ptyGeneration;
+    }
+
+    const DeviceOptions options_;
+    ParameterStore store;
+    PlantModel plant;
+    CommandHandler handler;
+    FailureInjector injector;
+    RequestLog log;
+
+    // device thread only
+    TcpServer tcp;
+    std::unique_ptr<PtyPort> pty;
+    RequestParser tcpParser;
+    RequestParser ptyParser;
+    std::uint64_t tcpGeneration = 0;
+    std::uint64_t ptyGeneration = 0;
+    std::multimap<Clock::time_point, ScheduledAnswer> scheduled;
+    Clock::time_point lineFree[2] = {};
+    Clock::time_point lastPlantStep;
+    std::optional<Clock::time_point> unplugAt;
+    std::optional<Clock::time_point> replugAt;
+    std::optional<Clock::time_point> ptyCloseDeadline;
+
+    // shared with other threads
+    mutable std::mutex stateMutex;
+    Clock::time_point bootTime;
+    std::optional<Clock::time_point> resetUntil;
+    QString slavePath;
+    std::atomic<std::uint32_t> lineSpeed_;
+    std::atomic<quint16> boundPort_{0};
+
+    std::thread thread;
+    std::thread::id threadId;
+    int wakeFd = -1;
+    std::atomic<bool> stopRequested{false};
+    mutable std::mutex taskMutex;
+    bool running = false;
+    std::deque<std::packaged_task<void()>> tasks;
+};
+
+}  // namespace soltara::sim

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "sim/failure_injector.h"
+
+namespace soltara::sim {
+
+struct DeviceOptions
+{
+    QString tcpHost = QStringLiteral("127.0.0.1");
+    int tcpPort = -1;  ///< -1 no TCP server, 0 an ephemeral port
+    QString ptyLink;   ///< symlink path of the pseudo-terminal; empty: no pseudo-terminal
+    int address = 1;
+    QByteArray identification = "6240-RGB SW G01     ";
+    int version = 205;  ///< version × 100
+    int build = 4021;
+    std::uint32_t deviceType = 2736;
+    int hardwareVersion = 110;  ///< × 100
+    std::int32_t serialNumber = 12345;
+    FailureModes failures;
+    std::uint32_t seed = 1;
+    int baud = 0;       ///< initial line speed whose timing answers follow; 0: no byte timing (57600 nominal)
+    int latencyMs = 0;  ///< added to every answer (the USB bridge's latency)
+    int resetSilenceMs = 1500;
+    int initMs = 300;        ///< "Init" status after power-up and reset
+    int unplugAfterMs = -1;  ///< unplug the pseudo-terminal this long after start
+    int replugAfterMs = -1;  ///< and plug it in again this long after the unplug
+    QString logFile;
+};
+
+}  // namespace soltara::sim
