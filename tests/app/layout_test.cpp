@@ -568,7 +568,9 @@ TEST(Layout, WindowIsFixedCentredTitledAndScrollsOnSmallScreens)
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_LE(Form1::kContentWidth, 1366);
-    EXPECT_LE(Form1::kContentHeight, 768 - 60);
+    // A 1366 x 768 screen with a 40-pixel task bar shows the whole content.
+    EXPECT_LE(Form1::kContentWidth + Form1::kFrameAllowance.width(), 1366);
+    EXPECT_LE(Form1::kContentHeight + Form1::kFrameAllowance.height(), 768 - 40);
     const QRect available = form.screen()->availableGeometry();
     EXPECT_LE(form.width(), available.width());
     EXPECT_LE(form.height(), available.height());
