@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <string>
 
@@ -505,7 +506,9 @@ TEST(Layout, DropDownsAreFixedListsAndPasswordIsMasked)
             EXPECT_FALSE(combo->isEditable()) << combo->objectName().toStdString();
         }
     }
-    EXPECT_EQ(fixture.get<QLineEdit>("textBox_login")->echoMode(), QLineEdit::Password);
+    auto* login = fixture.get<QLineEdit>("textBox_login");
+    EXPECT_EQ(login->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(login->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, login), int('*'));
     EXPECT_TRUE(fixture.get<QLineEdit>("textBox_ApplicationArguments")->isReadOnly());
     // The power value entries of the LDD page exist for their names only.
     EXPECT_FALSE(describeControl(fixture.get<QLineEdit>("textBox_PAR_LDD_DIG_VAL_PERCENT2")).visible);
