@@ -88,9 +88,10 @@ void Form1::fitToScreen()
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect available =
         screen != nullptr ? screen->availableGeometry() : QRect(0, 0, kContentWidth, kContentHeight);
-    // Fixed size: the content, or the screen when that is smaller (the content then scrolls).
-    const QSize size(std::min(kContentWidth, available.width()),
-                     std::min(kContentHeight, available.height()));
+    // Fixed size: the content, or the screen when that is smaller (the content then scrolls). The
+    // window manager's frame is not known before the window is shown; leave room for a title bar.
+    const QSize size(std::min(kContentWidth, available.width() - kFrameAllowance.width()),
+                     std::min(kContentHeight, available.height() - kFrameAllowance.height()));
     setFixedSize(size);
     move(available.x() + (available.width() - size.width()) / 2,
          available.y() + (available.height() - size.height()) / 2);

@@ -55,7 +55,9 @@ class Form1 : public QMainWindow, public Notifier
 public:
     /// The content area; the window is this size, or smaller and scrolling on a smaller screen.
     static constexpr int kContentWidth = 1350;
-    static constexpr int kContentHeight = 700;
+    static constexpr int kContentHeight = 690;
+    /// Room left on the screen for the window manager's frame and title bar.
+    static constexpr QSize kFrameAllowance{8, 34};
 
     explicit Form1(Form1Settings settings = {}, QWidget* parent = nullptr);
     ~Form1() override;

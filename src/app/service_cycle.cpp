@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace soltara {
 namespace {
@@ -52,6 +53,7 @@ void ServiceCycle::CommunicationManagement()
         return;
     }
     inPass_ = true;
+    const auto endOfPass = qScopeGuard([this] { inPass_ = false; });
     timer_com.stop();
 
     run(link_.ConETH ? tasks.ETH_ComManagement : tasks.FTDI_ComManagement);
@@ -99,7 +101,6 @@ void ServiceCycle::CommunicationManagement()
     } else {
         timer_com.stop();
     }
-    inPass_ = false;
 }
 
 void ServiceCycle::ServiceEvents()

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <string>
 
@@ -505,7 +506,9 @@ TEST(Layout, DropDownsAreFixedListsAndPasswordIsMasked)
             EXPECT_FALSE(combo->isEditable()) << combo->objectName().toStdString();
         }
     }
-    EXPECT_EQ(fixture.get<QLineEdit>("textBox_login")->echoMode(), QLineEdit::Password);
+    auto* login = fixture.get<QLineEdit>("textBox_login");
+    EXPECT_EQ(login->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(login->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, login), int('*'));
     EXPECT_TRUE(fixture.get<QLineEdit>("textBox_ApplicationArguments")->isReadOnly());
     // The power value entries of the LDD page exist for their names only.
     EXPECT_FALSE(describeControl(fixture.get<QLineEdit>("textBox_PAR_LDD_DIG_VAL_PERCENT2")).visible);
@@ -568,7 +571,9 @@ TEST(Layout, WindowIsFixedCentredTitledAndScrollsOnSmallScreens)
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_LE(Form1::kContentWidth, 1366);
-    EXPECT_LE(Form1::kContentHeight, 768 - 60);
+    // A 1366 x 768 screen with a 40-pixel task bar shows the whole content.
+    EXPECT_LE(Form1::kContentWidth + Form1::kFrameAllowance.width(), 1366);
+    EXPECT_LE(Form1::kContentHeight + Form1::kFrameAllowance.height(), 768 - 40);
     const QRect available = form.screen()->availableGeometry();
     EXPECT_LE(form.width(), available.width());
     EXPECT_LE(form.height(), available.height());

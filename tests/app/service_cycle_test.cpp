@@ -112,8 +112,12 @@ TEST_F(Cycle, TheLinkManagerStepDecidesForTheSamePass)
 TEST_F(Cycle, TimerIsOffDuringThePassAndFollowsTheRestartFlag)
 {
     bool activeInside = true;
-    cycle().tasks.DSO_Run = [&] { activeInside = cycle().timer_com.isActive(); };
-    pass();
+    cycle().tasks.DSO_Run = [&] {
+        activeInside = cycle().timer_com.isActive();
+        // As from a click handled while a message box of this pass is open: no second pass starts.
+        cycle().CommunicationManagement();
+    };
+    EXPECT_EQ(pass().count(QStringLiteral("FTDI")), 1);
     EXPECT_FALSE(activeInside);
     EXPECT_TRUE(cycle().timer_com.isActive());
 

@@ -29,6 +29,8 @@ QStringList argv(std::initializer_list<const char*> args)
 TEST(Startup, NoArgumentsGiveTheDefaults)
 {
     test::FormFixture f;
+    EXPECT_FALSE(f.form->serviceCycle().timer_com.isActive());
+    EXPECT_EQ(f.form->serviceCycle().timer_com.interval(), 100);
     f.form->Form1_Load(argv({}));
     EXPECT_EQ(f.get<QComboBox>("comboBox_ServiceSoftware_Connection")->currentText(), QStringLiteral("USB"));
     EXPECT_EQ(f.get<QLineEdit>("textBox_DeviceAddressForServiceCom")->text(), QString());

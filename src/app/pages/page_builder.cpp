@@ -70,7 +70,8 @@ RowGroup::RowGroup(const QString& title, Headers headers, const Columns& columns
     grid_->setColumnMinimumWidth(0, columns_.caption);
     grid_->setColumnMinimumWidth(1, columns_.value);
     grid_->setColumnMinimumWidth(2, columns_.entry);
-    grid_->setColumnStretch(0, 1);
+    // Display-only groups keep their values beside the captions; the empty entry column takes the rest.
+    grid_->setColumnStretch(columns_.entry == 0 ? 2 : 0, 1);
     if (headers == Headers::ActualNew) {
         auto* actual = new QLabel(QStringLiteral("Actual"));
         auto* fresh = new QLabel(QStringLiteral("New"));

@@ -57,6 +57,8 @@ QWidget* buildStatusStrip()
 
     QLineEdit* login = makeTextBox(QStringLiteral("textBox_login"));
     login->setEchoMode(QLineEdit::Password);
+    // The pass phrase shows as "*" whatever the style's own mask character is.
+    login->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     login->setFixedWidth(110);
     second->addWidget(login);
     second->addWidget(makeButton(QStringLiteral("button_login"), QStringLiteral("Login")));
