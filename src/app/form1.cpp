@@ -15,6 +15,7 @@
 #include "app/access_levels.h"
 #include "app/app_art.h"
 #include "app/app_log.h"
+#include "app/device_services.h"
 #include "app/message_policy.h"
 #include "app/pages/page_builder.h"
 #include "app/pages/pages.h"
@@ -45,10 +46,13 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
     messagePolicy_ = std::make_unique<MessagePolicy>(
         this, controls_.get<QPlainTextEdit>(QStringLiteral("textBox_debug")),
         controls_.get<QCheckBox>(QStringLiteral("checkBox_EnableDebugOutput")));
-    serviceCycle_ = std::make_unique<ServiceCycle>(actions_, link_, controls_, *this);
+    deviceServices_ = std::make_unique<DeviceServices>(controls_, *this, actions_);
+    serviceCycle_ = std::make_unique<ServiceCycle>(actions_, deviceLink(), controls_, *this);
     accessLevels_ = std::make_unique<AccessLevels>(controls_, passPhrases_);
     stateDisplay_ =
-        std::make_unique<StateDisplay>(controls_.get<QLabel>(QStringLiteral("label_DriverStatus")), link_);
+        std::make_unique<StateDisplay>(controls_.get<QLabel>(QStringLiteral("label_DriverStatus")), deviceLink());
+    deviceServices_->install(serviceCycle_->timer_com, serviceCycle_->tasks, hooks, *stateDisplay_,
+                             [this] { ChangeSoftwareTitle(); });
 
     connectFlagHandlers(controls_, actions_, this);
     serviceCycle_->tasks.SetStateInfo = [this] { stateDisplay_->SetStateInfo(); };
@@ -59,6 +63,11 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
 }
 
 Form1::~Form1() = default;
+
+link::DeviceLink& Form1::deviceLink()
+{
+    return deviceServices_->deviceLink();
+}
 
 QWidget* Form1::buildContent()
 {
@@ -145,6 +154,27 @@ void Form1::applyCommandLine()
         controls_.get<QLineEdit>(QStringLiteral("textBox_HiComSpeed"))->setText(*options_.HiSpeed);
     }
     messagePolicy_->setUnattended(options_.Unattended);
+
+    link::LinkOptions linkOptions;
+    linkOptions.DuViTCP_NoUSBDelay = options_.DuViTCP_NoUSBDelay;
+    linkOptions.QueryDummyBranchId = options_.QueryDummyBranchId;
+    linkOptions.programFileName = options_.programPath;
+    linkOptions.fixedSerialPort = options_.Port.value_or(QString());
+    deviceServices_->applyOptions(linkOptions);
+
+    if (options_.Simulate) {
+        // The demo: the built-in virtual device, reached over loopback like any Ethernet device.
+        QString error;
+        const QString host = deviceServices_->startVirtualDevice(&error);
+        if (host.isEmpty()) {
+            showMessage(QStringLiteral("Virtual device"), QStringLiteral("The virtual device did not start: %1").arg(error),
+                        MessageIcon::Error);
+            return;
+        }
+        controls_.get<QLineEdit>(QStringLiteral("textBox_Ethernet_IP"))->setText(host);
+        controls_.get<QComboBox>(QStringLiteral("comboBox_ServiceSoftware_Connection"))
+            ->setCurrentText(QStringLiteral("Ethernet"));
+    }
 }
 
 void Form1::ChangeServiceCommunication()
@@ -161,7 +191,7 @@ void Form1::ChangeServiceCommunication()
 void Form1::ChangeSoftwareTitle()
 {
     setWindowTitle(composeSoftwareTitle(
-        ServiceSWName, link_.ConETH, link_.ServiceSWAddress,
+        ServiceSWName, deviceLink().ConETH, deviceLink().ServiceSWAddress,
         controls_.get<QLabel>(QStringLiteral("label_Ethernet_IP"))->text(),
         controls_.get<QLabel>(QStringLiteral("label_DeviceAddressForServiceCom"))->text()));
 }

@@ -6,13 +6,13 @@
 
 #include <QMainWindow>
 
-#include "app/link_state.h"
 #include "app/options.h"
 #include "app/pass_phrases.h"
 #include "app/timer_resolution.h"
 #include "common/controls.h"
 #include "common/notifier.h"
 #include "common/pending_actions.h"
+#include "link/routing.h"
 
 class QComboBox;
 class QLabel;
@@ -20,6 +20,7 @@ class QLabel;
 namespace soltara {
 
 class AccessLevels;
+class DeviceServices;
 class MessagePolicy;
 class ServiceCycle;
 class StateDisplay;
@@ -76,7 +77,8 @@ public:
 
     const Controls& controls() const { return controls_; }
     PendingActions& pendingActions() { return actions_; }
-    LinkState& linkState() { return link_; }
+    link::DeviceLink& deviceLink();
+    DeviceServices& deviceServices() { return *deviceServices_; }
     Options& options() { return options_; }
     ServiceCycle& serviceCycle() { return *serviceCycle_; }
     AccessLevels& accessLevels() { return *accessLevels_; }
@@ -102,11 +104,11 @@ private:
 
     Options options_;
     PendingActions actions_;
-    LinkState link_;
     Controls controls_;
     PassPhrases passPhrases_;
     TimerResolution timerResolution_;
     std::unique_ptr<MessagePolicy> messagePolicy_;
+    std::unique_ptr<DeviceServices> deviceServices_;
     std::unique_ptr<ServiceCycle> serviceCycle_;
     std::unique_ptr<AccessLevels> accessLevels_;
     std::unique_ptr<StateDisplay> stateDisplay_;

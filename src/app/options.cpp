@@ -53,6 +53,8 @@ const OptionRule kRules[] = {
      }},
     {"/NoUSBDelay", [](const QStringList&, qsizetype, Options& o) { o.DuViTCP_NoUSBDelay = true; }},
     {"/DummyBranchID", [](const QStringList&, qsizetype, Options& o) { o.QueryDummyBranchId = true; }},
+    {"/Port", [](const QStringList& a, qsizetype i, Options& o) { o.Port = valueAfter(a, i); }},
+    {"/Simulate", [](const QStringList&, qsizetype, Options& o) { o.Simulate = true; }},
     {"/Unattended", [](const QStringList&, qsizetype, Options& o) { o.Unattended = true; }},
     {"/ListControls", [](const QStringList&, qsizetype, Options& o) { o.ListControls = true; }},
     {"/?", [](const QStringList&, qsizetype, Options& o) { o.ShowHelp = true; }},
@@ -66,6 +68,7 @@ const OptionRule kRules[] = {
 
 void scanCommandLine(const QStringList& arguments, Options& options)
 {
+    options.programPath = arguments.value(0);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         for (const OptionRule& rule : kRules) {
             if (arguments[i] != QLatin1String(rule.name)) {
@@ -94,6 +97,8 @@ QString commandLineHelp()
                "  /DuViTCP_Interface <port>  enable the remote command interface on this TCP port\n"
                "  /NoUSBDelay                shortest USB waits and cycle intervals\n"
                "  /DummyBranchID             send one \"?BI\" frame before each USB identification\n"
+               "  /Port <path>               USB: use exactly this serial port (e.g. /dev/serial/by-id/...)\n"
+               "  /Simulate                  connect to the built-in virtual device (demo, no hardware)\n"
                "  /Unattended                no message boxes: messages go to the debug output and stderr\n"
                "  /ListControls              print every named control (tab-separated) and exit\n"
                "  /?, --help                 print this help and exit\n"

@@ -12,6 +12,7 @@ namespace soltara {
 /// addresses and speeds when it uses them); the window puts them into its controls at start-up.
 struct Options
 {
+    QString programPath;             ///< element 0 of the command line
     std::optional<QString> IP;       ///< "/IP": host for textBox_Ethernet_IP, selects "Ethernet"
     std::optional<QString> DevAddr;  ///< "/DevAddr": textBox_DeviceAddressForServiceCom
     std::optional<QString> LoSpeed;  ///< "/LoSpeed", "/Speed": textBox_InitialComSpeed
@@ -21,6 +22,9 @@ struct Options
     std::int32_t DuViTCP_Port = 0;
     bool DuViTCP_NoUSBDelay = false;
     bool QueryDummyBranchId = false;
+
+    std::optional<QString> Port;  ///< "/Port": use exactly this serial port instead of the bridge list
+    bool Simulate = false;        ///< "/Simulate": connect to the built-in virtual device
 
     bool Unattended = false;    ///< "/Unattended": messages go to the debug output and stderr, no boxes
     bool ListControls = false;  ///< "/ListControls": print the controls and exit

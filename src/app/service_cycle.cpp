@@ -19,7 +19,7 @@ bool runFailed(const std::function<bool()>& action) { return action ? action() :
 
 }  // namespace
 
-ServiceCycle::ServiceCycle(PendingActions& actions, LinkState& link, const Controls& controls,
+ServiceCycle::ServiceCycle(PendingActions& actions, link::DeviceLink& link, const Controls& controls,
                            Notifier& notifier, QObject* parent)
     : QObject(parent),
       actions_(actions),

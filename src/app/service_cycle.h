@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "app/link_state.h"
+#include "link/routing.h"
 #include "common/controls.h"
 #include "common/notifier.h"
 #include "common/pending_actions.h"
@@ -56,7 +56,7 @@ class ServiceCycle : public QObject
     Q_OBJECT
 
 public:
-    ServiceCycle(PendingActions& actions, LinkState& link, const Controls& controls, Notifier& notifier,
+    ServiceCycle(PendingActions& actions, link::DeviceLink& link, const Controls& controls, Notifier& notifier,
                  QObject* parent = nullptr);
 
     ServiceTasks tasks;
@@ -78,7 +78,7 @@ public:
 
 private:
     PendingActions& actions_;
-    LinkState& link_;
+    link::DeviceLink& link_;
     Notifier& notifier_;
     QPushButton* button_ReadConfig_;
     QPushButton* button_WriteConfig_;

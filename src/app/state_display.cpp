@@ -27,7 +27,7 @@ DeviceStateLook lookForState(int code)
     }
 }
 
-StateDisplay::StateDisplay(QLabel* label_DriverStatus, const LinkState& link)
+StateDisplay::StateDisplay(QLabel* label_DriverStatus, const link::DeviceLink& link)
     : label_DriverStatus_(label_DriverStatus), link_(link)
 {}
 

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QString>
 
-#include "app/link_state.h"
+#include "link/routing.h"
 
 class QLabel;
 
@@ -26,7 +26,7 @@ DeviceStateLook lookForState(int code);
 class StateDisplay
 {
 public:
-    StateDisplay(QLabel* label_DriverStatus, const LinkState& link);
+    StateDisplay(QLabel* label_DriverStatus, const link::DeviceLink& link);
 
     /// Asks the device for its state; true means the query failed. Filled by the parameter services.
     std::function<bool(int& code)> GetDeviceStatus;
@@ -40,7 +40,7 @@ public:
 
 private:
     QLabel* label_DriverStatus_;
-    const LinkState& link_;
+    const link::DeviceLink& link_;
 };
 
 }  // namespace soltara

@@ -39,6 +39,14 @@ DeviceLink::DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions optio
 
 DeviceLink::~DeviceLink() = default;
 
+void DeviceLink::applyOptions(LinkOptions options)
+{
+    linkOptions = std::move(options);
+    if (!linkOptions.fixedSerialPort.isEmpty()) {
+        usbLink->setPortList(defaultPortList(linkOptions));
+    }
+}
+
 void DeviceLink::manageConnection()
 {
     if (ConETH) {

@@ -45,6 +45,9 @@ public:
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
 
+    /// Replaces the command-line settings; a fixed serial port replaces the bridge list.
+    void applyOptions(LinkOptions options);
+
     /// One step of the selected transport's link manager; called once per service pass.
     void manageConnection();
 

@@ -72,6 +72,13 @@ UsbLink::UsbLink(DeviceLink& owner, std::unique_ptr<SerialPortList> ports)
 
 UsbLink::~UsbLink() = default;
 
+void UsbLink::setPortList(std::unique_ptr<SerialPortList> ports)
+{
+    closeDevice();
+    portList = std::move(ports);
+    stateConnection = ScanDevices;
+}
+
 QString UsbLink::openPort() const
 {
     return ftHandle ? ftHandle->portName() : QString();

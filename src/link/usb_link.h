@@ -58,6 +58,9 @@ public:
     UsbLink(DeviceLink& link, std::unique_ptr<SerialPortList> portList);
     ~UsbLink();
 
+    /// Takes another list of bridges; the next pass scans it.
+    void setPortList(std::unique_ptr<SerialPortList> ports);
+
     void FTDI_ComManagement();
     bool FTDI_Query(char start, std::uint8_t address, std::string_view payload);
     std::uint8_t FTDI_Set(char start, std::uint8_t address, std::string_view payload);

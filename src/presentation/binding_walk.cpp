@@ -94,6 +94,7 @@ void BindingWalk::PAR_Config(int iMode)
     } else if (iMode == Write) {
         statusLabel->setText(QStringLiteral("Writing Parameter"));
     }
+    const QString walkStatus = statusLabel->text();
     statusLabel->repaint();
     bulk.clear();
 
@@ -129,7 +130,10 @@ void BindingWalk::PAR_Config(int iMode)
         errorDescription2->setText(text);
     }
 
-    statusLabel->setText(rememberedStatus);
+    // A link failure during the bulk read has put its own text there: it must stay visible.
+    if (statusLabel->text() == walkStatus) {
+        statusLabel->setText(rememberedStatus);
+    }
     statusLabel->repaint();
     if (hooks.afterWalk) {
         hooks.afterWalk();

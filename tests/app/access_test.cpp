@@ -211,7 +211,7 @@ TEST(StateDisplayTest, FollowsTheLinkAndKeepsTheLastStateOnAFailedQuery)
     EXPECT_EQ(queries, 0);
     EXPECT_EQ(label->palette().color(QPalette::Window), QColor(128, 128, 128));
 
-    f.form->linkState().gbBootloaderComOK = true;
+    f.form->deviceLink().gbBootloaderComOK = true;
     display.SetStateInfo();
     EXPECT_EQ(label->text(), QStringLiteral("Run"));
 
@@ -220,7 +220,7 @@ TEST(StateDisplayTest, FollowsTheLinkAndKeepsTheLastStateOnAFailedQuery)
     EXPECT_EQ(queries, 2);
     EXPECT_EQ(label->text(), QStringLiteral("Run"));
 
-    f.form->linkState().gbBootloaderComOK = false;
+    f.form->deviceLink().gbBootloaderComOK = false;
     f.form->serviceCycle().CommunicationManagement();
     EXPECT_EQ(label->text(), QString());
     EXPECT_EQ(label->property("tag").toString(), QString());

@@ -51,7 +51,7 @@ protected:
     }
 
     ServiceCycle& cycle() { return f.form->serviceCycle(); }
-    LinkState& link() { return f.form->linkState(); }
+    link::DeviceLink& link() { return f.form->deviceLink(); }
     PendingActions& actions() { return f.form->pendingActions(); }
 
     QStringList pass()

@@ -77,10 +77,10 @@ TEST(Startup, CommandLineFillsTheControlsBeforeTheSettingsAreApplied)
     f.form->hooks.PAR_LimitStoreInitialize = [&] { seen << QStringLiteral("limits"); };
 
     f.form->Form1_Load(
-        argv({"/IP", "10.0.0.5", "/DevAddr", "3", "/DuViTCP_Interface", "5025", "/Speed", "9600"}));
+        argv({"/IP", "127.0.0.5", "/DevAddr", "3", "/DuViTCP_Interface", "5025", "/Speed", "9600"}));
 
     EXPECT_EQ(seen,
-              (QStringList{QStringLiteral("hex"), QStringLiteral("settings Ethernet 10.0.0.5 3 tabs=15"),
+              (QStringList{QStringLiteral("hex"), QStringLiteral("settings Ethernet 127.0.0.5 3 tabs=15"),
                            QStringLiteral("chart tabs=1"), QStringLiteral("limits")}));
     EXPECT_EQ(f.get<QLineEdit>("textBox_InitialComSpeed")->text(), QStringLiteral("9600"));
     EXPECT_EQ(f.get<QLineEdit>("textBox_HiComSpeed")->text(), QStringLiteral("9600"));
@@ -165,18 +165,18 @@ TEST(Title, ShowsVersionTransportHostAndAddress)
     EXPECT_EQ(composeSoftwareTitle(base, false, 0, QStringLiteral("-"), QStringLiteral("0")), v);
     EXPECT_EQ(composeSoftwareTitle(base, false, 3, QStringLiteral("-"), QStringLiteral("3")),
               v + QStringLiteral("          USB:   #3"));
-    EXPECT_EQ(composeSoftwareTitle(base, true, 0, QStringLiteral("10.0.0.5"), QStringLiteral("0")),
-              v + QStringLiteral("          Ethernet:   10.0.0.5"));
-    EXPECT_EQ(composeSoftwareTitle(base, true, 12, QStringLiteral("10.0.0.5"), QStringLiteral("12")),
-              v + QStringLiteral("          Ethernet:   10.0.0.5   #12"));
+    EXPECT_EQ(composeSoftwareTitle(base, true, 0, QStringLiteral("127.0.0.5"), QStringLiteral("0")),
+              v + QStringLiteral("          Ethernet:   127.0.0.5"));
+    EXPECT_EQ(composeSoftwareTitle(base, true, 12, QStringLiteral("127.0.0.5"), QStringLiteral("12")),
+              v + QStringLiteral("          Ethernet:   127.0.0.5   #12"));
 }
 
 TEST(Title, WindowComposesFromLinkAndLabels)
 {
     test::FormFixture f;
     f.form->Form1_Load(argv({}));
-    f.form->linkState().ConETH = true;
-    f.form->linkState().ServiceSWAddress = 12;
+    f.form->deviceLink().ConETH = true;
+    f.form->deviceLink().ServiceSWAddress = 12;
     f.get<QLabel>("label_Ethernet_IP")->setText(QStringLiteral("device.lab"));
     f.get<QLabel>("label_DeviceAddressForServiceCom")->setText(QStringLiteral("12"));
     f.form->ChangeSoftwareTitle();

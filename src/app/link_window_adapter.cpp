@@ -1,0 +1,178 @@
+#include "app/link_window_adapter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+
+#include "common/controls.h"
+
+namespace soltara {
+namespace {
+
+QColor indicatorColour(link::Indicator colour)
+{
+    switch (colour) {
+        case link::Indicator::Lime:
+            return {0, 255, 0};
+        case link::Indicator::Orange:
+            return {255, 165, 0};
+        case link::Indicator::Black:
+            return {0, 0, 0};
+        case link::Indicator::Red:
+            break;
+    }
+    return {255, 0, 0};
+}
+
+void run(const std::function<void()>& step)
+{
+    if (step) {
+        step();
+    }
+}
+
+}  // namespace
+
+LinkWindowAdapter::LinkWindowAdapter(const Controls& controls)
+    : label_status(controls.get<QLabel>(QStringLiteral("label_status"))),
+      panel_connect(controls.get<QFrame>(QStringLiteral("panel_connect"))),
+      textBox_InitialComSpeed(controls.get<QLineEdit>(QStringLiteral("textBox_InitialComSpeed"))),
+      textBox_HiComSpeed(controls.get<QLineEdit>(QStringLiteral("textBox_HiComSpeed"))),
+      checkBox_DisableSericeCom(controls.get<QCheckBox>(QStringLiteral("checkBox_DisableSericeCom"))),
+      checkBox_Enable_SetAddress(controls.get<QCheckBox>(QStringLiteral("checkBox_Enable_SetAddress"))),
+      label_uc_Version(controls.get<QLabel>(QStringLiteral("label_uc_Version"))),
+      label_uc_BuildNumber(controls.get<QLabel>(QStringLiteral("label_uc_BuildNumber"))),
+      label_Bar_ObjectTemp1(controls.get<QLabel>(QStringLiteral("label_Bar_ObjectTemp1"))),
+      textBox_DeviceAddressForServiceCom(
+          controls.get<QLineEdit>(QStringLiteral("textBox_DeviceAddressForServiceCom"))),
+      label_DeviceAddressForServiceCom(controls.get<QLabel>(QStringLiteral("label_DeviceAddressForServiceCom"))),
+      comboBox_ServiceSoftware_Connection(
+          controls.get<QComboBox>(QStringLiteral("comboBox_ServiceSoftware_Connection"))),
+      label_ServiceSoftware_Connection(controls.get<QLabel>(QStringLiteral("label_ServiceSoftware_Connection"))),
+      textBox_Ethernet_IP(controls.get<QLineEdit>(QStringLiteral("textBox_Ethernet_IP"))),
+      label_Ethernet_IP(controls.get<QLabel>(QStringLiteral("label_Ethernet_IP"))),
+      textBox_ApplicationArguments(controls.get<QLineEdit>(QStringLiteral("textBox_ApplicationArguments")))
+{
+}
+
+void LinkWindowAdapter::setStatus(const QString& text)
+{
+    label_status->setText(text);
+}
+
+void LinkWindowAdapter::setIndicator(link::Indicator colour)
+{
+    QPalette palette = panel_connect->palette();
+    palette.setColor(QPalette::Window, indicatorColour(colour));
+    panel_connect->setPalette(palette);
+}
+
+void LinkWindowAdapter::setTimerInterval(int milliseconds)
+{
+    if (timer_com) {
+        timer_com->setInterval(milliseconds);
+    }
+}
+
+void LinkWindowAdapter::setTimerEnabled(bool enabled)
+{
+    if (!timer_com) {
+        return;
+    }
+    if (enabled) {
+        timer_com->start();
+    } else {
+        timer_com->stop();
+    }
+}
+
+QString LinkWindowAdapter::initialComSpeedText() const
+{
+    return textBox_InitialComSpeed->text();
+}
+
+QString LinkWindowAdapter::hiComSpeedText() const
+{
+    return textBox_HiComSpeed->text();
+}
+
+bool LinkWindowAdapter::disableServiceCommunication() const
+{
+    return checkBox_DisableSericeCom->isChecked();
+}
+
+bool LinkWindowAdapter::setAddressModeEnabled() const
+{
+    return checkBox_Enable_SetAddress->isChecked();
+}
+
+void LinkWindowAdapter::showFirmwareVersion(const QString& version, const QString& build)
+{
+    label_uc_Version->setText(version);
+    label_uc_Version->setProperty("tag", version);
+    label_uc_BuildNumber->setText(build);
+    label_uc_BuildNumber->setProperty("tag", build);
+}
+
+void LinkWindowAdapter::ResetGraphicalElementsUponComError()
+{
+    QPalette palette = label_Bar_ObjectTemp1->palette();
+    palette.setColor(QPalette::Window, label_Bar_ObjectTemp1->style()->standardPalette().color(QPalette::Window));
+    label_Bar_ObjectTemp1->setPalette(palette);
+}
+
+void LinkWindowAdapter::SetAddressFeature()
+{
+    run(onSetAddressFeature);
+}
+
+void LinkWindowAdapter::runServiceStartSteps()
+{
+    run(onServiceStart);
+}
+
+QString LinkWindowAdapter::deviceAddressText() const
+{
+    return textBox_DeviceAddressForServiceCom->text();
+}
+
+void LinkWindowAdapter::showDeviceAddress(int address)
+{
+    label_DeviceAddressForServiceCom->setText(QString::number(address));
+}
+
+QString LinkWindowAdapter::selectedConnectionText() const
+{
+    return comboBox_ServiceSoftware_Connection->currentText();
+}
+
+void LinkWindowAdapter::showConnection(const QString& text)
+{
+    label_ServiceSoftware_Connection->setText(text);
+}
+
+QString LinkWindowAdapter::ethernetHostText() const
+{
+    return textBox_Ethernet_IP->text();
+}
+
+void LinkWindowAdapter::showEthernetHost(const QString& host)
+{
+    label_Ethernet_IP->setText(host);
+}
+
+void LinkWindowAdapter::showApplicationArguments(const QString& text)
+{
+    textBox_ApplicationArguments->setText(text);
+}
+
+void LinkWindowAdapter::ChangeSoftwareTitle()
+{
+    run(onChangeSoftwareTitle);
+}
+
+}  // namespace soltara

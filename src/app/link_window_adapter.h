@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+
+#include "link/link_window.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+namespace soltara {
+
+class Controls;
+
+/// The window side of the device link: the controls it reads and writes, the service timer, and
+/// the steps it asks the window to take.
+class LinkWindowAdapter : public link::LinkWindow
+{
+public:
+    explicit LinkWindowAdapter(const Controls& controls);
+
+    /// The timer of the service cycle, whose interval the link decides.
+    void attachTimer(QTimer& timer) { timer_com = &timer; }
+
+    std::function<void()> onSetAddressFeature;
+    std::function<void()> onServiceStart;
+    std::function<void()> onChangeSoftwareTitle;
+
+    void setStatus(const QString& text) override;
+    void setIndicator(link::Indicator colour) override;
+    void setTimerInterval(int milliseconds) override;
+    void setTimerEnabled(bool enabled) override;
+    QString initialComSpeedText() const override;
+    QString hiComSpeedText() const override;
+    bool disableServiceCommunication() const override;
+    bool setAddressModeEnabled() const override;
+    void showFirmwareVersion(const QString& version, const QString& build) override;
+    void ResetGraphicalElementsUponComError() override;
+    void SetAddressFeature() override;
+    void runServiceStartSteps() override;
+    QString deviceAddressText() const override;
+    void showDeviceAddress(int address) override;
+    QString selectedConnectionText() const override;
+    void showConnection(const QString& text) override;
+    QString ethernetHostText() const override;
+    void showEthernetHost(const QString& host) override;
+    void showApplicationArguments(const QString& text) override;
+    void ChangeSoftwareTitle() override;
+
+private:
+    QTimer* timer_com = nullptr;
+    QLabel* label_status;
+    QFrame* panel_connect;
+    QLineEdit* textBox_InitialComSpeed;
+    QLineEdit* textBox_HiComSpeed;
+    QCheckBox* checkBox_DisableSericeCom;
+    QCheckBox* checkBox_Enable_SetAddress;
+    QLabel* label_uc_Version;
+    QLabel* label_uc_BuildNumber;
+    QLabel* label_Bar_ObjectTemp1;
+    QLineEdit* textBox_DeviceAddressForServiceCom;
+    QLabel* label_DeviceAddressForServiceCom;
+    QComboBox* comboBox_ServiceSoftware_Connection;
+    QLabel* label_ServiceSoftware_Connection;
+    QLineEdit* textBox_Ethernet_IP;
+    QLabel* label_Ethernet_IP;
+    QLineEdit* textBox_ApplicationArguments;
+};
+
+}  // namespace soltara

@@ -1,0 +1,143 @@
+// The whole program against the virtual device: command line, service passes, window controls.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "../app/test_support.h"
+#include "app/message_policy.h"
+#include "app/service_cycle.h"
+#include "sim/virtual_device.h"
+
+namespace soltara {
+namespace {
+
+class ProgramAgainstDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    std::unique_ptr<sim::VirtualDevice> startDevice(sim::DeviceOptions options)
+    {
+        options.initMs = 0;
+        auto device = std::make_unique<sim::VirtualDevice>(options);
+        QString error;
+        EXPECT_TRUE(device->start(&error)) << error.toStdString();
+        return device;
+    }
+
+    void load(QStringList arguments)
+    {
+        arguments.prepend(QStringLiteral("/opt/soltara/soltara-service"));
+        arguments << QStringLiteral("/Unattended") << QStringLiteral("/NoUSBDelay");
+        f.form->Form1_Load(arguments);
+        f.form->messagePolicy().standardError = nullptr;
+    }
+
+    /// Runs service passes until `done`; every status text shown after a pass is kept.
+    bool passUntil(const std::function<bool()>& done, int passes = 100)
+    {
+        for (int i = 0; i < passes && !done(); ++i) {
+            QCoreApplication::processEvents();
+            f.form->serviceCycle().CommunicationManagement();
+            statuses << text("label_status");
+        }
+        return done();
+    }
+
+    QString text(const char* name) const
+    {
+        auto* widget = f.form->controls().find(QLatin1String(name));
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            return label->text();
+        }
+        if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+            return box->text();
+        }
+        return {};
+    }
+
+    QColor indicator() const { return f.get<QFrame>("panel_connect")->palette().color(QPalette::Window); }
+    bool serviceRuns() const { return f.form->deviceLink().gbServiceComOK; }
+
+    test::FormFixture f;
+    QStringList statuses;
+};
+
+const QColor kLime(0, 255, 0);
+
+}  // namespace
+
+TEST_F(ProgramAgainstDevice, ConnectsOverEthernetAndFillsTheWindow)
+{
+    sim::DeviceOptions options;
+    options.tcpPort = 0;
+    auto device = startDevice(options);
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
+    load({QStringLiteral("/IP"), host, QStringLiteral("/DevAddr"), QStringLiteral("1")});
+    EXPECT_EQ(text("textBox_ApplicationArguments"), "soltara-service /IP " + host + " /DevAddr 1");
+
+    ASSERT_TRUE(passUntil([&] { return serviceRuns() && text("label_DriverStatus") == "Ready"; }));
+    EXPECT_EQ(indicator(), kLime);
+    EXPECT_EQ(text("label_status"), "Connected");
+    EXPECT_EQ(text("label_uc_Version"), "2.05");
+    EXPECT_EQ(text("labelM_PAR_VER_HW_SERNR"), "12345");
+    EXPECT_TRUE(QRegularExpression("^([0-9A-F]{4}-){5}[0-9A-F]{4}$").match(text("label_UniqueId")).hasMatch());
+    EXPECT_NE(text("label_PAR_TEMP1_REGUL_NOM"), "?");
+    EXPECT_NE(text("label_TempMeasCh1_ISource"), "ERROR!") << "the variant list names the device's item";
+    EXPECT_TRUE(f.get<QPushButton>("button_ExportConfig")->isEnabled());
+    EXPECT_TRUE(f.get<QPushButton>("button_ReadConfig")->isEnabled());
+    EXPECT_TRUE(f.get<QPushButton>("button_Reset")->isEnabled());
+
+    // "Write Config": a typed target temperature reaches the device in the next pass.
+    f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->setText("42.5");
+    f.get<QPushButton>("button_WriteConfig")->click();
+    passUntil([] { return false; }, 1);
+    EXPECT_EQ(device->parameterValue(0x00020013, 1), 42.5);
+    EXPECT_EQ(text("label_PAR_TEMP1_REGUL_NOM"), "42.5");
+
+    // "Reset": the device restarts and the program reconnects without reporting an error.
+    statuses.clear();
+    f.get<QPushButton>("button_Reset")->click();
+    passUntil([] { return false; }, 1);
+    ASSERT_TRUE(passUntil([&] { return serviceRuns() && text("label_status") == "Connected"; }, 300));
+    EXPECT_FALSE(statuses.contains("Communication error with Device"));
+    EXPECT_FALSE(f.form->deviceLink().DuViTCP_ResetIsPending);
+}
+
+TEST_F(ProgramAgainstDevice, ConnectsOverTheNamedSerialPort)
+{
+    QTemporaryDir dir;
+    sim::DeviceOptions options;
+    options.ptyLink = dir.filePath(QStringLiteral("devsim-tty"));
+    auto device = startDevice(options);
+    load({QStringLiteral("/Port"), device->ptyPath()});
+    ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
+    EXPECT_EQ(indicator(), kLime);
+    EXPECT_EQ(text("label_uc_BuildNumber"), "4021");
+    EXPECT_EQ(device->lineSpeed(), 1000000u) << "the speed switch reached the device";
+
+    // Unplugged and plugged in again: the link reports the loss and recovers.
+    device->unplug();
+    passUntil([&] { return !serviceRuns(); }, 5);
+    EXPECT_TRUE(statuses.contains("Communication error with Device"));
+    ASSERT_TRUE(device->replug());
+    ASSERT_TRUE(passUntil([&] { return serviceRuns(); }, 200));
+}
+
+TEST_F(ProgramAgainstDevice, SimulateStartsTheBuiltInDevice)
+{
+    load({QStringLiteral("/Simulate")});
+    EXPECT_TRUE(text("textBox_Ethernet_IP").startsWith("127.0.0.1:"));
+    ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
+    EXPECT_EQ(indicator(), kLime);
+    EXPECT_EQ(text("label_ServiceSoftware_Connection"), "Ethernet");
+}
+
+}  // namespace soltara
