@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -60,6 +61,9 @@ protected:
         if (auto* box = qobject_cast<QLineEdit*>(widget)) {
             return box->text();
         }
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+            return edit->toPlainText();
+        }
         return {};
     }
 
@@ -109,6 +113,64 @@ TEST_F(ProgramAgainstDevice, ConnectsOverEthernetAndFillsTheWindow)
     ASSERT_TRUE(passUntil([&] { return serviceRuns() && text("label_status") == "Connected"; }, 300));
     EXPECT_FALSE(statuses.contains("Communication error with Device"));
     EXPECT_FALSE(f.form->deviceLink().DuViTCP_ResetIsPending);
+}
+
+TEST_F(ProgramAgainstDevice, RefusalsChoicesAndTheSelfCheckTrigger)
+{
+    sim::DeviceOptions options;
+    options.tcpPort = 0;
+    auto device = startDevice(options);
+    load({QStringLiteral("/IP"), QStringLiteral("127.0.0.1:%1").arg(device->tcpPort())});
+    ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
+
+    // Two clicks on "Start (1)" before the next pass send the trigger once.
+    device->clearRequestLog();
+    f.get<QPushButton>("button_PAR_ADS_SELFT_TRIGGER1")->click();
+    f.get<QPushButton>("button_PAR_ADS_SELFT_TRIGGER1")->click();
+    passUntil([] { return false; }, 2);
+    EXPECT_EQ(device->requestLog().filter("VS17A30100000001").size(), 1);
+
+    // A device value without an item of the drop-down shows "ERROR!".
+    device->setParameterRaw(0x00020021, 1, 7);
+    f.get<QPushButton>("button_ReadConfig")->click();
+    passUntil([] { return false; }, 1);
+    EXPECT_EQ(text("label_PAR_MODELIZATION_MODE1"), "ERROR!");
+    device->setParameterRaw(0x00020021, 1, 1);
+    f.get<QPushButton>("button_ReadConfig")->click();
+    passUntil([] { return false; }, 1);
+    EXPECT_EQ(text("label_PAR_MODELIZATION_MODE1"), "Peltier, Heat Only - Cool Only");
+
+    // The device refuses the write: the walk stops, the message says so, later values stay pending.
+    auto modes = device->failureModes();
+    modes.errorForRequest = "PS";
+    device->setFailureModes(modes);
+    f.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->setText("1");
+    f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->setText("30");
+    f.get<QPushButton>("button_WriteConfig")->click();
+    passUntil([] { return false; }, 1);
+    EXPECT_TRUE(text("textBox_debug").contains("Write Configuration Error"));
+    EXPECT_EQ(text("textBox_PAR_TEMP1_REGUL_NOM"), "30");
+
+    // The next connection reads the limits and the configuration again.
+    device->setFailureModes({});
+    device->clearRequestLog();
+    ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
+    EXPECT_EQ(device->requestLog().filter("?PL").size(), 149);
+    EXPECT_GE(device->requestLog().filter("?PX").size(), 4);
+}
+
+TEST_F(ProgramAgainstDevice, OldFirmwareAllowsOnlyTheUpdate)
+{
+    sim::DeviceOptions options;
+    options.tcpPort = 0;
+    options.version = 150;
+    auto device = startDevice(options);
+    load({QStringLiteral("/IP"), QStringLiteral("127.0.0.1:%1").arg(device->tcpPort())});
+    ASSERT_TRUE(passUntil([&] { return f.form->deviceLink().gbBootloaderComOK; }));
+    passUntil([] { return false; }, 2);
+    EXPECT_EQ(indicator(), QColor(255, 165, 0));
+    EXPECT_FALSE(f.get<QPushButton>("button_ReadConfig")->isEnabled());
+    EXPECT_FALSE(serviceRuns());
 }
 
 TEST_F(ProgramAgainstDevice, ConnectsOverTheNamedSerialPort)

@@ -420,6 +420,22 @@ TEST_F(PtyDevices, ParameterCommandsReachTheDevice)
     EXPECT_TRUE(commands.readFlashStatus().has_value());
 }
 
+TEST_F(PtyDevices, SwitchingToEthernetClosesTheUsbDeviceFirst)
+{
+    auto device = startDevice(ptyOptions("dev"));
+    ASSERT_TRUE(device);
+    Program program({device->ptyPath()});
+    program.useUsb();
+    ASSERT_TRUE(program.connectService());
+    ASSERT_TRUE(program.link->usb().isOpen());
+    program.window.connection = QStringLiteral("Ethernet");
+    program.window.host = QStringLiteral("127.0.0.1:1");
+    program.link->ChangeServiceCommunication();
+    EXPECT_FALSE(program.link->usb().isOpen()) << "closed before the first connect attempt";
+    EXPECT_TRUE(program.link->ConETH);
+    EXPECT_FALSE(program.link->FTDI_Connected);
+}
+
 TEST_F(PtyDevices, RecoversAfterHangUpAndAfterReset)
 {
     auto device = startDevice(ptyOptions("dev"));
