@@ -39,10 +39,17 @@ int saveScreenshots(Form1& form, const QString& directory)
     if (!QDir().mkpath(directory)) {
         return 1;
     }
-    // The pictures show the window, not a device: no pass runs meanwhile.
-    form.serviceCycle().timer_com.stop();
     form.accessLevels().applyLevel(AccessLevel::Full);
     form.show();
+    if (form.options().Simulate) {
+        // The demo pictures show a connected device: let the service cycle connect and read first.
+        for (int waited = 0; waited < 15000 && !form.deviceLink().gbServiceComOK; waited += 100) {
+            settle(100);
+        }
+        settle(1500);
+    }
+    // No pass changes the window while the pages are photographed.
+    form.serviceCycle().timer_com.stop();
     form.raise();
     form.activateWindow();
 

@@ -7,6 +7,7 @@
 #include "common/notifier.h"
 #include "link/firmware_version.h"
 #include "link/frame_codec.h"
+#include "link/reply_check.h"
 #include "link/routing.h"
 
 namespace soltara::link {
@@ -285,56 +286,33 @@ void EthLink::ETH_ReceiveFrame()
 
 bool EthLink::ETH_Query(char start, std::uint8_t address, std::string_view payload)
 {
-    auto& decoder = link.frameDecoder();
-    auto& notifier = link.notifier();
     const std::uint16_t sequenceNumber = link.sequence().next();
     ETH_SendFrame(start, address, payload, sequenceNumber);
     ETH_ReceiveFrame();
-    if (decoder.takeFrame()) {
-        if (decoder.USB_FrameSequenceNr != sequenceNumber) {
-            notifier.DebugMsg(QStringLiteral("Wrong Sequence Nr"));
-        } else if (decoder.USB_FrameAdress != address) {
-            notifier.DebugMsg(QStringLiteral("Wrong Address Nr"));
-        } else if (decoder.frameData()[0] == '+') {
-            notifier.DebugMsg(QStringLiteral("Error Code: %1").arg(HexToUc(decoder.frameData() + 1)));
-            return true;
-        } else {
-            return false;
-        }
+    const auto verdict = takeQueryAnswer(link.frameDecoder(), sequenceNumber, address, link.notifier());
+    if (verdict == ReplyVerdict::Accepted) {
+        return false;
     }
-    notifier.DebugMsg(QStringLiteral("Query Timeout!"));
+    if (verdict == ReplyVerdict::None) {
+        link.notifier().DebugMsg(QStringLiteral("Query Timeout!"));
+    }
     return true;
 }
 
 std::uint8_t EthLink::ETH_Set(char start, std::uint8_t address, std::string_view payload)
 {
-    auto& decoder = link.frameDecoder();
-    auto& notifier = link.notifier();
     const std::uint16_t sequenceNumber = link.sequence().next();
     const std::uint16_t crc = ETH_SendFrame(start, address, payload, sequenceNumber);
     ETH_ReceiveFrame();
-    if (decoder.takeAck()) {
-        if (decoder.USB_AckAdress != address) {
-            notifier.DebugMsg(QStringLiteral("Wrong Address"));
-        } else if (decoder.USB_AckSequenceNr != sequenceNumber) {
-            notifier.DebugMsg(QStringLiteral("Wrong Sequence Nr"));
-        } else if (decoder.USB_AckChecksum != crc) {
-            notifier.DebugMsg(QStringLiteral("Wrong CRC"));
-        } else {
+    switch (takeSetReply(link.frameDecoder(), sequenceNumber, address, crc, link.notifier())) {
+        case ReplyVerdict::Accepted:
             return 0;
-        }
-    }
-    if (decoder.takeFrame()) {
-        if (decoder.USB_FrameAdress != address) {
-            notifier.DebugMsg(QStringLiteral("Wrong Address"));
-        } else if (decoder.USB_FrameSequenceNr != sequenceNumber) {
-            notifier.DebugMsg(QStringLiteral("Wrong Sequence Nr"));
-        } else if (decoder.frameData()[0] == '+') {
-            notifier.DebugMsg(QStringLiteral("Error Code: %1").arg(HexToUc(decoder.frameData() + 1)));
+        case ReplyVerdict::Refused:
             return 2;
-        }
+        case ReplyVerdict::None:
+            break;
     }
-    notifier.DebugMsg(QStringLiteral("Set Timeout!"));
+    link.notifier().DebugMsg(QStringLiteral("Set Timeout!"));
     return 1;
 }
 

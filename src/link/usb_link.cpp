@@ -17,6 +17,7 @@
 #include "common/number_format.h"
 #include "link/firmware_version.h"
 #include "link/frame_codec.h"
+#include "link/reply_check.h"
 #include "link/routing.h"
 
 Q_LOGGING_CATEGORY(lcUsb, "svc.link.usb")
@@ -431,24 +432,15 @@ void UsbLink::markLost(const QString& why)
 
 bool UsbLink::FTDI_Query(char start, std::uint8_t address, std::string_view payload)
 {
-    auto& decoder = link.frameDecoder();
     auto& notifier = link.notifier();
     const std::uint16_t sequenceNumber = link.sequence().next();
     for (std::uint32_t attempt = 0; attempt < link.FTDI_NrOfTries; ++attempt) {
         FTDI_SendFrame(start, address, payload, sequenceNumber);
         for (std::uint32_t poll = 0; poll < link.FTDI_QueryTimeout; ++poll) {
             FTDI_ReceiveFrame();
-            if (decoder.takeFrame()) {
-                if (decoder.USB_FrameSequenceNr != sequenceNumber) {
-                    notifier.DebugMsg(QStringLiteral("Wrong Sequence Nr"));
-                } else if (decoder.USB_FrameAdress != address) {
-                    notifier.DebugMsg(QStringLiteral("Wrong Address Nr"));
-                } else if (decoder.frameData()[0] == '+') {
-                    notifier.DebugMsg(QStringLiteral("Error Code: %1").arg(HexToUc(decoder.frameData() + 1)));
-                    return true;
-                } else {
-                    return false;
-                }
+            const auto verdict = takeQueryAnswer(link.frameDecoder(), sequenceNumber, address, notifier);
+            if (verdict != ReplyVerdict::None) {
+                return verdict == ReplyVerdict::Refused;
             }
             if (!pollWait()) {
                 return true;
@@ -465,7 +457,6 @@ bool UsbLink::FTDI_Query(char start, std::uint8_t address, std::string_view payl
 
 std::uint8_t UsbLink::FTDI_Set(char start, std::uint8_t address, std::string_view payload)
 {
-    auto& decoder = link.frameDecoder();
     auto& notifier = link.notifier();
     const std::uint16_t sequenceNumber = link.sequence().next();
     for (std::uint32_t attempt = 0; attempt < link.FTDI_NrOfTries; ++attempt) {
@@ -477,26 +468,13 @@ std::uint8_t UsbLink::FTDI_Set(char start, std::uint8_t address, std::string_vie
         }
         for (std::uint32_t poll = 0; poll < link.FTDI_QueryTimeout; ++poll) {
             FTDI_ReceiveFrame();
-            if (decoder.takeAck()) {
-                if (decoder.USB_AckAdress != address) {
-                    notifier.DebugMsg(QStringLiteral("Wrong Address"));
-                } else if (decoder.USB_AckSequenceNr != sequenceNumber) {
-                    notifier.DebugMsg(QStringLiteral("Wrong Sequence Nr"));
-                } else if (decoder.USB_AckChecksum != crc) {
-                    notifier.DebugMsg(QStringLiteral("Wrong CRC"));
-                } else {
+            switch (takeSetReply(link.frameDecoder(), sequenceNumber, address, crc, notifier)) {
+                case ReplyVerdict::Accepted:
                     return 0;
-                }
-            }
-            if (decoder.takeFrame()) {
-                if (decoder.USB_FrameAdress != address) {
-                    notifier.DebugMsg(QStringLiteral("Wrong Address"));
-                } else if (decoder.USB_FrameSequenceNr != sequenceNumber) {
-                    notifier.DebugMsg(QStringLiteral("Wrong Sequence Nr"));
-                } else if (decoder.frameData()[0] == '+') {
-                    notifier.DebugMsg(QStringLiteral("Error Code: %1").arg(HexToUc(decoder.frameData() + 1)));
+                case ReplyVerdict::Refused:
                     return 2;
-                }
+                case ReplyVerdict::None:
+                    break;
             }
             if (!pollWait()) {
                 return 1;

@@ -1,0 +1,108 @@
+// Connection start-up (limits + configuration) and one full service pass of the program against
+// the virtual device with 1 Mbaud line timing and a 1 ms bridge latency, each beside the limit of
+// the same requests on that wire: (request + answer bytes) x 10 / baud + one latency per request.
+// Target: <= 1.3x the limit.
+#include <chrono>
+#include <cstdio>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "app/device_services.h"
+#include "app/form1.h"
+#include "app/message_policy.h"
+#include "app/service_cycle.h"
+#include "sim/virtual_device.h"
+
+using namespace soltara;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kBaud = 1000000.0;
+constexpr double kLatencyMs = 1.0;
+
+/// Bytes of one logged frame: escaped bytes ("\x0d") count once; the CR ends every frame.
+int frameBytes(const QString& text)
+{
+    const int escaped = static_cast<int>(text.count(QStringLiteral("\\x")));
+    const int bytes = static_cast<int>(text.size()) - 3 * escaped;
+    return text.endsWith(QStringLiteral("\\x0d")) ? bytes : bytes + 1;
+}
+
+/// The wire-time limit of everything the device log holds, in milliseconds.
+double wireLimitMs(const QStringList& log)
+{
+    int bytes = 0;
+    int requests = 0;
+    for (const auto& line : log) {
+        const auto request = line.indexOf(QStringLiteral(" < "));
+        const auto answer = line.indexOf(QStringLiteral(" > "));
+        if (request >= 0) {
+            bytes += frameBytes(line.mid(request + 3));
+            ++requests;
+        } else if (answer >= 0) {
+            bytes += frameBytes(line.mid(answer + 3));
+        }
+    }
+    return bytes * 10.0 / kBaud * 1000.0 + requests * kLatencyMs;
+}
+
+template <typename Work>
+void report(const char* what, sim::VirtualDevice& device, Work&& work)
+{
+    device.clearRequestLog();
+    const auto start = Clock::now();
+    work();
+    const double measured = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double limit = wireLimitMs(device.requestLog());
+    std::printf("%-34s %8.1f ms   wire limit %8.1f ms   ratio %.2f (target <= 1.30)\n", what, measured, limit,
+                measured / limit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+
+    sim::DeviceOptions options;
+    options.tcpPort = 0;
+    options.baud = static_cast<int>(kBaud);
+    options.latencyMs = static_cast<int>(kLatencyMs);
+    options.initMs = 0;
+    sim::VirtualDevice device(options);
+    QString error;
+    if (!device.start(&error)) {
+        std::fprintf(stderr, "virtual device: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    Form1Settings settings;
+    settings.passPhraseFile = dir.filePath(QStringLiteral("soltara-service.conf"));
+    settings.passPhraseIterations = 64;
+    Form1 form(settings);
+    form.Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/IP"),
+                     QStringLiteral("127.0.0.1:%1").arg(device.tcpPort()), QStringLiteral("/Unattended")});
+    form.messagePolicy().standardError = nullptr;
+    for (int pass = 0; pass < 100 && !form.deviceLink().gbServiceComOK; ++pass) {
+        QCoreApplication::processEvents();
+        form.serviceCycle().CommunicationManagement();
+    }
+    if (!form.deviceLink().gbServiceComOK) {
+        std::fprintf(stderr, "no connection to the virtual device\n");
+        return 1;
+    }
+
+    auto& walk = form.deviceServices().bindingWalk();
+    report("connection start-up (149 + 4 req.)", device, [&] {
+        walk.PAR_Config(presentation::BindingWalk::Limits);
+        walk.PAR_Config(presentation::BindingWalk::Read);
+    });
+    for (int i = 0; i < 3; ++i) {
+        report("one service pass", device, [&] { form.serviceCycle().CommunicationManagement(); });
+    }
+    return 0;
+}
