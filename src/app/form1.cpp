@@ -28,8 +28,6 @@ namespace soltara {
 Form1::Form1(Form1Settings settings, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      BulkParRecord_LabelValues(1000, nullptr),
-      BulkParRecord_ComboValues(1000, nullptr),
       passPhrases_(settings.passPhraseFile, settings.passPhraseIterations),
       timerResolution_(std::move(settings.timerPlatform))
 {

@@ -14,8 +14,6 @@
 #include "common/pending_actions.h"
 #include "link/routing.h"
 
-class QComboBox;
-class QLabel;
 
 namespace soltara {
 
@@ -90,9 +88,6 @@ public:
 
     /// The title as the layout set it; the title composition appends to it.
     QString ServiceSWName;
-    /// Label and drop-down references of the bulk read, 1000 each, all empty at start.
-    std::vector<QLabel*> BulkParRecord_LabelValues;
-    std::vector<QComboBox*> BulkParRecord_ComboValues;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -55,8 +55,6 @@ TEST(Startup, NoArgumentsGiveTheDefaults)
     }
     EXPECT_EQ(f.form->ServiceSWName, QStringLiteral("SOLTARA Software"));
     EXPECT_EQ(f.form->windowTitle(), QStringLiteral("SOLTARA Software          V 2.00"));
-    EXPECT_EQ(f.form->BulkParRecord_LabelValues.size(), 1000u);
-    EXPECT_EQ(f.form->BulkParRecord_ComboValues.size(), 1000u);
 }
 
 TEST(Startup, CommandLineFillsTheControlsBeforeTheSettingsAreApplied)
