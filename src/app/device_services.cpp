@@ -1,9 +1,12 @@
 #include "app/device_services.h"
 
+#include <optional>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/file_dialogs.h"
 #include "app/form1.h"
 #include "app/service_cycle.h"
 #include "app/state_display.h"
@@ -23,33 +26,56 @@ std::function<QWidget*(const QString&)> finder(const Controls& controls)
 
 }  // namespace
 
-DeviceServices::DeviceServices(const Controls& windowControls, Notifier& notifier, PendingActions& pending)
+DeviceServices::DeviceServices(const Controls& windowControls, Notifier& messages, PendingActions& pending)
     : controls(windowControls),
       actions(pending),
       linkWindow(windowControls),
-      link(linkWindow, notifier, {}),
-      limits(notifier),
+      link(linkWindow, messages, {}),
+      limits(messages),
       commands(link, limits),
       statusPanel(finder(windowControls), link, commands),
       walk(finder(windowControls), link, commands, limits,
            presentation::WalkHooks{
-               .loadFromIni = {},
-               .saveToIni = {},
-               .isSerialNumberEqual = {},
+               .loadFromIni =
+                   [this](const presentation::BindingEntry& entry, QLabel* label, QWidget* control) {
+                       ini.IniFile(presentation::BindingWalk::IniImport, QLatin1String(config::IniConfiguration::kSection),
+                                   QLatin1String(entry.labelName), QString(), label, control);
+                   },
+               .saveToIni =
+                   [this](const presentation::BindingEntry& entry, QLabel* label, QWidget* control) {
+                       ini.IniFile(presentation::BindingWalk::IniExport, QLatin1String(config::IniConfiguration::kSection),
+                                   QLatin1String(entry.labelName), QString(), label, control);
+                   },
+               .isSerialNumberEqual =
+                   [this] {
+                       return ini.IsSerialNumberEqual(
+                           walk.label(QLatin1String(config::IniConfiguration::kSerialNumberKey))->text());
+                   },
                .addMonitorValue = {},
-               .addDumpValue = {},
+               .addDumpValue = [this](std::uint32_t id, std::uint8_t inst,
+                                      std::uint32_t value) { dump.CreateFile_vexapar_AddPar(id, inst, value); },
                .afterWalk = [this] { statusPanel.ChekAdsSelfTestTriggerButtons(actions.gbButton_AdsSelfTest1_Start); },
            }),
-      expertMeasurement(finder(windowControls), commands, notifier)
+      expertMeasurement(finder(windowControls), commands, messages),
+      dump(finder(windowControls), link, messages),
+      notifier(messages)
 {
     linkWindow.onServiceStart = [this] { initialiseServiceSteps(); };
 }
 
 DeviceServices::~DeviceServices() = default;
 
-void DeviceServices::install(QTimer& timer_com, ServiceTasks& tasks, StartupHooks& hooks,
+void DeviceServices::install(QWidget& window, QTimer& timer_com, ServiceTasks& tasks, StartupHooks& hooks,
                              StateDisplay& stateDisplay, std::function<void()> changeSoftwareTitle)
 {
+    const auto onClick = [&](const char* button, void (DeviceServices::*handler)(QWidget*)) {
+        QObject::connect(controls.get<QPushButton>(QLatin1String(button)), &QPushButton::clicked, &window,
+                         [this, &window, handler] { (this->*handler)(&window); });
+    };
+    onClick("button_ImportConfig", &DeviceServices::ImportIniConfig);
+    onClick("button_ExportConfig", &DeviceServices::ExportIniConfig);
+    onClick("button_create_vexaparFile", &DeviceServices::CreateFile_vexapar);
+
     linkWindow.attachTimer(timer_com);
     linkWindow.onChangeSoftwareTitle = std::move(changeSoftwareTitle);
 
@@ -60,6 +86,7 @@ void DeviceServices::install(QTimer& timer_com, ServiceTasks& tasks, StartupHook
     tasks.ResetTheDevice = [this] { link.ResetTheDevice(); };
     tasks.ServiceSpecialFunctions = [this] { statusPanel.ServiceSpecialFunctions(); };
     tasks.GetFlashStatus = [this] { GetFlashStatus(); };
+    tasks.Send_vexapar_FileString = [this] { return dump.Send_vexapar_FileString(); };
 
     stateDisplay.GetDeviceStatus = [this](int& code) {
         std::int32_t status = 0;
@@ -73,6 +100,72 @@ void DeviceServices::install(QTimer& timer_com, ServiceTasks& tasks, StartupHook
     hooks.ChangeServiceCommunication = [this] { link.ChangeServiceCommunication(); };
     hooks.PAR_LimitStoreInitialize = [this] { limits.PAR_LimitStoreInitialize(); };
     hooks.CloseUsbDevice = [this] { link.usb().FTDI_CommError(); };
+}
+
+namespace {
+
+/// The chosen file of a dialog, or nothing when it was cancelled or the name is too short to be one.
+std::optional<QString> chooseFile(const char* dialogName, QWidget* parent)
+{
+    auto dialog = makeFileDialog(QLatin1String(dialogName), parent);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString path = dialog->selectedFiles().constFirst();
+    return path.size() >= 2 ? std::optional<QString>(path) : std::nullopt;
+}
+
+}  // namespace
+
+void DeviceServices::ImportIniConfig(QWidget* dialogParent)
+{
+    if (const auto path = chooseFile("openFileDialog_Ini", dialogParent)) {
+        importConfigFrom(*path);
+    }
+}
+
+void DeviceServices::ExportIniConfig(QWidget* dialogParent)
+{
+    if (const auto path = chooseFile("saveFileDialog_Ini", dialogParent)) {
+        exportConfigTo(*path);
+    }
+}
+
+void DeviceServices::CreateFile_vexapar(QWidget* dialogParent)
+{
+    if (const auto path = chooseFile("saveFileDialog_vexapar", dialogParent)) {
+        createSettingsDump(*path);
+    }
+}
+
+bool DeviceServices::importConfigFrom(const QString& path)
+{
+    QString error;
+    if (ini.setIniPath(path, &error) && ini.importConfig(walk, &error)) {
+        return true;
+    }
+    notifier.showMessage(QStringLiteral("Import Config"), error, MessageIcon::Error);
+    return false;
+}
+
+bool DeviceServices::exportConfigTo(const QString& path)
+{
+    QString error;
+    if (ini.setIniPath(path, &error) && ini.exportConfig(walk, &error)) {
+        return true;
+    }
+    notifier.showMessage(QStringLiteral("Export Config"), error, MessageIcon::Error);
+    return false;
+}
+
+bool DeviceServices::createSettingsDump(const QString& path)
+{
+    QString error;
+    if (dump.CreateFile_vexapar(walk, path, &error)) {
+        return true;
+    }
+    notifier.showMessage(QStringLiteral("Create vexapar File"), error, MessageIcon::Error);
+    return false;
 }
 
 void DeviceServices::applyOptions(const link::LinkOptions& options)

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include "app/link_window_adapter.h"
+#include "config/ini_configuration.h"
+#include "config/settings_dump.h"
 #include "link/routing.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
@@ -13,6 +15,7 @@
 #include "sensors/adc_variant.h"
 
 class QTimer;
+class QWidget;
 
 namespace soltara::sim {
 class VirtualDevice;
@@ -37,8 +40,18 @@ public:
     ~DeviceServices();
 
     /// Connects the link to the service timer and the window title, and fills the task slots.
-    void install(QTimer& timer_com, ServiceTasks& tasks, StartupHooks& hooks, StateDisplay& stateDisplay,
-                 std::function<void()> changeSoftwareTitle);
+    void install(QWidget& window, QTimer& timer_com, ServiceTasks& tasks, StartupHooks& hooks,
+                 StateDisplay& stateDisplay, std::function<void()> changeSoftwareTitle);
+
+    /// The handlers of "Import Config", "Export Config" and "Create File": a file dialog, then the file.
+    void ImportIniConfig(QWidget* dialogParent);
+    void ExportIniConfig(QWidget* dialogParent);
+    void CreateFile_vexapar(QWidget* dialogParent);
+
+    /// The same without a dialog (tests, remote commands); each reports its own failure.
+    bool importConfigFrom(const QString& path);
+    bool exportConfigTo(const QString& path);
+    bool createSettingsDump(const QString& path);
 
     /// Settings from the command line, applied before the first connection.
     void applyOptions(const link::LinkOptions& options);
@@ -50,6 +63,7 @@ public:
     link::DeviceLink& deviceLink() { return link; }
     params::LimitCache& limitCache() { return limits; }
     presentation::BindingWalk& bindingWalk() { return walk; }
+    config::IniConfiguration& iniConfiguration() { return ini; }
 
 private:
     void initialiseServiceSteps();
@@ -65,6 +79,9 @@ private:
     presentation::StatusPanel statusPanel;
     presentation::BindingWalk walk;
     sensors::ExpertMeasurement expertMeasurement;
+    config::IniConfiguration ini;
+    config::SettingsDump dump;
+    Notifier& notifier;
     std::unique_ptr<sim::VirtualDevice> virtualDevice;
 };
 

@@ -49,7 +49,7 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
     accessLevels_ = std::make_unique<AccessLevels>(controls_, passPhrases_);
     stateDisplay_ =
         std::make_unique<StateDisplay>(controls_.get<QLabel>(QStringLiteral("label_DriverStatus")), deviceLink());
-    deviceServices_->install(serviceCycle_->timer_com, serviceCycle_->tasks, hooks, *stateDisplay_,
+    deviceServices_->install(*this, serviceCycle_->timer_com, serviceCycle_->tasks, hooks, *stateDisplay_,
                              [this] { ChangeSoftwareTitle(); });
 
     connectFlagHandlers(controls_, actions_, this);

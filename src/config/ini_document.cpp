@@ -2,7 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "common/file_writer.h"
 
 namespace soltara::config {
 namespace {
@@ -174,32 +175,7 @@ bool IniDocument::save(const QString& path, QString* error) const
     if (!modified && QFileInfo::exists(path)) {
         return true;
     }
-    const QByteArray bytes = toBytes();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        if (file.write(bytes) == bytes.size() && file.commit()) {
-            return true;
-        }
-        if (error) {
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        }
-        return false;
-    }
-    // A folder we may not create files in, holding a file we may change: write it directly.
-    QFile direct(path);
-    if (direct.exists() && direct.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (direct.write(bytes) == bytes.size() && direct.flush()) {
-            return true;
-        }
-        if (error) {
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, direct.errorString());
-        }
-        return false;
-    }
-    if (error) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    }
-    return false;
+    return writeWholeFile(path, toBytes(), error);
 }
 
 }  // namespace soltara::config

@@ -1,0 +1,98 @@
+#include "config/settings_dump.h"
+
+#include <stdexcept>
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "common/file_writer.h"
+#include "common/notifier.h"
+#include "config/setting_line.h"
+#include "link/frame_codec.h"
+#include "link/routing.h"
+#include "presentation/binding_walk.h"
+
+namespace soltara::config {
+namespace {
+
+template <class T>
+T* resolve(const std::function<QWidget*(const QString&)>& findControl, const char* name)
+{
+    auto* typed = qobject_cast<T*>(findControl(QString::fromLatin1(name)));
+    if (!typed) {
+        throw std::runtime_error(std::string("settings dump: control missing: ") + name);
+    }
+    return typed;
+}
+
+const QString kSendCaption = QStringLiteral("Send vexapar String");
+
+}  // namespace
+
+SettingsDump::SettingsDump(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& deviceLink,
+                           Notifier& messages)
+    : link(deviceLink),
+      notifier(messages),
+      versionLabel(resolve<QLabel>(findControl, "label_uc_Version")),
+      buildLabel(resolve<QLabel>(findControl, "label_uc_BuildNumber")),
+      lineBox(resolve<QLineEdit>(findControl, "textBox_Send_vexapar_FileString"))
+{
+}
+
+std::uint32_t SettingsDump::CalcDownloadSettingsCRC(std::uint32_t ParID, std::uint8_t Inst, std::uint32_t Value)
+{
+    const FirmwareBuild firmware = readFirmwareBuild(versionLabel->text(), buildLabel->text());
+    if (!firmware.converted) {
+        notifier.showMessage(QStringLiteral("Create vexapar File"),
+                             QStringLiteral("Firmware or Build Version conversion error."), MessageIcon::Error);
+    }
+    return config::CalcDownloadSettingsCRC(ParID, Inst, Value, firmware);
+}
+
+void SettingsDump::CreateFile_vexapar_AddPar(std::uint32_t ParID, std::uint8_t Inst, std::uint32_t Value)
+{
+    const std::uint32_t crc = CalcDownloadSettingsCRC(ParID, Inst, Value);
+    vexaparData += QByteArray::fromStdString(link::ulHex(ParID) + link::ucHex(Inst) + link::ulHex(Value) +
+                                             link::ulHex(crc) + "\r\n");
+}
+
+bool SettingsDump::CreateFile_vexapar(presentation::BindingWalk& walk, const QString& path, QString* error)
+{
+    vexaparData.clear();
+    walk.PAR_Config(presentation::BindingWalk::Nothing);
+    walk.PAR_Config(presentation::BindingWalk::Dump);
+    return writeWholeFile(path, vexaparData, error);
+}
+
+bool SettingsDump::Send_vexapar_FileString()
+{
+    const QString text = lineBox->text();
+    if (text.size() > kMaxLineLength) {
+        notifier.showMessage(kSendCaption, QStringLiteral("String is too long!"), MessageIcon::Information);
+        return false;
+    }
+    if (link.Control_Query(0, "?SD" + text.toLatin1().toStdString())) {
+        link.CommError();
+        return true;
+    }
+    switch (link::HEXtoNr(link.answer()[0])) {
+        case 0:
+            notifier.showMessage(kSendCaption, QStringLiteral("String accepted"), MessageIcon::Information);
+            break;
+        case 1:
+            notifier.showMessage(
+                kSendCaption,
+                QStringLiteral("CRC wrong: Possible causes:\n- The *.vexapar File has been modified\n- The firmware "
+                               "version is not exactly the same as it was while the *.vexapar file has been "
+                               "created\n- The *.vexapar File was created for an other device."),
+                MessageIcon::Error);
+            break;
+        default:
+            notifier.showMessage(kSendCaption, QStringLiteral("Unknown feedback from microcontroller"),
+                                 MessageIcon::Error);
+            break;
+    }
+    return false;
+}
+
+}  // namespace soltara::config

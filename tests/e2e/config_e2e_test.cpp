@@ -1,0 +1,222 @@
+// Configuration files against the virtual device: INI export and import between devices and
+// program runs, and settings dump files sent back one line at a time.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include "../app/test_support.h"
+#include "app/device_services.h"
+#include "app/message_policy.h"
+#include "app/service_cycle.h"
+#include "sim/virtual_device.h"
+
+namespace soltara {
+namespace {
+
+constexpr std::uint32_t kTargetTemperature = 0x00020013;  // float
+constexpr std::uint32_t kBaudRate = 0x0003006F;           // integer
+constexpr std::uint32_t kModelization = 0x00020021;       // choice
+constexpr std::uint32_t kPgaGain = 0x00020049;            // guarded by the serial number
+constexpr std::uint32_t kSerialNumber = 0x02010001;       // never imported
+
+/// One program run connected to one virtual device.
+struct Station
+{
+    explicit Station(sim::DeviceOptions options)
+    {
+        options.tcpPort = 0;
+        options.initMs = 0;
+        device = std::make_unique<sim::VirtualDevice>(options);
+        EXPECT_TRUE(device->start());
+        f.form->Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/IP"),
+                            QStringLiteral("127.0.0.1:%1").arg(device->tcpPort()), QStringLiteral("/Unattended")});
+        f.form->messagePolicy().standardError = nullptr;
+        for (int pass = 0; pass < 100 && !f.form->deviceLink().gbServiceComOK; ++pass) {
+            QCoreApplication::processEvents();
+            f.form->serviceCycle().CommunicationManagement();
+        }
+        EXPECT_TRUE(f.form->deviceLink().gbServiceComOK);
+    }
+
+    void pass() { f.form->serviceCycle().CommunicationManagement(); }
+    DeviceServices& services() { return f.form->deviceServices(); }
+    QString debug() const { return f.get<QPlainTextEdit>("textBox_debug")->toPlainText(); }
+    QLineEdit* box(const char* name) const { return f.get<QLineEdit>(name); }
+    QComboBox* combo(const char* name) const { return f.get<QComboBox>(name); }
+
+    std::unique_ptr<sim::VirtualDevice> device;
+    test::FormFixture f;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class ConfigFiles : public ::testing::Test
+{
+protected:
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(ConfigFiles, ExportImportWriteMovesTheSettingsToAnotherDevice)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString path = dir.filePath("device-a.ini");
+    {
+        sim::DeviceOptions options;
+        options.serialNumber = 1001;
+        Station a(options);
+        a.device->setParameterValue(kTargetTemperature, 1, 31.125);
+        a.device->setParameterValue(kBaudRate, 1, 115200);
+        a.device->setParameterValue(kModelization, 1, 2);
+        a.device->setParameterValue(kPgaGain, 1, 5);
+        a.f.get<QPushButton>("button_ReadConfig")->click();
+        a.pass();
+        ASSERT_TRUE(a.services().exportConfigTo(path));
+    }
+    const QByteArray exported = readAll(path);
+    EXPECT_TRUE(exported.startsWith("[SRV_PAR]\n"));
+    EXPECT_EQ(exported.count('\n'), 177) << "the section line and 176 keys";
+    EXPECT_TRUE(exported.contains("\nlabel_PAR_TEMP1_REGUL_NOM=31.125\n"));
+    EXPECT_TRUE(exported.contains("\nlabel_PAR_MODELIZATION_MODE1=Resistor, Heat Only\n"));
+    EXPECT_TRUE(exported.contains("\nlabelM_PAR_VER_HW_SERNR=1001\n"));
+
+    // A new program run with German settings, another device with another serial number.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    sim::DeviceOptions options;
+    options.serialNumber = 2002;
+    Station b(options);
+    ASSERT_TRUE(b.services().importConfigFrom(path));
+    EXPECT_EQ(b.box("textBox_PAR_TEMP1_REGUL_NOM")->text(), "31,125");
+    EXPECT_EQ(b.combo("comboBox_PAR_MODELIZATION_MODE1")->currentText(), "Resistor, Heat Only");
+    EXPECT_EQ(b.combo("comboBox_TempMeasCh1PGAGain")->currentIndex(), 0) << "guarded: another serial number";
+    EXPECT_TRUE(b.box("textBox_PAR_VER_HW_SERNR")->text().isEmpty()) << "never imported";
+
+    b.f.get<QPushButton>("button_WriteConfig")->click();
+    b.pass();
+    EXPECT_EQ(b.device->parameterValue(kTargetTemperature, 1), 31.125);
+    EXPECT_EQ(b.device->parameterValue(kBaudRate, 1), 115200.0);
+    EXPECT_EQ(b.device->parameterValue(kModelization, 1), 2.0);
+    EXPECT_EQ(b.device->parameterValue(kSerialNumber, 1), 2002.0);
+    EXPECT_NE(b.device->parameterValue(kPgaGain, 1), 5.0);
+
+    // Without the guard the measurement settings come along too.
+    b.f.get<QCheckBox>("checkBox_ImportExpertSettings")->setChecked(false);
+    ASSERT_TRUE(b.services().importConfigFrom(path));
+    EXPECT_EQ(b.combo("comboBox_TempMeasCh1PGAGain")->currentIndex(), 6);
+}
+
+TEST_F(ConfigFiles, ExportKeepsTheRestOfAnExistingFileAndNeverLeavesItHalfWritten)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Station station(sim::DeviceOptions{});
+    const QString path = dir.filePath("existing.ini");
+    const QByteArray before = "; kept\r\n[Notes]\r\nwho=service\r\n[SRV_PAR]\r\nlabel_PAR_TEMP1_REGUL_NOM=99\r\n"
+                              "custom=1\r\n";
+    writeAll(path, before);
+    ASSERT_TRUE(station.services().exportConfigTo(path));
+    const QByteArray after = readAll(path);
+    EXPECT_TRUE(after.startsWith("; kept\r\n[Notes]\r\nwho=service\r\n[SRV_PAR]\r\nlabel_PAR_TEMP1_REGUL_NOM=25\r\n"
+                                 "custom=1\r\nlabel_PAR_OBJ1_TEMPERATURE="))
+        << after.left(200).toStdString();
+
+    // The file system refuses the new content half-way: the old file stays as it was.
+    writeAll(path, before);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool exported = station.services().exportConfigTo(path);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(exported);
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_TRUE(station.debug().contains("Cannot write " + path));
+}
+
+TEST_F(ConfigFiles, ImportLeavesEntriesWithoutUsableValuesAlone)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Station station(sim::DeviceOptions{});
+    const QString path = dir.filePath("partial.ini");
+    writeAll(path, "[SRV_PAR]\nlabel_PAR_TEMP1_REGUL_NOM=?\nlabel_PAR_TEMP1_REGUL_KP=25.000\n"
+                   "label_PAR_TEC1_MODE=temperature controller\nlabel_PAR_TEMP1_REGUL_TI=1,5\n");
+    station.box("textBox_PAR_TEMP1_REGUL_NOM")->setText("keep");
+    ASSERT_TRUE(station.services().importConfigFrom(path));
+    EXPECT_EQ(station.box("textBox_PAR_TEMP1_REGUL_NOM")->text(), "keep");
+    EXPECT_EQ(station.box("textBox_PAR_TEMP1_REGUL_KP")->text(), "25");
+    EXPECT_EQ(station.combo("comboBox_PAR_TEC1_MODE")->currentIndex(), 0) << "item names match case-sensitively";
+    EXPECT_TRUE(station.box("textBox_PAR_TEMP1_REGUL_TI")->text().isEmpty());
+
+    ASSERT_TRUE(station.services().importConfigFrom(dir.filePath("missing.ini")));
+    EXPECT_FALSE(station.services().importConfigFrom(QString(1100, QLatin1Char('x'))));
+    EXPECT_TRUE(station.debug().contains("longer than 1023 characters"));
+}
+
+TEST_F(ConfigFiles, SettingsDumpLinesAreTakenByTheSameFirmwareOnly)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Station station(sim::DeviceOptions{});
+    const QString empty = dir.filePath("empty.vexapar");
+    ASSERT_TRUE(station.services().createSettingsDump(empty));
+    EXPECT_TRUE(QFile::exists(empty));
+    EXPECT_EQ(readAll(empty).size(), 0);
+
+    station.box("textBox_PAR_UART_BAUDRATE1")->setText("115200.6");
+    station.box("textBox_PAR_TEMP1_REGUL_NOM")->setText("30.5");
+    station.combo("comboBox_PAR_TEC1_MODE")->setCurrentIndex(2);
+    const QString path = dir.filePath("dump.vexapar");
+    ASSERT_TRUE(station.services().createSettingsDump(path));
+    const QList<QByteArray> lines = readAll(path).split('\n');
+    ASSERT_EQ(lines.size(), 4) << "three lines, each ending with CR LF";
+    EXPECT_TRUE(lines[0].startsWith("0002000001" "00000001"));
+    EXPECT_TRUE(lines[1].startsWith("0003006F01" "0001C200")) << "integer quotients are cut";
+    EXPECT_TRUE(lines[2].startsWith("0002001301" "41F40000"));
+    EXPECT_EQ(station.box("textBox_PAR_UART_BAUDRATE1")->text(), "115200.6") << "pending values stay";
+
+    auto send = [&](const QByteArray& line) {
+        station.box("textBox_Send_vexapar_FileString")->setText(QString::fromLatin1(line));
+        station.f.get<QPushButton>("button_Send_vexapar_String")->click();
+        station.pass();
+    };
+    send(lines[2].trimmed());
+    EXPECT_TRUE(station.debug().contains("String accepted"));
+    EXPECT_EQ(station.device->parameterValue(kTargetTemperature, 1), 30.5);
+
+    QByteArray changed = lines[2].trimmed();
+    changed[17] = changed[17] == '1' ? '2' : '1';
+    send(changed);
+    EXPECT_TRUE(station.debug().contains("CRC wrong: Possible causes:"));
+
+    send(QByteArray(81, 'A'));
+    EXPECT_TRUE(station.debug().contains("String is too long!"));
+    EXPECT_TRUE(station.f.form->deviceLink().gbServiceComOK);
+}
+
+}  // namespace soltara
