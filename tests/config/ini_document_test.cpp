@@ -7,24 +7,11 @@
 
 #include <sys/stat.h>
 
+#include "../support/test_files.h"
+
 using soltara::config::IniDocument;
-
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-}  // namespace
+using soltara::test::readAll;
+using soltara::test::writeAll;
 
 TEST(IniDocument, ReadsCaseInsensitivelyTrimmedAndCapped)
 {

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 #include "../app/test_support.h"
+#include "../support/test_files.h"
 #include "app/device_services.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
@@ -24,6 +25,9 @@
 
 namespace soltara {
 namespace {
+
+using test::readAll;
+using test::writeAll;
 
 constexpr std::uint32_t kTargetTemperature = 0x00020013;  // float
 constexpr std::uint32_t kBaudRate = 0x0003006F;           // integer
@@ -59,19 +63,6 @@ struct Station
     std::unique_ptr<sim::VirtualDevice> device;
     test::FormFixture f;
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 class ConfigFiles : public ::testing::Test
 {
