@@ -58,7 +58,10 @@ DeviceServices::DeviceServices(const Controls& windowControls, Notifier& message
            }),
       expertMeasurement(finder(windowControls), commands, messages),
       dump(finder(windowControls), link, messages),
-      notifier(messages)
+      notifier(messages),
+      remoteConfiguration(dispatcher, windowControls, pending, link, ini, walk),
+      server(dispatcher,
+             [this] { return remote::LinkStatus{link.gbServiceComOK, link.gbWrongVersionConnected}; }, messages)
 {
     linkWindow.onServiceStart = [this] { initialiseServiceSteps(); };
 }
@@ -87,6 +90,7 @@ void DeviceServices::install(QWidget& window, QTimer& timer_com, ServiceTasks& t
     tasks.ServiceSpecialFunctions = [this] { statusPanel.ServiceSpecialFunctions(); };
     tasks.GetFlashStatus = [this] { GetFlashStatus(); };
     tasks.Send_vexapar_FileString = [this] { return dump.Send_vexapar_FileString(); };
+    tasks.DuViTCP_Run = [this] { server.DuViTCP_Run(); };
 
     stateDisplay.GetDeviceStatus = [this](int& code) {
         std::int32_t status = 0;
@@ -171,6 +175,11 @@ bool DeviceServices::createSettingsDump(const QString& path)
 void DeviceServices::applyOptions(const link::LinkOptions& options)
 {
     link.applyOptions(options);
+}
+
+void DeviceServices::configureRemote(const remote::CommandServer::Settings& settings)
+{
+    server.configure(settings);
 }
 
 QString DeviceServices::startVirtualDevice(QString* error)

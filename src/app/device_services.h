@@ -12,6 +12,9 @@
 #include "params/parameter_commands.h"
 #include "presentation/binding_walk.h"
 #include "presentation/status_panel.h"
+#include "remote/command_dispatcher.h"
+#include "remote/command_server.h"
+#include "remote/configuration_commands.h"
 #include "sensors/adc_variant.h"
 
 class QTimer;
@@ -55,6 +58,8 @@ public:
 
     /// Settings from the command line, applied before the first connection.
     void applyOptions(const link::LinkOptions& options);
+    void configureRemote(const remote::CommandServer::Settings& settings);
+    remote::CommandServer& commandServer() { return server; }
 
     /// Starts the built-in virtual device on a free loopback port; returns "127.0.0.1:port", or an
     /// empty text (and `error`) when it could not start.
@@ -82,6 +87,9 @@ private:
     config::IniConfiguration ini;
     config::SettingsDump dump;
     Notifier& notifier;
+    remote::CommandDispatcher dispatcher;
+    remote::ConfigurationCommands remoteConfiguration;
+    remote::CommandServer server;
     std::unique_ptr<sim::VirtualDevice> virtualDevice;
 };
 

@@ -160,6 +160,20 @@ void Form1::applyCommandLine()
     linkOptions.fixedSerialPort = options_.Port.value_or(QString());
     deviceServices_->applyOptions(linkOptions);
 
+    remote::CommandServer::Settings remoteSettings;
+    remoteSettings.DuViTCP_Enabled = options_.DuViTCP_Enabled;
+    remoteSettings.DuViTCP_Port = static_cast<quint16>(options_.DuViTCP_Port);
+    if (options_.DuViTCP_Bind) {
+        const QHostAddress address(*options_.DuViTCP_Bind);
+        if (address.isNull()) {
+            DebugMsg(QStringLiteral("/DuViTCP_Bind %1 is no IP address; the remote interface stays on 127.0.0.1")
+                         .arg(*options_.DuViTCP_Bind));
+        } else {
+            remoteSettings.bindAddress = address;
+        }
+    }
+    deviceServices_->configureRemote(remoteSettings);
+
     if (options_.Simulate) {
         // The demo: the built-in virtual device, reached over loopback like any Ethernet device.
         QString error;

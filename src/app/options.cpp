@@ -51,6 +51,7 @@ const OptionRule kRules[] = {
          }
          o.DuViTCP_Port = port;
      }},
+    {"/DuViTCP_Bind", [](const QStringList& a, qsizetype i, Options& o) { o.DuViTCP_Bind = valueAfter(a, i); }},
     {"/NoUSBDelay", [](const QStringList&, qsizetype, Options& o) { o.DuViTCP_NoUSBDelay = true; }},
     {"/DummyBranchID", [](const QStringList&, qsizetype, Options& o) { o.QueryDummyBranchId = true; }},
     {"/Port", [](const QStringList& a, qsizetype i, Options& o) { o.Port = valueAfter(a, i); }},
@@ -95,6 +96,8 @@ QString commandLineHelp()
                "  /HiSpeed <baud>            USB speed after the switch (default 1000000)\n"
                "  /Speed <baud>              both USB speeds: no speed switch\n"
                "  /DuViTCP_Interface <port>  enable the remote command interface on this TCP port\n"
+               "  /DuViTCP_Bind <address>    local address of the remote interface (default 127.0.0.1;\n"
+               "                             e.g. 0.0.0.0 for stations on other hosts)\n"
                "  /NoUSBDelay                shortest USB waits and cycle intervals\n"
                "  /DummyBranchID             send one \"?BI\" frame before each USB identification\n"
                "  /Port <path>               USB: use exactly this serial port (e.g. /dev/serial/by-id/...)\n"

@@ -20,6 +20,7 @@ struct Options
 
     bool DuViTCP_Enabled = false;
     std::int32_t DuViTCP_Port = 0;
+    std::optional<QString> DuViTCP_Bind;  ///< "/DuViTCP_Bind": local address of the remote interface
     bool DuViTCP_NoUSBDelay = false;
     bool QueryDummyBranchId = false;
 

@@ -369,6 +369,7 @@ TEST_F(PtyDevices, TransactionsRetriesAndErrors)
     EXPECT_EQ(program.window.debug.count("Query Timeout!"), 3);
 
     // An acknowledgement with a wrong CRC echo is ignored until the time-out.
+    program.link->FTDI_QueryTimeout = 300;
     modes = {};
     modes.wrongAckCrcRate = 1;
     device->setFailureModes(modes);
@@ -387,7 +388,6 @@ TEST_F(PtyDevices, TransactionsRetriesAndErrors)
 
     // A broadcast set never waits for an acknowledgement.
     device->setFailureModes({});
-    program.link->FTDI_QueryTimeout = 300;
     EXPECT_EQ(program.link->Service_Set(255, "PS000200130142200000"), 0);
     EXPECT_EQ(device->parameterValue(kTargetTemperature, 1), 40.0);
 }

@@ -1,0 +1,144 @@
+#include "remote/command_server.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "common/notifier.h"
+
+namespace soltara::remote {
+
+CommandServer::CommandServer(CommandDispatcher& commands, std::function<LinkStatus()> status, Notifier& messages)
+    : dispatcher(commands), linkStatus(std::move(status)), notifier(messages)
+{
+}
+
+CommandServer::~CommandServer() = default;
+
+void CommandServer::configure(const Settings& newSettings)
+{
+    settings = newSettings;
+    DuViTCP_Stream.reset();
+    DuViTCP_Listener.reset();
+    assembler.clear();
+    Status = 0;
+    retryCountdown = 0;
+}
+
+quint16 CommandServer::listeningPort() const
+{
+    return DuViTCP_Listener && DuViTCP_Listener->isListening() ? DuViTCP_Listener->serverPort() : 0;
+}
+
+void CommandServer::DuViTCP_Run()
+{
+    if (!settings.DuViTCP_Enabled) {
+        return;
+    }
+    switch (Status) {
+        case 0:
+            listen();
+            return;
+        case 1:
+            accept();
+            return;
+        case 2:
+            receive();
+            return;
+        case 3:
+            reply();
+            return;
+        default:
+            Status = 0;
+            return;
+    }
+}
+
+void CommandServer::listen()
+{
+    if (retryCountdown > 0) {
+        --retryCountdown;
+        return;
+    }
+    DuViTCP_Listener = std::make_unique<QTcpServer>();
+    const QString where = QStringLiteral("%1:%2").arg(settings.bindAddress.toString()).arg(settings.DuViTCP_Port);
+    if (!DuViTCP_Listener->listen(settings.bindAddress, settings.DuViTCP_Port)) {
+        notifier.DebugMsg(QStringLiteral("Remote command interface: cannot listen on %1: %2; retrying")
+                              .arg(where, DuViTCP_Listener->errorString()));
+        DuViTCP_Listener.reset();
+        retryCountdown = kListenRetryPasses;
+        return;
+    }
+    notifier.DebugMsg(QStringLiteral("Remote command interface listening on %1:%2")
+                          .arg(settings.bindAddress.toString())
+                          .arg(DuViTCP_Listener->serverPort()));
+    if (!settings.bindAddress.isLoopback()) {
+        notifier.DebugMsg(QStringLiteral("Warning: the remote command interface is reachable from other hosts "
+                                         "(%1); anyone who can connect can change the device's settings")
+                              .arg(settings.bindAddress.toString()));
+    }
+    Status = 1;
+}
+
+void CommandServer::accept()
+{
+    if (!DuViTCP_Listener->hasPendingConnections() && !DuViTCP_Listener->waitForNewConnection(0)) {
+        return;
+    }
+    QTcpSocket* connection = DuViTCP_Listener->nextPendingConnection();
+    if (!connection) {
+        return;
+    }
+    connection->setParent(nullptr);
+    DuViTCP_Stream.reset(connection);
+    assembler.clear();
+    Status = 2;
+}
+
+void CommandServer::dropConnection(const QString& why)
+{
+    notifier.DebugMsg(QStringLiteral("Remote command connection closed: %1").arg(why));
+    if (DuViTCP_Stream) {
+        DuViTCP_Stream->abort();
+        DuViTCP_Stream.reset();
+    }
+    assembler.clear();
+    Status = 1;
+}
+
+void CommandServer::receive()
+{
+    if (DuViTCP_Stream->bytesAvailable() <= 0) {
+        DuViTCP_Stream->waitForReadyRead(0);
+    }
+    if (DuViTCP_Stream->bytesAvailable() > 0) {
+        assembler.append(DuViTCP_Stream->read(kReadChunk));
+        if (const auto message = assembler.takeRequest()) {
+            dispatcher.ProcessMessage(*message);
+            Status = 3;
+            return;
+        }
+    }
+    if (DuViTCP_Stream->state() != QAbstractSocket::ConnectedState && DuViTCP_Stream->bytesAvailable() <= 0) {
+        dropConnection(QStringLiteral("the peer closed it"));
+    }
+}
+
+void CommandServer::reply()
+{
+    Status = 2;
+    if (DuViTCP_Stream->state() != QAbstractSocket::ConnectedState) {
+        dropConnection(QStringLiteral("the peer closed it before the reply"));
+        return;
+    }
+    const QByteArray bytes = dispatcher.finishReply(linkStatus());
+    if (DuViTCP_Stream->write(bytes) != bytes.size()) {
+        dropConnection(QStringLiteral("the reply could not be sent: ") + DuViTCP_Stream->errorString());
+        return;
+    }
+    DuViTCP_Stream->flush();
+    if (DuViTCP_Stream->bytesToWrite() > kMaxUnsent) {
+        dropConnection(QStringLiteral("the peer does not read its replies"));
+    }
+}
+
+}  // namespace soltara::remote

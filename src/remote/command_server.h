@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QHostAddress>
+
+#include "remote/command_dispatcher.h"
+#include "remote/request_assembler.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace soltara {
+class Notifier;
+}
+
+namespace soltara::remote {
+
+/// The remote command server, one step per service pass: listen, accept one connection, take one
+/// request, and send its reply at the end of the next pass. Only non-blocking checks decide, so a
+/// silent or misbehaving peer never holds up the device communication.
+class CommandServer
+{
+public:
+    /// Replies a peer leaves unread beyond this close its connection.
+    static constexpr qint64 kMaxUnsent = 1024 * 1024;
+    static constexpr qint64 kReadChunk = 1024;
+    /// Passes between attempts to open a port that could not be opened.
+    static constexpr int kListenRetryPasses = 20;
+
+    struct Settings
+    {
+        bool DuViTCP_Enabled = false;
+        quint16 DuViTCP_Port = 0;
+        QHostAddress bindAddress = QHostAddress(QHostAddress::LocalHost);
+    };
+
+    CommandServer(CommandDispatcher& dispatcher, std::function<LinkStatus()> linkStatus, Notifier& notifier);
+    ~CommandServer();
+
+    void configure(const Settings& settings);
+    void DuViTCP_Run();
+
+    /// The port it listens on (the real one after binding port 0), or 0.
+    quint16 listeningPort() const;
+    int state() const { return Status; }
+
+private:
+    void listen();
+    void accept();
+    void receive();
+    void reply();
+    void dropConnection(const QString& why);
+
+    CommandDispatcher& dispatcher;
+    std::function<LinkStatus()> linkStatus;
+    Notifier& notifier;
+    Settings settings;
+    int Status = 0;
+    int retryCountdown = 0;
+    std::unique_ptr<QTcpServer> DuViTCP_Listener;
+    std::unique_ptr<QTcpSocket> DuViTCP_Stream;
+    RequestAssembler assembler;
+};
+
+}  // namespace soltara::remote

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QStringList>
+
+class QAbstractButton;
+
+namespace soltara {
+class Controls;
+struct PendingActions;
+}
+namespace soltara::link {
+class DeviceLink;
+}
+namespace soltara::config {
+class IniConfiguration;
+}
+namespace soltara::presentation {
+class BindingWalk;
+}
+
+namespace soltara::remote {
+
+class CommandDispatcher;
+
+/// The remote commands of the configuration workflow: INI files, read, write, reset, link state,
+/// the measurement-settings import choice and the flash state.
+class ConfigurationCommands
+{
+public:
+    ConfigurationCommands(CommandDispatcher& dispatcher, const Controls& controls, PendingActions& actions,
+                          const link::DeviceLink& link, config::IniConfiguration& ini,
+                          presentation::BindingWalk& walk);
+
+    void TCPIF_ImportConfig(const QStringList& fields);
+    void TCPIF_ExportConfig(const QStringList& fields);
+    void TCPIF_WriteConfig(const QStringList& fields);
+    void TCPIF_ReadConfig(const QStringList& fields);
+    void TCPIF_ResetTEC(const QStringList& fields);
+    void TCPIF_IsConnected(const QStringList& fields);
+    void TCPIF_ExpertImportTMeas(const QStringList& fields);
+    void TCPIF_IsFlashReady(const QStringList& fields);
+
+private:
+    CommandDispatcher& dispatcher;
+    PendingActions& actions;
+    const link::DeviceLink& link;
+    config::IniConfiguration& ini;
+    presentation::BindingWalk& walk;
+    QAbstractButton* checkBox_ImportExpertSettings;
+    QAbstractButton* button_Reset;
+};
+
+}  // namespace soltara::remote
