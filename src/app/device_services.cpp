@@ -60,6 +60,7 @@ DeviceServices::DeviceServices(const Controls& windowControls, Notifier& message
       dump(finder(windowControls), link, messages),
       notifier(messages),
       remoteConfiguration(dispatcher, windowControls, pending, link, ini, walk),
+      remoteParameters(dispatcher, windowControls, pending, link, walk),
       server(dispatcher,
              [this] { return remote::LinkStatus{link.gbServiceComOK, link.gbWrongVersionConnected}; }, messages)
 {

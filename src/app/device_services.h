@@ -15,6 +15,7 @@
 #include "remote/command_dispatcher.h"
 #include "remote/command_server.h"
 #include "remote/configuration_commands.h"
+#include "remote/parameter_commands.h"
 #include "sensors/adc_variant.h"
 
 class QTimer;
@@ -89,6 +90,7 @@ private:
     Notifier& notifier;
     remote::CommandDispatcher dispatcher;
     remote::ConfigurationCommands remoteConfiguration;
+    remote::ParameterCommands remoteParameters;
     remote::CommandServer server;
     std::unique_ptr<sim::VirtualDevice> virtualDevice;
 };

@@ -1,7 +1,11 @@
 // The remote command interface of the whole program, with a station connected over loopback TCP.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -91,7 +95,9 @@ TEST_F(RemoteStation, AnswersAboutTheLinkWithoutADevice)
     EXPECT_EQ(ask("junk>>Reset<\r"), ">OK<Command not supported\r\n");
     EXPECT_EQ(ask(">Read Config\r"), ">ERROR COM\r\n");
     EXPECT_TRUE(f.form->pendingActions().gbButton_ReadConfig_Clicked) << "kept until a link is up";
-    EXPECT_EQ(ask(">Get Parameter|x\r"), ">Command not supported\r\n");
+    EXPECT_EQ(ask(">DSO|GET ALL DATA\r"), ">Command not supported\r\n");
+    EXPECT_EQ(ask(">Get Parameter|Monitor.CH1 Temperature Measurement.Object Temperature\r"), ">\r\n")
+        << "a value never shown is empty";
 }
 
 TEST_F(RemoteStation, RunsTheConfigurationWorkflowAgainstTheDevice)
@@ -129,6 +135,51 @@ TEST_F(RemoteStation, RunsTheConfigurationWorkflowAgainstTheDevice)
     // A reset: "Is Connected" says so until the link is back.
     EXPECT_EQ(ask(">Reset\r"), ">OK\r\n");
     EXPECT_EQ(ask(">Is Connected\r"), ">Reset is pending\r\n");
+}
+
+TEST_F(RemoteStation, EntersSettingsAndReadsShownValues)
+{
+    start(true);
+    EXPECT_EQ(ask(">Set Parameter|Operation.CH1 Output Stage Enable.Output Enable|Static ON\r"), ">OK\r\n");
+    EXPECT_EQ(f.get<QComboBox>("comboBox_PAR_TEC_EN1")->currentText(), "Static ON");
+    EXPECT_EQ(ask(">Set Parameter|Operation.CH1 Output Stage Enable.Output Enable|static on\r"),
+              ">Error value not available\r\n");
+    EXPECT_EQ(f.get<QComboBox>("comboBox_PAR_TEC_EN1")->currentText(), "Static ON");
+    EXPECT_EQ(ask(">Set Parameter|Operation.CH1 Output Stage Enable.Output Enable|\r"), ">OK\r\n");
+    EXPECT_EQ(f.get<QComboBox>("comboBox_PAR_TEC_EN1")->currentIndex(), 0);
+
+    // Beyond the limits: marked, kept, and written clamped.
+    EXPECT_EQ(ask(">Set Parameter|Temperature Control.CH1 Nominal Temperature.Target Object Temp|1000\r"),
+              ">Error value out of Range\r\n");
+    auto* target = f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM");
+    EXPECT_EQ(target->text(), "1000");
+    EXPECT_EQ(target->palette().color(QPalette::Base), QColor(255, 192, 192));
+    EXPECT_EQ(ask(">Write Config\r"), ">OK\r\n");
+    const auto limits = f.form->deviceServices().limitCache().PAR_LimitStoreGetLimit(0x00020013, 1);
+    EXPECT_EQ(device->parameterValue(0x00020013, 1), std::bit_cast<float>(limits.max));
+
+    EXPECT_EQ(ask(">Set Parameter|Operation.CH1 Output Stage.Set Current|1$3E2\r"),
+              ">Error value out of Range\r\n");
+    EXPECT_EQ(f.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->text(), "1>2");
+    EXPECT_EQ(ask(">Set Parameter|Operation.CH1 Output Stage.Set Current|\r"), ">OK\r\n");
+    EXPECT_EQ(ask(">Set Parameter|No.Such.Path|1\r"), ">Error Parameter not supported\r\n");
+    EXPECT_TRUE(ask(">Set Parameter|Expert.ADS Self Check.CH1 Settings.Set Trigger\r").startsWith(
+        ">ERROR Exception: "));
+    EXPECT_EQ(ask(">Set Parameter|Expert.ADS Self Check.CH1 Settings.Set Trigger|x\r"), ">OK\r\n");
+
+    const QByteArray uniqueId = ask(">Get Parameter|Monitor.UniqueId\r");
+    EXPECT_TRUE(QRegularExpression("^>([0-9A-F]{4}-){5}[0-9A-F]{4}\r\n$").match(QString::fromLatin1(uniqueId)).hasMatch())
+        << uniqueId.toStdString();
+    EXPECT_EQ(ask(">Get Parameter|Monitor.Firmware and Hardware Versions.Firmware Version\r"), ">2.05\r\n");
+    EXPECT_EQ(ask(">Get Parameter|Nothing\r"), ">Error Parameter not supported\r\n");
+
+    device->setVexaParameterRaw(1000, 1, static_cast<std::uint32_t>(-42));
+    EXPECT_EQ(ask(">Read VexaComParameter|1000|1\r"), ">-42\r\n");
+    device->setVexaParameterRaw(1001, 1, std::bit_cast<std::uint32_t>(25.0f));
+    EXPECT_EQ(ask(">Read VexaComParameter|1001|1\r"), ">2.500000E+01\r\n");
+    device->clearRequestLog();
+    EXPECT_TRUE(ask(">Read VexaComParameter|abc|1\r").startsWith(">ERROR Exception: "));
+    EXPECT_TRUE(device->requestLog().filter("?VM").isEmpty());
 }
 
 TEST_F(RemoteStation, ServesTheNextStationAfterAPeerCloses)

@@ -1,0 +1,228 @@
+#include "remote/parameter_commands.h"
+
+#include <bit>
+#include <cstring>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "common/controls.h"
+#include "common/pending_actions.h"
+#include "link/routing.h"
+#include "params/parameter_payloads.h"
+#include "presentation/binding_walk.h"
+#include "remote/command_dispatcher.h"
+
+namespace soltara::remote {
+namespace {
+
+const QColor kLightRed(255, 192, 192);
+constexpr char kSelfCheckTrigger[] = "Expert.ADS Self Check.CH1 Settings.Set Trigger";
+
+// Paths of "Set Parameter" and their entry controls ("textBox_..." or "comboBox_...").
+constexpr const char* kSetTargets[][2] = {
+    {"Temperature Control.CH1 Nominal Temperature.Target Object Temp", "textBox_PAR_TEMP1_REGUL_NOM"},
+    {"Operation.CH1 Output Stage Enable.Output Enable", "comboBox_PAR_TEC_EN1"},
+    {"Operation.CH1 Output Stage.Set Current", "textBox_PAR_TEC1_Set_I"},
+    {"Operation.CH1 Output Stage.Set Voltage", "textBox_PAR_TEC1_Set_U"},
+    {"Expert.Temperature Measurement.CH1 Object.PGA Gain", "comboBox_TempMeasCh1PGAGain"},
+    {"Expert.Temperature Measurement.CH1 Object.PGA Bypass", "comboBox_PAR_TOBJ_PGA_BYPASS1"},
+    {"Expert.Temperature Measurement.CH1 Object.Current Source", "comboBox_TempMeasCh1_ISource"},
+    {"Expert.Temperature Measurement.CH1 Object.Current Source 2 Out", "comboBox_PAR_TOBJ_IOUT21"},
+    {"Expert.Temperature Measurement.CH1 Object.Measurement Type", "comboBox_PAR_TOBJ_MEAS_TYPE1"},
+    {"Expert.Temperature Measurement.CH1 Object.ADC Rs", "textBox_PAR_VEXA_TOBJ_RV1"},
+    {"Expert.Temperature Measurement.CH1 Object.ADC Rp", "textBox_PAR_TOBJ_RP1"},
+    {"Expert.Temperature Measurement.CH1 Object.ADC Calibration Offset", "textBox_PAR_TO1_ADCADJ_A0"},
+    {"Expert.Temperature Measurement.CH1 Object.ADC Calibration Gain", "textBox_PAR_TO1_ADCADJ_A1"},
+    {"Expert.Misc.CH1 Output Stage Controller Limit.Error Delay", "textBox_PAR_SUPPLY_LIM_ERR_TIME1"},
+    {"VEXA.System Settings.Hardware Version", "textBox_PAR_VER_HW_VERSION"},
+    {"VEXA.System Settings.Serial Number", "textBox_PAR_VER_HW_SERNR"},
+    {"VEXA.System Settings.Device Type", "textBox_PAR_DEVICE_TYPE"},
+    {"VEXA.System Settings.Input Voltage Range", "comboBox_PAR_IN_VOLT_RANGE"},
+    {"VEXA.Hardware Tests", "comboBox_PAR_HW_TEST_MODE"},
+    {"VEXA.Limitations.Min Firmware Version", "textBox_PAR_MIN_FW_VERSION"},
+    {"LDD OffsetVoltageGreen", "textBox_PAR_LDD_CAL_OS_VOS2"},
+    {"LDD OffsetVoltageRed", "textBox_PAR_LDD_CAL_OS_VOS3"},
+    {"LDD OffsetVoltageBlue", "textBox_PAR_LDD_CAL_OS_VOS1"},
+    {"LDD EnableGreen", "comboBox_PAR_LDD_DIG_EN2"},
+    {"LDD EnableRed", "comboBox_PAR_LDD_DIG_EN3"},
+    {"LDD EnableBlue", "comboBox_PAR_LDD_DIG_EN1"},
+    {"LDD GainResistorGreen", "textBox_PAR_LDD_CAL_G_RES2"},
+    {"LDD GainResistorRed", "textBox_PAR_LDD_CAL_G_RES3"},
+    {"LDD GainResistorBlue", "textBox_PAR_LDD_CAL_G_RES1"},
+    {"LDD DigitalInputVoltageGreen", "textBox_PAR_LDD_DIG_VAL_VOLT2"},
+    {"LDD DigitalInputVoltageRed", "textBox_PAR_LDD_DIG_VAL_VOLT3"},
+    {"LDD DigitalInputVoltageBlue", "textBox_PAR_LDD_DIG_VAL_VOLT1"},
+    {"LDD ModulationMode", "comboBox_PAR_LDD_MODE"},
+};
+
+// Paths of "Get Parameter" and the labels whose attached values they return.
+constexpr const char* kGetSources[][2] = {
+    {"Device Status", "label_DriverStatus"},
+    {"Monitor.CH1 Temperature Measurement.Object Temperature", "label_PAR_OBJ1_TEMPERATURE"},
+    {"Monitor.CH1 Temperature Measurement.Object Sensor Raw ADC Value", "label_MoniTempObj1_ADC"},
+    {"Monitor.CH1 Output Stage Monitoring.Acutal Output Current", "label_PAR_TEC1_Act_I"},
+    {"Monitor.CH1 Output Stage Monitoring.Acutal Output Voltage", "label_PAR_TEC1_Act_U"},
+    {"Monitor.Firmware and Hardware Versions.Firmware Version", "label_uc_Version"},
+    {"Monitor.Firmware and Hardware Versions.Firmware Build Number", "label_uc_BuildNumber"},
+    {"Monitor.Firmware and Hardware Versions.Hardware Version", "labelM_PAR_VER_HW_VERSION"},
+    {"Monitor.Firmware and Hardware Versions.Serial Number", "labelM_PAR_VER_HW_SERNR"},
+    {"Monitor.Power Supplies and Temperature.Driver Input Voltage", "label_MPWR"},
+    {"Monitor.Power Supplies and Temperature.5V / 10V Internal Supply", "label_M10V"},
+    {"Monitor.Power Supplies and Temperature.3.3V Internal Supply", "label_M33V"},
+    {"Monitor.Power Supplies and Temperature.Base Plate Temperature", "label_MoniBasePlateTemp"},
+    {"Monitor.Error Status.Error Number", "label_CurrentErrorNumber"},
+    {"Monitor.Error Status.Error Instance", "label_PAR_ERROR_INSTANCE"},
+    {"Monitor.Error Status.Error Parameter", "label_PAR_ERROR_PARAMETER"},
+    {"Expert.Temperature Measurement.CH1 Object.ADC Calibration Offset", "label_PAR_TO1_ADCADJ_A0"},
+    {"Expert.Temperature Measurement.CH1 Object.ADC Calibration Gain", "label_PAR_TO1_ADCADJ_A1"},
+    {"Expert.ADS Self Check.CH1 Results.AVDD", "label_PAR_ADS_SELFT_AVDD1"},
+    {"Expert.ADS Self Check.CH1 Results.VREF", "label_PAR_ADS_SELFT_VREF1"},
+    {"Expert.ADS Self Check.CH1 Results.IRs", "label_PAR_ADS_SELFT_IRS1"},
+    {"Debug.Output Stage.U1A", "label_PAR_DEBUG_U1A"},
+    {"Debug.Output Stage.I1A", "label_PAR_DEBUG_I1A"},
+    {"Debug.Output Stage.U1B", "label_PAR_DEBUG_U1B"},
+    {"Debug.Output Stage.Common Load Symmetry Correction A", "label_PAR_SYM_CORR1"},
+    {"Monitor.UniqueId", "label_UniqueId"},
+    {"Monitor.Ldd Output Stage Monitoring.Ldd Output Current", "label_PAR_LDD_I"},
+    {"Monitor.Ldd Output Stage Monitoring.Ldd Output Power", "label_PAR_LDD_PWR"},
+};
+
+template <std::size_t N>
+const char* lookUp(const char* const (&table)[N][2], const QString& path)
+{
+    for (const auto& row : table) {
+        if (path == QLatin1String(row[0])) {
+            return row[1];
+        }
+    }
+    return nullptr;
+}
+
+QString exception(const QString& what)
+{
+    return QStringLiteral("ERROR Exception: ") + what;
+}
+
+std::optional<std::uint32_t> unsignedField(const QStringList& fields, int index)
+{
+    bool ok = false;
+    const std::uint32_t value = fields.value(index).toUInt(&ok);
+    return ok && index < fields.size() ? std::optional<std::uint32_t>(value) : std::nullopt;
+}
+
+}  // namespace
+
+ParameterCommands::ParameterCommands(CommandDispatcher& commands, const Controls& windowControls,
+                                     PendingActions& pending, link::DeviceLink& deviceLink,
+                                     presentation::BindingWalk& bindingWalk)
+    : dispatcher(commands), controls(windowControls), actions(pending), link(deviceLink), walk(bindingWalk)
+{
+    dispatcher.add(QStringLiteral("Set Parameter"), [this](const QStringList& f) { TCPIF_SetParameter(f); });
+    dispatcher.add(QStringLiteral("Get Parameter"), [this](const QStringList& f) { TCPIF_GetParameter(f); });
+    dispatcher.add(QStringLiteral("Read VexaComParameter"),
+                   [this](const QStringList& f) { TCPIF_ReadVexaComParameter(f); });
+}
+
+void ParameterCommands::TCPIF_SetParameter(const QStringList& fields)
+{
+    if (fields.size() < 3) {
+        dispatcher.DuViTCP_AddTxMessage(exception(QStringLiteral("Set Parameter needs a path and a value")));
+        return;
+    }
+    const QString& path = fields[1];
+    QString value = fields[2];
+    // The request framing cannot carry ">" itself.
+    value.replace(QStringLiteral("$3E"), QStringLiteral(">"));
+    if (path == QLatin1String(kSelfCheckTrigger)) {
+        actions.gbButton_AdsSelfTest1_Start = true;
+        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("OK"));
+        return;
+    }
+    const char* target = lookUp(kSetTargets, path);
+    if (!target) {
+        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Error Parameter not supported"));
+        return;
+    }
+    QWidget* control = controls.find(QLatin1String(target));
+    if (auto* box = qobject_cast<QLineEdit*>(control)) {
+        DuViTCP_SetTextBox(box, value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        DuViTCP_SetComboBox(combo, value);
+    } else {
+        dispatcher.DuViTCP_AddTxMessage(exception(QStringLiteral("no control for ") + path));
+    }
+}
+
+void ParameterCommands::DuViTCP_SetTextBox(QLineEdit* textBoxVal, const QString& Value)
+{
+    textBoxVal->setText(Value);
+    walk.PAR_Config(presentation::BindingWalk::Validate);
+    const bool outOfRange = textBoxVal->palette().color(QPalette::Base) == kLightRed;
+    dispatcher.DuViTCP_AddTxMessage(outOfRange ? QStringLiteral("Error value out of Range") : QStringLiteral("OK"));
+}
+
+void ParameterCommands::DuViTCP_SetComboBox(QComboBox* comboBoxValue, const QString& Value)
+{
+    const int index = comboBoxValue->findText(Value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        comboBoxValue->setCurrentIndex(index);
+    }
+    dispatcher.DuViTCP_AddTxMessage(comboBoxValue->currentText() == Value ? QStringLiteral("OK")
+                                                                          : QStringLiteral("Error value not available"));
+}
+
+void ParameterCommands::TCPIF_GetParameter(const QStringList& fields)
+{
+    if (fields.size() < 2) {
+        dispatcher.DuViTCP_AddTxMessage(exception(QStringLiteral("Get Parameter needs a path")));
+        return;
+    }
+    const char* source = lookUp(kGetSources, fields[1]);
+    auto* label = source ? qobject_cast<QLabel*>(controls.find(QLatin1String(source))) : nullptr;
+    if (!label) {
+        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Error Parameter not supported"));
+        return;
+    }
+    DuViTCP_ReadLabel(label);
+}
+
+void ParameterCommands::DuViTCP_ReadLabel(QLabel* labelValue)
+{
+    // The value attached when the label was filled; a label never filled has none.
+    dispatcher.DuViTCP_AddTxMessage(labelValue->property("tag").toString());
+}
+
+void ParameterCommands::TCPIF_ReadVexaComParameter(const QStringList& fields)
+{
+    const auto id = unsignedField(fields, 1);
+    const auto instance = unsignedField(fields, 2);
+    if (!id || !instance) {
+        dispatcher.DuViTCP_AddTxMessage(exception(QStringLiteral("parameter id and instance must be numbers")));
+        return;
+    }
+    DuViTCP_ReadVexaComPar(*id, *instance);
+}
+
+void ParameterCommands::DuViTCP_ReadVexaComPar(std::uint32_t ParamId, std::uint32_t ParamInst)
+{
+    if (link.Control_Query(0, params::payload::describeVexa(ParamId, ParamInst))) {
+        link.CommError();
+        dispatcher.DuViTCP_AddTxMessage(exception(QStringLiteral("no answer from the device")));
+        return;
+    }
+    char answer[40] = {};
+    std::strncpy(answer, link.answer(), 39);
+    const auto description = params::answer::vexaDescription(answer);
+    if (description.type == 0) {
+        dispatcher.DuViTCP_AddTxMessage(
+            QString::asprintf("%E", static_cast<double>(std::bit_cast<float>(description.value))));
+    } else if (description.type == 1) {
+        dispatcher.DuViTCP_AddTxMessage(QString::number(static_cast<std::int32_t>(description.value)));
+    } else {
+        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Error Parameter Type not supported"));
+    }
+}
+
+}  // namespace soltara::remote

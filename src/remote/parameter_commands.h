@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace soltara {
+class Controls;
+struct PendingActions;
+}
+namespace soltara::link {
+class DeviceLink;
+}
+namespace soltara::presentation {
+class BindingWalk;
+}
+
+namespace soltara::remote {
+
+class CommandDispatcher;
+
+/// The remote commands that enter a single setting, read a shown value, or read any device
+/// parameter by number.
+class ParameterCommands
+{
+public:
+    ParameterCommands(CommandDispatcher& dispatcher, const Controls& controls, PendingActions& actions,
+                      link::DeviceLink& link, presentation::BindingWalk& walk);
+
+    void TCPIF_SetParameter(const QStringList& fields);
+    void TCPIF_GetParameter(const QStringList& fields);
+    void TCPIF_ReadVexaComParameter(const QStringList& fields);
+
+    void DuViTCP_SetTextBox(QLineEdit* textBoxVal, const QString& Value);
+    void DuViTCP_SetComboBox(QComboBox* comboBoxValue, const QString& Value);
+    void DuViTCP_ReadLabel(QLabel* labelValue);
+    void DuViTCP_ReadVexaComPar(std::uint32_t ParamId, std::uint32_t ParamInst);
+
+private:
+    CommandDispatcher& dispatcher;
+    const Controls& controls;
+    PendingActions& actions;
+    link::DeviceLink& link;
+    presentation::BindingWalk& walk;
+};
+
+}  // namespace soltara::remote
