@@ -207,7 +207,23 @@ TEST_F(ConfigFiles, SettingsDumpLinesAreTakenByTheSameFirmwareOnly)
 
     send(QByteArray(81, 'A'));
     EXPECT_TRUE(station.debug().contains("String is too long!"));
+    const auto refusals = station.debug().count("CRC wrong");
+    station.device->clearRequestLog();
+    send(QByteArray(80, 'A'));
+    EXPECT_EQ(station.device->requestLog().filter("?SD" + QString(80, QLatin1Char('A'))).size(), 1)
+        << "80 characters go out";
+    EXPECT_GT(station.debug().count("CRC wrong"), refusals);
     EXPECT_TRUE(station.f.form->deviceLink().gbServiceComOK);
+
+    // The same line is refused by a device whose firmware has another build.
+    sim::DeviceOptions otherBuild;
+    otherBuild.build = 4022;
+    Station other(otherBuild);
+    other.box("textBox_Send_vexapar_FileString")->setText(QString::fromLatin1(lines[2].trimmed()));
+    other.f.get<QPushButton>("button_Send_vexapar_String")->click();
+    other.pass();
+    EXPECT_TRUE(other.debug().contains("CRC wrong: Possible causes:"));
+    EXPECT_NE(other.device->parameterValue(kTargetTemperature, 1), 30.5);
 }
 
 }  // namespace soltara
