@@ -40,9 +40,12 @@ DeviceServices::DeviceServices(const Controls& windowControls, Notifier& notifie
                .addDumpValue = {},
                .afterWalk = [this] { statusPanel.ChekAdsSelfTestTriggerButtons(actions.gbButton_AdsSelfTest1_Start); },
            }),
-      expertMeasurement(finder(windowControls), commands, notifier)
+      expertMeasurement(finder(windowControls), commands, notifier),
+      controlTool(finder(windowControls), link),
+      addressSetting(finder(windowControls), link, pending, notifier)
 {
     linkWindow.onServiceStart = [this] { initialiseServiceSteps(); };
+    linkWindow.onSetAddressFeature = [this] { addressSetting.SetAddressFeature(); };
 }
 
 DeviceServices::~DeviceServices() = default;
@@ -60,6 +63,11 @@ void DeviceServices::install(QTimer& timer_com, ServiceTasks& tasks, StartupHook
     tasks.ResetTheDevice = [this] { link.ResetTheDevice(); };
     tasks.ServiceSpecialFunctions = [this] { statusPanel.ServiceSpecialFunctions(); };
     tasks.GetFlashStatus = [this] { GetFlashStatus(); };
+    tasks.Control_ReadParameter = [this] { return controlTool.Control_ReadParameter(); };
+    tasks.Control_SetAsFloatParameter = [this] { return controlTool.Control_SetAsFloatParameter(); };
+    tasks.Control_SetAsintParameter = [this] { return controlTool.Control_SetAsintParameter(); };
+    tasks.Control_SendReset = [this] { return controlTool.Control_SendReset(); };
+    tasks.Control_ReadLimit = [this] { return controlTool.Control_ReadLimit(); };
 
     stateDisplay.GetDeviceStatus = [this](int& code) {
         std::int32_t status = 0;

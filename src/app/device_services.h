@@ -6,6 +6,8 @@
 
 #include "app/link_window_adapter.h"
 #include "link/routing.h"
+#include "params/address_setting.h"
+#include "params/control_tool.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
 #include "presentation/binding_walk.h"
@@ -65,6 +67,8 @@ private:
     presentation::StatusPanel statusPanel;
     presentation::BindingWalk walk;
     sensors::ExpertMeasurement expertMeasurement;
+    params::ControlTool controlTool;
+    params::AddressSetting addressSetting;
     std::unique_ptr<sim::VirtualDevice> virtualDevice;
 };
 
