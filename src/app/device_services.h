@@ -52,6 +52,7 @@ public:
     link::DeviceLink& deviceLink() { return link; }
     params::LimitCache& limitCache() { return limits; }
     presentation::BindingWalk& bindingWalk() { return walk; }
+    params::ControlTool& parameterTool() { return controlTool; }
 
 private:
     void initialiseServiceSteps();

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "../app/test_support.h"
+#include "app/device_services.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
 #include "sim/virtual_device.h"
@@ -165,6 +166,25 @@ TEST_F(ToolAgainstDevice, ReadsWritesAndInspectsParametersWithControlRequests)
         serviceRequests(*device, "?VR") + serviceRequests(*device, "?VL") + serviceRequests(*device, "VS"),
         0);
     EXPECT_TRUE(serviceRuns());
+}
+
+TEST_F(ToolAgainstDevice, ReadsTheDescriptionForTheRemoteSide)
+{
+    auto device = connectOverEthernet();
+    auto& tool = f.form->deviceServices().parameterTool();
+    std::string answer = "old";
+    ASSERT_FALSE(tool.Control_ReadMetaData(kGenericFloat, 1, answer, 39));
+    ASSERT_EQ(answer.size(), 39u);
+    EXPECT_EQ(answer.substr(0, 2), "00") << "float type";
+    EXPECT_EQ(answer.substr(30, 8), "3F800000") << "the current value";
+    EXPECT_EQ(controlRequests(*device, "?VM03E901"), 1);
+
+    auto modes = device->failureModes();
+    modes.errorForRequest = "?VM";
+    device->setFailureModes(modes);
+    EXPECT_TRUE(tool.Control_ReadMetaData(kGenericFloat, 1, answer, 39));
+    EXPECT_EQ(answer.substr(30, 8), "3F800000") << "a refusal leaves the answer alone";
+    EXPECT_FALSE(serviceRuns());
 }
 
 TEST_F(ToolAgainstDevice, AFailedReadLeavesTheResetForALaterPass)
@@ -322,6 +342,7 @@ TEST_F(ToolAgainstDevice, AddressSettingBroadcastsOverUsb)
         {{"2736", "12346", "0", "7"}, "[information] Set Address: Package sent!"},
         {{"2736", "12345", "0", "7"}, "[information] Set Address: Package sent!"},
     };
+    const std::uint16_t sequenceBefore = f.form->deviceLink().sequence().current();
     for (const auto& c : cases) {
         for (int i = 0; i < 4; ++i) {
             f.get<QLineEdit>(fields[i])->setText(QString::fromLatin1(c.values[i]));
@@ -337,6 +358,11 @@ TEST_F(ToolAgainstDevice, AddressSettingBroadcastsOverUsb)
     ASSERT_EQ(packages.size(), 2) << "only the two good packages went out";
     EXPECT_TRUE(packages[0].contains("SA00000AB00000303A0007"));
     EXPECT_TRUE(packages[1].contains("SA00000AB0000030390007"));
+    // Each package takes the next number of the link's one counter.
+    const std::uint16_t sequenceAfter = f.form->deviceLink().sequence().current();
+    EXPECT_EQ(sequenceAfter, static_cast<std::uint16_t>(sequenceBefore + 2));
+    EXPECT_TRUE(packages[1].contains(
+        QStringLiteral("#FF%1SA").arg(sequenceAfter, 4, 16, QLatin1Char('0')).toUpper()));
     EXPECT_FALSE(f.form->deviceLink().gbServiceComOK) << "service functions stay off";
     EXPECT_FALSE(f.form->pendingActions().gbButton_SetAddressAction);
 }
