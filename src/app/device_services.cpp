@@ -57,14 +57,17 @@ DeviceServices::DeviceServices(const Controls& windowControls, Notifier& message
                .afterWalk = [this] { statusPanel.ChekAdsSelfTestTriggerButtons(actions.gbButton_AdsSelfTest1_Start); },
            }),
       expertMeasurement(finder(windowControls), commands, messages),
+      controlTool(finder(windowControls), link),
+      addressSetting(finder(windowControls), link, pending, messages),
       dump(finder(windowControls), link, messages),
       notifier(messages),
       remoteConfiguration(dispatcher, windowControls, pending, link, ini, walk),
-      remoteParameters(dispatcher, windowControls, pending, link, walk),
+      remoteParameters(dispatcher, windowControls, pending, controlTool, walk),
       server(dispatcher,
              [this] { return remote::LinkStatus{link.gbServiceComOK, link.gbWrongVersionConnected}; }, messages)
 {
     linkWindow.onServiceStart = [this] { initialiseServiceSteps(); };
+    linkWindow.onSetAddressFeature = [this] { addressSetting.SetAddressFeature(); };
 }
 
 DeviceServices::~DeviceServices() = default;
@@ -92,6 +95,11 @@ void DeviceServices::install(QWidget& window, QTimer& timer_com, ServiceTasks& t
     tasks.GetFlashStatus = [this] { GetFlashStatus(); };
     tasks.Send_vexapar_FileString = [this] { return dump.Send_vexapar_FileString(); };
     tasks.DuViTCP_Run = [this] { server.DuViTCP_Run(); };
+    tasks.Control_ReadParameter = [this] { return controlTool.Control_ReadParameter(); };
+    tasks.Control_SetAsFloatParameter = [this] { return controlTool.Control_SetAsFloatParameter(); };
+    tasks.Control_SetAsintParameter = [this] { return controlTool.Control_SetAsintParameter(); };
+    tasks.Control_SendReset = [this] { return controlTool.Control_SendReset(); };
+    tasks.Control_ReadLimit = [this] { return controlTool.Control_ReadLimit(); };
 
     stateDisplay.GetDeviceStatus = [this](int& code) {
         std::int32_t status = 0;

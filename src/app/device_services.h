@@ -8,6 +8,8 @@
 #include "config/ini_configuration.h"
 #include "config/settings_dump.h"
 #include "link/routing.h"
+#include "params/address_setting.h"
+#include "params/control_tool.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
 #include "presentation/binding_walk.h"
@@ -70,6 +72,7 @@ public:
     params::LimitCache& limitCache() { return limits; }
     presentation::BindingWalk& bindingWalk() { return walk; }
     config::IniConfiguration& iniConfiguration() { return ini; }
+    params::ControlTool& parameterTool() { return controlTool; }
 
 private:
     void initialiseServiceSteps();
@@ -85,6 +88,8 @@ private:
     presentation::StatusPanel statusPanel;
     presentation::BindingWalk walk;
     sensors::ExpertMeasurement expertMeasurement;
+    params::ControlTool controlTool;
+    params::AddressSetting addressSetting;
     config::IniConfiguration ini;
     config::SettingsDump dump;
     Notifier& notifier;

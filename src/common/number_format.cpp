@@ -56,6 +56,32 @@ std::optional<float> parseRegionalFloat(const QString& text, const QLocale& loca
     return single;
 }
 
+std::optional<std::int32_t> parseRegionalInt32(const QString& text, const QLocale& locale)
+{
+    QLocale reader(locale);
+    reader.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const qlonglong value = reader.toLongLong(text.trimmed(), &ok);
+    if (!ok || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::uint32_t> parseRegionalUInt32(const QString& text, const QLocale& locale)
+{
+    QLocale reader(locale);
+    reader.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    // Read as signed: an unsigned reading of "-1" may wrap instead of failing.
+    const qlonglong value = reader.toLongLong(text.trimmed(), &ok);
+    if (!ok || value < 0 || value > std::numeric_limits<std::uint32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
 std::optional<double> parseInvariant(const QString& text)
 {
     return parseRegional(text, QLocale::c());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include <QLocale>
@@ -19,6 +20,13 @@ std::optional<double> parseRegional(const QString& text, const QLocale& locale =
 
 /// As parseRegional, but the value must fit a single-precision float.
 std::optional<float> parseRegionalFloat(const QString& text, const QLocale& locale = QLocale());
+
+/// Reads a decimal integer typed by the user: the locale's signs, no decimal separator, no exponent,
+/// no group separators. Nothing when it is not such a number or does not fit 32 bits.
+std::optional<std::int32_t> parseRegionalInt32(const QString& text, const QLocale& locale = QLocale());
+
+/// As parseRegionalInt32 for an unsigned value; a negative number is not one.
+std::optional<std::uint32_t> parseRegionalUInt32(const QString& text, const QLocale& locale = QLocale());
 
 /// Reads a number stored in an INI file: "." as decimal separator, no group separator.
 std::optional<double> parseInvariant(const QString& text);

@@ -90,6 +90,12 @@ std::string describeVexa(std::uint32_t id, std::uint32_t instance)
     return vexaAddress("?VM", id, instance);
 }
 
+std::string setAddress(std::int32_t deviceType, std::int32_t serialNumber, std::uint8_t option,
+                       std::uint8_t newAddress)
+{
+    return "SA" + slHex(deviceType) + slHex(serialNumber) + ucHex(option) + ucHex(newAddress);
+}
+
 }  // namespace payload
 
 namespace answer {

@@ -45,6 +45,9 @@ std::string readVexa(std::uint32_t id, std::uint32_t instance);                 
 std::string writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value);        ///< "VS"
 std::string readVexaLimits(std::uint32_t id, std::uint32_t instance);                       ///< "?VL"
 std::string describeVexa(std::uint32_t id, std::uint32_t instance);                         ///< "?VM"
+/// "SA": the device of that type and serial number takes the new address (sent as a broadcast).
+std::string setAddress(std::int32_t deviceType, std::int32_t serialNumber, std::uint8_t option,
+                       std::uint8_t newAddress);
 
 }  // namespace payload
 

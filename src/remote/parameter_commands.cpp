@@ -1,7 +1,6 @@
 #include "remote/parameter_commands.h"
 
 #include <bit>
-#include <cstring>
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,7 +8,7 @@
 
 #include "common/controls.h"
 #include "common/pending_actions.h"
-#include "link/routing.h"
+#include "params/control_tool.h"
 #include "params/parameter_payloads.h"
 #include "presentation/binding_walk.h"
 #include "remote/command_dispatcher.h"
@@ -115,9 +114,9 @@ std::optional<std::uint32_t> unsignedField(const QStringList& fields, int index)
 }  // namespace
 
 ParameterCommands::ParameterCommands(CommandDispatcher& commands, const Controls& windowControls,
-                                     PendingActions& pending, link::DeviceLink& deviceLink,
+                                     PendingActions& pending, params::ControlTool& parameterTool,
                                      presentation::BindingWalk& bindingWalk)
-    : dispatcher(commands), controls(windowControls), actions(pending), link(deviceLink), walk(bindingWalk)
+    : dispatcher(commands), controls(windowControls), actions(pending), tool(parameterTool), walk(bindingWalk)
 {
     dispatcher.add(QStringLiteral("Set Parameter"), [this](const QStringList& f) { TCPIF_SetParameter(f); });
     dispatcher.add(QStringLiteral("Get Parameter"), [this](const QStringList& f) { TCPIF_GetParameter(f); });
@@ -207,14 +206,12 @@ void ParameterCommands::TCPIF_ReadVexaComParameter(const QStringList& fields)
 
 void ParameterCommands::DuViTCP_ReadVexaComPar(std::uint32_t ParamId, std::uint32_t ParamInst)
 {
-    if (link.Control_Query(0, params::payload::describeVexa(ParamId, ParamInst))) {
-        link.CommError();
+    std::string answer;
+    if (tool.Control_ReadMetaData(ParamId, ParamInst, answer, 39)) {
         dispatcher.DuViTCP_AddTxMessage(exception(QStringLiteral("no answer from the device")));
         return;
     }
-    char answer[40] = {};
-    std::strncpy(answer, link.answer(), 39);
-    const auto description = params::answer::vexaDescription(answer);
+    const auto description = params::answer::vexaDescription(answer.c_str());
     if (description.type == 0) {
         dispatcher.DuViTCP_AddTxMessage(
             QString::asprintf("%E", static_cast<double>(std::bit_cast<float>(description.value))));

@@ -10,8 +10,8 @@ namespace soltara {
 class Controls;
 struct PendingActions;
 }
-namespace soltara::link {
-class DeviceLink;
+namespace soltara::params {
+class ControlTool;
 }
 namespace soltara::presentation {
 class BindingWalk;
@@ -27,7 +27,7 @@ class ParameterCommands
 {
 public:
     ParameterCommands(CommandDispatcher& dispatcher, const Controls& controls, PendingActions& actions,
-                      link::DeviceLink& link, presentation::BindingWalk& walk);
+                      params::ControlTool& tool, presentation::BindingWalk& walk);
 
     void TCPIF_SetParameter(const QStringList& fields);
     void TCPIF_GetParameter(const QStringList& fields);
@@ -42,7 +42,7 @@ private:
     CommandDispatcher& dispatcher;
     const Controls& controls;
     PendingActions& actions;
-    link::DeviceLink& link;
+    params::ControlTool& tool;
     presentation::BindingWalk& walk;
 };
 

@@ -84,6 +84,40 @@ TEST(ParseInvariant, PointOnlyWhateverTheUserLocale)
     EXPECT_FALSE(parseInvariant("?"));
 }
 
+TEST(ParseRegional, DecimalIntegers)
+{
+    struct Case
+    {
+        const QLocale& locale;
+        const char* text;
+        std::optional<std::int32_t> signedValue;
+        std::optional<std::uint32_t> unsignedValue;
+    };
+    const Case cases[] = {
+        {kEnglish, " 1000 ", 1000, 1000u},
+        {kGerman, "+5", 5, 5u},
+        {kEnglish, "-1", -1, std::nullopt},
+        {kEnglish, "-2147483648", std::numeric_limits<std::int32_t>::min(), std::nullopt},
+        {kEnglish, "2147483648", std::nullopt, 2147483648u},
+        {kEnglish, "4294967295", std::nullopt, 4294967295u},
+        {kEnglish, "4294967296", std::nullopt, std::nullopt},
+        // Integers only: no fraction, no exponent, no group separator.
+        {kEnglish, "1.5", std::nullopt, std::nullopt},
+        {kGerman, "1,0", std::nullopt, std::nullopt},
+        {kEnglish, "1e3", std::nullopt, std::nullopt},
+        {kEnglish, "1,000", std::nullopt, std::nullopt},
+        {kGerman, "1.000", std::nullopt, std::nullopt},
+        {kEnglish, "0x10", std::nullopt, std::nullopt},
+        {kEnglish, "", std::nullopt, std::nullopt},
+        {kEnglish, "12abc", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(parseRegionalInt32(text, c.locale), c.signedValue) << c.text;
+        EXPECT_EQ(parseRegionalUInt32(text, c.locale), c.unsignedValue) << c.text;
+    }
+}
+
 TEST(FormatFixed, DecimalsSeparatorAndSign)
 {
     struct Case

@@ -27,6 +27,8 @@ TEST(ParameterPayloads, Layouts)
         {payload::writeVexa(6051, 1, 1), "VS17A30100000001"},
         {payload::readVexaLimits(100, 1), "?VL006401"},
         {payload::describeVexa(101, 1), "?VM006501"},
+        {payload::setAddress(2000, 1234, 0, 5), "SA000007D0000004D20005"},
+        {payload::setAddress(0x7FFFFFFF, 12345, 255, 254), "SA7FFFFFFF00003039FFFE"},
         // Instances keep their low 8 bits, VexaCom ids their low 16 bits.
         {payload::readParameter(0x01020047, 0x101), "?PR0102004701"},
         {payload::readVexa(0x123456, 1), "?VR345601"},

@@ -1,0 +1,189 @@
+#include "params/control_tool.h"
+
+#include <bit>
+#include <charconv>
+#include <stdexcept>
+
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "common/number_format.h"
+#include "link/routing.h"
+
+namespace soltara::params {
+namespace {
+
+// The routing replaces it with the configured device address; only 255 would mean broadcast.
+constexpr std::uint8_t kDestination = 0;
+constexpr std::uint32_t kMaxVexaId = 0xFFFF;
+constexpr std::uint32_t kMaxInstance = 0xFF;
+
+template <class T>
+T* resolve(const std::function<QWidget*(const QString&)>& findControl, const char* name)
+{
+    auto* widget = qobject_cast<T*>(findControl(QLatin1String(name)));
+    if (!widget) {
+        throw std::runtime_error(std::string("control tool: control missing: ") + name);
+    }
+    return widget;
+}
+
+// printf's %E, always with the C locale's point: the list shows raw device values, and the
+// process locale that snprintf would use follows the user's region.
+QString scientific(float value)
+{
+    char text[32];
+    const auto end =
+        std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::scientific, 6)
+            .ptr;
+    return QString::fromLatin1(text, end - text).toUpper();
+}
+
+QString integer(std::uint32_t bits) { return QString::number(static_cast<std::int32_t>(bits)); }
+
+QString notSent(const char* field, const QString& text, const QString& expected)
+{
+    return QStringLiteral("Nothing sent: %1 \"%2\" is not %3").arg(QLatin1String(field), text, expected);
+}
+
+}  // namespace
+
+QString valueLine(std::uint32_t bits)
+{
+    return QStringLiteral("Float: %1, Int: %2").arg(scientific(std::bit_cast<float>(bits)), integer(bits));
+}
+
+QString limitsLine(const sParLimits& limits)
+{
+    if (limits.isFloat()) {
+        return QStringLiteral("Float: %1, %2")
+            .arg(scientific(std::bit_cast<float>(limits.min)), scientific(std::bit_cast<float>(limits.max)));
+    }
+    if (limits.isInteger()) {
+        return QStringLiteral("Int: %1, %2").arg(integer(limits.min), integer(limits.max));
+    }
+    return QStringLiteral("Unknown Type");
+}
+
+ControlTool::ControlTool(const std::function<QWidget*(const QString&)>& findControl,
+                         link::DeviceLink& deviceLink)
+    : link(deviceLink),
+      textBox_PramID(resolve<QLineEdit>(findControl, "textBox_PramID")),
+      textBox_ParInst(resolve<QLineEdit>(findControl, "textBox_ParInst")),
+      textBox_ParValue(resolve<QLineEdit>(findControl, "textBox_ParValue")),
+      listBox_QueryResult(resolve<QListWidget>(findControl, "listBox_QueryResult"))
+{}
+
+bool ControlTool::Control_ReadParameter()
+{
+    const auto address = typedAddress();
+    if (!address) {
+        return false;
+    }
+    if (query(payload::readVexa(address->id, address->instance))) {
+        return true;
+    }
+    appendLine(valueLine(answer::value(link.answer())));
+    return false;
+}
+
+bool ControlTool::Control_SetAsFloatParameter()
+{
+    const auto address = typedAddress();
+    if (!address) {
+        return false;
+    }
+    const QString text = textBox_ParValue->text();
+    const auto value = numfmt::parseRegionalFloat(text);
+    if (!value) {
+        appendLine(notSent("Parameter Value", text, QStringLiteral("a number")));
+        return false;
+    }
+    return set(payload::writeVexa(address->id, address->instance, std::bit_cast<std::int32_t>(*value)));
+}
+
+bool ControlTool::Control_SetAsintParameter()
+{
+    const auto address = typedAddress();
+    if (!address) {
+        return false;
+    }
+    const QString text = textBox_ParValue->text();
+    const auto value = numfmt::parseRegionalInt32(text);
+    if (!value) {
+        appendLine(notSent("Parameter Value", text, QStringLiteral("a 32-bit decimal integer")));
+        return false;
+    }
+    return set(payload::writeVexa(address->id, address->instance, *value));
+}
+
+bool ControlTool::Control_SendReset() { return set(payload::reset()); }
+
+bool ControlTool::Control_ReadLimit()
+{
+    const auto address = typedAddress();
+    if (!address) {
+        return false;
+    }
+    if (query(payload::readVexaLimits(address->id, address->instance))) {
+        return true;
+    }
+    appendLine(limitsLine(answer::limits(link.answer())));
+    return false;
+}
+
+bool ControlTool::Control_ReadMetaData(std::uint32_t ParamId, std::uint32_t ParamInst, std::string& answer,
+                                       std::size_t maxLength)
+{
+    if (query(payload::describeVexa(ParamId, ParamInst))) {
+        return true;
+    }
+    answer = std::string(link.answerPayload().substr(0, maxLength));
+    return false;
+}
+
+std::optional<ControlTool::Address> ControlTool::typedAddress()
+{
+    // Out-of-range numbers are refused rather than cut to their low bits: 65537 would reach id 1.
+    const QString idText = textBox_PramID->text();
+    const auto id = numfmt::parseRegionalUInt32(idText);
+    if (!id || *id > kMaxVexaId) {
+        appendLine(notSent("Parameter ID", idText, QStringLiteral("a decimal number from 0 to 65535")));
+        return std::nullopt;
+    }
+    const QString instanceText = textBox_ParInst->text();
+    const auto instance = numfmt::parseRegionalUInt32(instanceText);
+    if (!instance || *instance > kMaxInstance) {
+        appendLine(
+            notSent("Parameter Instance", instanceText, QStringLiteral("a decimal number from 0 to 255")));
+        return std::nullopt;
+    }
+    return Address{*id, *instance};
+}
+
+bool ControlTool::query(const std::string& payload)
+{
+    if (link.Control_Query(kDestination, payload)) {
+        link.CommError();
+        return true;
+    }
+    return false;
+}
+
+bool ControlTool::set(const std::string& payload)
+{
+    // A refusal ("+" answer, result 2) fails like a lost answer.
+    if (link.Control_Set(kDestination, payload) != 0) {
+        link.CommError();
+        return true;
+    }
+    return false;
+}
+
+void ControlTool::appendLine(const QString& line)
+{
+    listBox_QueryResult->addItem(line);
+    listBox_QueryResult->scrollToBottom();
+}
+
+}  // namespace soltara::params

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QString>
+
+#include "params/parameter_payloads.h"
+
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+namespace soltara::link {
+class DeviceLink;
+}
+
+namespace soltara::params {
+
+/// The list line of a "?VR" answer: the 32 bits read as a float and as a signed integer.
+QString valueLine(std::uint32_t bits);
+/// The list line of a "?VL" answer, by the limits' type.
+QString limitsLine(const sParLimits& limits);
+
+/// The generic VexaCom parameter tool of the Control tab. It uses control requests only, so it
+/// keeps working while the service communication is switched off. Every action returns true when
+/// the link failed (after `CommError`); the dispatch then leaves the later actions for a later pass.
+class ControlTool
+{
+public:
+    /// Resolves the tool's controls by name; throws when one is missing or of another kind.
+    ControlTool(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& link);
+
+    bool Control_ReadParameter();
+    bool Control_SetAsFloatParameter();
+    bool Control_SetAsintParameter();
+    bool Control_SendReset();
+    bool Control_ReadLimit();
+    /// The first `maxLength` characters of the "?VM" answer for the remote interface.
+    bool Control_ReadMetaData(std::uint32_t ParamId, std::uint32_t ParamInst, std::string& answer,
+                              std::size_t maxLength);
+
+private:
+    struct Address
+    {
+        std::uint32_t id = 0;
+        std::uint32_t instance = 0;
+    };
+
+    /// Id and instance from the text boxes; nothing (and a list line) when one is not a number.
+    std::optional<Address> typedAddress();
+    bool query(const std::string& payload);
+    bool set(const std::string& payload);
+    void appendLine(const QString& line);
+
+    link::DeviceLink& link;
+    QLineEdit* textBox_PramID;
+    QLineEdit* textBox_ParInst;
+    QLineEdit* textBox_ParValue;
+    QListWidget* listBox_QueryResult;
+};
+
+}  // namespace soltara::params
