@@ -21,10 +21,13 @@ void LimitCache::PAR_LimitStoreInitialize()
 
 void LimitCache::PAR_LimitStoreSaveNewLimit(std::uint32_t ParID, std::uint8_t Inst, const sParLimits& Limit)
 {
-    auto found = std::find_if(ParLimitsStore.begin(), ParLimitsStore.end(), [&](const sParLimitsStore& entry) {
+    // Entries past the counter were never written, so the search can stop there.
+    const auto used = ParLimitsStore.begin() + LimitStoreCtr;
+    auto found = std::find_if(ParLimitsStore.begin(), used, [&](const sParLimitsStore& entry) {
         return entry.parId == ParID && entry.inst == Inst;
     });
-    if (found == ParLimitsStore.end()) {
+    if (found == used) {
+        found = ParLimitsStore.end();
         if (LimitStoreCtr < kCapacity) {
             found = ParLimitsStore.begin() + LimitStoreCtr;
             ++LimitStoreCtr;
@@ -42,7 +45,8 @@ void LimitCache::PAR_LimitStoreSaveNewLimit(std::uint32_t ParID, std::uint8_t In
 
 sParLimits LimitCache::PAR_LimitStoreGetLimit(std::uint32_t ParID, std::uint8_t Inst) const
 {
-    for (const auto& entry : ParLimitsStore) {
+    for (std::uint32_t i = 0; i < LimitStoreCtr; ++i) {
+        const auto& entry = ParLimitsStore[i];
         if (entry.parId == ParID && entry.inst == Inst) {
             return entry.limits;
         }

@@ -40,10 +40,6 @@ void setBackColor(QLineEdit* box, const QColor& colour)
     }
 }
 
-QColor windowColour(const QLineEdit* box)
-{
-    return box->style() ? box->style()->standardPalette().color(QPalette::Base) : QPalette().color(QPalette::Base);
-}
 
 constexpr int kFirstGuardedEntry = 90;
 constexpr int kFirstNeverImported = 170;
@@ -74,6 +70,7 @@ BindingWalk::BindingWalk(const std::function<QWidget*(const QString&)>& findCont
         }
         entries.push_back(bound);
     }
+    windowColour = statusLabel->style()->standardPalette().color(QPalette::Base);
 }
 
 QLabel* BindingWalk::label(const QString& name) const
@@ -95,7 +92,10 @@ void BindingWalk::PAR_Config(int iMode)
         statusLabel->setText(QStringLiteral("Writing Parameter"));
     }
     const QString walkStatus = statusLabel->text();
-    statusLabel->repaint();
+    if (walkStatus != rememberedStatus) {
+        // Shown at once: the requests that follow block the window.
+        statusLabel->repaint();
+    }
     bulk.clear();
 
     bool skipGuarded = false;
@@ -131,10 +131,10 @@ void BindingWalk::PAR_Config(int iMode)
     }
 
     // A link failure during the bulk read has put its own text there: it must stay visible.
-    if (statusLabel->text() == walkStatus) {
+    if (statusLabel->text() == walkStatus && walkStatus != rememberedStatus) {
         statusLabel->setText(rememberedStatus);
+        statusLabel->repaint();
     }
-    statusLabel->repaint();
     if (hooks.afterWalk) {
         hooks.afterWalk();
     }
@@ -206,12 +206,12 @@ bool BindingWalk::PAR_TextB(int iMode, const Bound& bound)
                 return false;
             }
             if (box->text().isEmpty()) {
-                setBackColor(box, windowColour(box));
+                setBackColor(box, windowColour);
                 return false;
             }
             const auto within = typedValueWithinLimits(box->text(), limit, entry.Factor);
             if (within) {
-                setBackColor(box, *within ? windowColour(box) : kLightRed);
+                setBackColor(box, *within ? windowColour : kLightRed);
             }
             return false;
         }

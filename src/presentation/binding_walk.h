@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include <QColor>
 #include <QString>
 
 #include "presentation/binding_table.h"
@@ -84,6 +85,7 @@ private:
     QLabel* errorDescription;
     QLabel* errorDescription2;
     QAbstractButton* importExpertSettings;
+    QColor windowColour;  ///< the normal background of text boxes
 };
 
 }  // namespace soltara::presentation

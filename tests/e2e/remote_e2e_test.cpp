@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QDir>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -180,6 +182,53 @@ TEST_F(RemoteStation, EntersSettingsAndReadsShownValues)
     device->clearRequestLog();
     EXPECT_TRUE(ask(">Read VexaComParameter|abc|1\r").startsWith(">ERROR Exception: "));
     EXPECT_TRUE(device->requestLog().filter("?VM").isEmpty());
+}
+
+TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolder)
+{
+    // The program looks for a device on a port where none listens yet.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    f.form->Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0"),
+                        QStringLiteral("/Unattended"), QStringLiteral("/IP"),
+                        QStringLiteral("127.0.0.1:%1").arg(port)});
+    f.form->messagePolicy().standardError = nullptr;
+    pass();
+    connectStation();
+
+    f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->setText("36");
+    EXPECT_EQ(ask(">Write Config\r"), ">ERROR COM\r\n");
+    EXPECT_TRUE(f.form->pendingActions().gbButton_WriteConfig_Clicked);
+
+    sim::DeviceOptions options;
+    options.tcpPort = port;
+    options.initMs = 0;
+    device = std::make_unique<sim::VirtualDevice>(options);
+    ASSERT_TRUE(device->start());
+    for (int i = 0; i < 200 && device->parameterValue(0x00020013, 1) != 36.0; ++i) {
+        pass();
+    }
+    EXPECT_EQ(device->parameterValue(0x00020013, 1), 36.0) << "written once the device answered";
+
+    // A relative path is taken from the program's current folder.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    EXPECT_EQ(ask(">Export Config|relative.ini\r"), ">OK\r\n");
+    EXPECT_EQ(ask(">Import Config|relative.ini\r"), ">OK\r\n");
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("relative.ini")));
+}
+
+TEST_F(RemoteStation, RequestsSplitOverSegments)
+{
+    start(false);
+    station->write(">Is Con");
+    station->flush();
+    pass();
+    pass();
+    EXPECT_EQ(ask("nected\r"), ">ERROR COM\r\n");
 }
 
 TEST_F(RemoteStation, ServesTheNextStationAfterAPeerCloses)

@@ -1,0 +1,117 @@
+// The remote interface under sustained and hostile use: many requests over many connections, a
+// flood without a request end, and a peer that never reads its replies.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+
+#include "../app/test_support.h"
+#include "app/device_services.h"
+#include "app/message_policy.h"
+#include "app/service_cycle.h"
+
+namespace soltara {
+namespace {
+
+class RemoteSoak : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // No device: the program looks for one on a loopback port where nothing listens.
+        f.form->Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/DuViTCP_Interface"),
+                            QStringLiteral("0"), QStringLiteral("/Unattended"), QStringLiteral("/IP"),
+                            QStringLiteral("127.0.0.1:1")});
+        f.form->messagePolicy().standardError = nullptr;
+        pass();
+        ASSERT_NE(server().listeningPort(), 0);
+    }
+
+    remote::CommandServer& server() { return f.form->deviceServices().commandServer(); }
+
+    void pass()
+    {
+        QCoreApplication::processEvents();
+        f.form->serviceCycle().CommunicationManagement();
+    }
+
+    std::unique_ptr<QTcpSocket> connectStation()
+    {
+        auto station = std::make_unique<QTcpSocket>();
+        station->connectToHost(QStringLiteral("127.0.0.1"), server().listeningPort());
+        EXPECT_TRUE(station->waitForConnected(2000));
+        for (int i = 0; i < 20 && server().state() != 2; ++i) {
+            pass();
+        }
+        EXPECT_EQ(server().state(), 2) << "accepted";
+        return station;
+    }
+
+    /// One request and its reply; the reply goes out in the pass after the one that took the request.
+    QByteArray ask(QTcpSocket& station, const QByteArray& request)
+    {
+        station.write(request);
+        station.flush();
+        QByteArray reply;
+        for (int i = 0; i < 50 && !reply.endsWith("\r\n"); ++i) {
+            pass();
+            if (station.bytesAvailable() > 0 || station.waitForReadyRead(i < 2 ? 0 : 10)) {
+                reply += station.readAll();
+            }
+        }
+        return reply;
+    }
+
+    void closeStation(std::unique_ptr<QTcpSocket> station)
+    {
+        station->disconnectFromHost();
+        station.reset();
+        for (int i = 0; i < 20 && server().state() != 1; ++i) {
+            pass();
+        }
+        EXPECT_EQ(server().state(), 1) << "back to accepting";
+    }
+
+    test::FormFixture f;
+};
+
+}  // namespace
+
+TEST_F(RemoteSoak, TenThousandRequestsOverAHundredConnections)
+{
+    int answered = 0;
+    for (int connection = 0; connection < 100; ++connection) {
+        auto station = connectStation();
+        for (int request = 0; request < 100; ++request) {
+            answered += ask(*station, request % 2 ? ">Is Connected\r" : ">IsFlashReady<Reset<x\r") ==
+                        (request % 2 ? ">ERROR COM\r\n" : ">Yes<OK<Command not supported\r\n");
+        }
+        closeStation(std::move(station));
+    }
+    EXPECT_EQ(answered, 10000);
+}
+
+TEST_F(RemoteSoak, FloodsAndDeafPeersStayBounded)
+{
+    // A mebibyte without a carriage return: kept bounded, and the request after it is served.
+    auto station = connectStation();
+    const QByteArray flood(1024 * 1024, 'x');
+    station->write(flood);
+    station->flush();
+    for (int i = 0; i < 1200; ++i) {
+        pass();
+        station->waitForBytesWritten(0);
+    }
+    EXPECT_EQ(ask(*station, ">Is Connected\r"), ">ERROR COM\r\n");
+
+    // A peer that sends requests and never reads: it is served as long as it stays, then the next.
+    for (int i = 0; i < 2000; ++i) {
+        station->write(">Reset\r");
+        pass();
+    }
+    closeStation(std::move(station));
+    auto next = connectStation();
+    EXPECT_EQ(ask(*next, ">Is Connected\r"), ">ERROR COM\r\n");
+}
+
+}  // namespace soltara
