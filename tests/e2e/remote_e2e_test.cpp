@@ -221,6 +221,27 @@ TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolde
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("relative.ini")));
 }
 
+TEST_F(RemoteStation, ABusyPortIsRetriedWhileTheCycleGoesOn)
+{
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(occupant.serverPort());
+    f.form->Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/DuViTCP_Interface"), port,
+                        QStringLiteral("/Unattended"), QStringLiteral("/IP"), QStringLiteral("127.0.0.1:1")});
+    f.form->messagePolicy().standardError = nullptr;
+    pass();
+    EXPECT_EQ(server().listeningPort(), 0);
+    EXPECT_TRUE(f.get<QPlainTextEdit>("textBox_debug")->toPlainText().contains("cannot listen on 127.0.0.1:" + port));
+
+    occupant.close();
+    for (int i = 0; i < 30 && server().listeningPort() == 0; ++i) {
+        pass();
+    }
+    EXPECT_EQ(QString::number(server().listeningPort()), port);
+    connectStation();
+    EXPECT_EQ(ask(">is connected\r"), ">Command not supported\r\n") << "names match exactly";
+}
+
 TEST_F(RemoteStation, RequestsSplitOverSegments)
 {
     start(false);
