@@ -105,7 +105,8 @@ double barePty(const QString& path)
     ::tcsetattr(fd, TCSANOW, &settings);
     const double median = measure([&](std::uint16_t seq) {
         const auto frame = link::buildRequestFrame(link::kServiceStart, 1, kPayload, seq);
-        if (::write(fd, frame->bytes.data(), frame->bytes.size()) != static_cast<ssize_t>(frame->bytes.size())) {
+        if (::write(fd, frame->bytes.data(), frame->bytes.size()) !=
+            static_cast<ssize_t>(frame->bytes.size())) {
             return false;
         }
         char buffer[700];

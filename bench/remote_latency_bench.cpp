@@ -54,8 +54,9 @@ int main(int argc, char** argv)
     settings.passPhraseIterations = 64;
     Form1 form(settings);
     form.Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/IP"),
-                     QStringLiteral("127.0.0.1:%1").arg(device.tcpPort()), QStringLiteral("/DuViTCP_Interface"),
-                     QStringLiteral("0"), QStringLiteral("/Unattended")});
+                     QStringLiteral("127.0.0.1:%1").arg(device.tcpPort()),
+                     QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0"),
+                     QStringLiteral("/Unattended")});
     form.messagePolicy().standardError = nullptr;
 
     std::vector<Clock::time_point> passEnds;
@@ -68,8 +69,9 @@ int main(int argc, char** argv)
 
     // Let the real timer drive the cycle until the device is connected and the server listens.
     const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while ((!form.deviceLink().gbServiceComOK || form.deviceServices().commandServer().listeningPort() == 0) &&
-           Clock::now() < deadline) {
+    while (
+        (!form.deviceLink().gbServiceComOK || form.deviceServices().commandServer().listeningPort() == 0) &&
+        Clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     const quint16 port = form.deviceServices().commandServer().listeningPort();
@@ -109,8 +111,9 @@ int main(int argc, char** argv)
     const double interval =
         std::chrono::duration<double, std::milli>(passEnds.back() - passEnds.front()).count() /
         static_cast<double>(passEnds.size() - 1);
-    std::printf("Get Parameter reply: median %.1f ms, 99th percentile %.1f ms; service cycle interval %.1f ms "
-                "(pass end to pass end, %zu passes)\n",
-                percentile(latencies, 0.5), percentile(latencies, 0.99), interval, passEnds.size());
+    std::printf(
+        "Get Parameter reply: median %.1f ms, 99th percentile %.1f ms; service cycle interval %.1f ms "
+        "(pass end to pass end, %zu passes)\n",
+        percentile(latencies, 0.5), percentile(latencies, 0.99), interval, passEnds.size());
     return 0;
 }

@@ -169,9 +169,10 @@ void DeviceEngine::loop()
                            static_cast<short>(POLLIN | (pty->master().hasPendingOutput() ? POLLOUT : 0)), 0});
         }
         // Microsecond waits: a millisecond poll would stretch every emulated latency by up to 1 ms.
-        const auto wait = std::max<long long>(
-            0, std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now).count());
-        const timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
+        const auto wait =
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now).count());
+        const timespec timeout{static_cast<time_t>(wait / 1'000'000'000),
+                               static_cast<long>(wait % 1'000'000'000)};
         ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
 
         if (fds[0].revents & POLLIN) {

@@ -38,12 +38,14 @@ DeviceServices::DeviceServices(const Controls& windowControls, Notifier& message
            presentation::WalkHooks{
                .loadFromIni =
                    [this](const presentation::BindingEntry& entry, QLabel* label, QWidget* control) {
-                       ini.IniFile(presentation::BindingWalk::IniImport, QLatin1String(config::IniConfiguration::kSection),
+                       ini.IniFile(presentation::BindingWalk::IniImport,
+                                   QLatin1String(config::IniConfiguration::kSection),
                                    QLatin1String(entry.labelName), QString(), label, control);
                    },
                .saveToIni =
                    [this](const presentation::BindingEntry& entry, QLabel* label, QWidget* control) {
-                       ini.IniFile(presentation::BindingWalk::IniExport, QLatin1String(config::IniConfiguration::kSection),
+                       ini.IniFile(presentation::BindingWalk::IniExport,
+                                   QLatin1String(config::IniConfiguration::kSection),
                                    QLatin1String(entry.labelName), QString(), label, control);
                    },
                .isSerialNumberEqual =
@@ -52,9 +54,11 @@ DeviceServices::DeviceServices(const Controls& windowControls, Notifier& message
                            walk.label(QLatin1String(config::IniConfiguration::kSerialNumberKey))->text());
                    },
                .addMonitorValue = {},
-               .addDumpValue = [this](std::uint32_t id, std::uint8_t inst,
-                                      std::uint32_t value) { dump.CreateFile_vexapar_AddPar(id, inst, value); },
-               .afterWalk = [this] { statusPanel.ChekAdsSelfTestTriggerButtons(actions.gbButton_AdsSelfTest1_Start); },
+               .addDumpValue = [this](
+                                   std::uint32_t id, std::uint8_t inst,
+                                   std::uint32_t value) { dump.CreateFile_vexapar_AddPar(id, inst, value); },
+               .afterWalk =
+                   [this] { statusPanel.ChekAdsSelfTestTriggerButtons(actions.gbButton_AdsSelfTest1_Start); },
            }),
       expertMeasurement(finder(windowControls), commands, messages),
       controlTool(finder(windowControls), link),
@@ -63,8 +67,12 @@ DeviceServices::DeviceServices(const Controls& windowControls, Notifier& message
       notifier(messages),
       remoteConfiguration(dispatcher, windowControls, pending, link, ini, walk),
       remoteParameters(dispatcher, windowControls, pending, controlTool, walk),
-      server(dispatcher,
-             [this] { return remote::LinkStatus{link.gbServiceComOK, link.gbWrongVersionConnected}; }, messages)
+      server(
+          dispatcher,
+          [this] {
+              return remote::LinkStatus{link.gbServiceComOK, link.gbWrongVersionConnected};
+          },
+          messages)
 {
     linkWindow.onServiceStart = [this] { initialiseServiceSteps(); };
     linkWindow.onSetAddressFeature = [this] { addressSetting.SetAddressFeature(); };
@@ -181,10 +189,7 @@ bool DeviceServices::createSettingsDump(const QString& path)
     return false;
 }
 
-void DeviceServices::applyOptions(const link::LinkOptions& options)
-{
-    link.applyOptions(options);
-}
+void DeviceServices::applyOptions(const link::LinkOptions& options) { link.applyOptions(options); }
 
 void DeviceServices::configureRemote(const remote::CommandServer::Settings& settings)
 {

@@ -47,8 +47,8 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
     deviceServices_ = std::make_unique<DeviceServices>(controls_, *this, actions_);
     serviceCycle_ = std::make_unique<ServiceCycle>(actions_, deviceLink(), controls_, *this);
     accessLevels_ = std::make_unique<AccessLevels>(controls_, passPhrases_);
-    stateDisplay_ =
-        std::make_unique<StateDisplay>(controls_.get<QLabel>(QStringLiteral("label_DriverStatus")), deviceLink());
+    stateDisplay_ = std::make_unique<StateDisplay>(
+        controls_.get<QLabel>(QStringLiteral("label_DriverStatus")), deviceLink());
     deviceServices_->install(*this, serviceCycle_->timer_com, serviceCycle_->tasks, hooks, *stateDisplay_,
                              [this] { ChangeSoftwareTitle(); });
 
@@ -62,10 +62,7 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
 
 Form1::~Form1() = default;
 
-link::DeviceLink& Form1::deviceLink()
-{
-    return deviceServices_->deviceLink();
-}
+link::DeviceLink& Form1::deviceLink() { return deviceServices_->deviceLink(); }
 
 QWidget* Form1::buildContent()
 {
@@ -166,8 +163,9 @@ void Form1::applyCommandLine()
     if (options_.DuViTCP_Bind) {
         const QHostAddress address(*options_.DuViTCP_Bind);
         if (address.isNull()) {
-            DebugMsg(QStringLiteral("/DuViTCP_Bind %1 is no IP address; the remote interface stays on 127.0.0.1")
-                         .arg(*options_.DuViTCP_Bind));
+            DebugMsg(
+                QStringLiteral("/DuViTCP_Bind %1 is no IP address; the remote interface stays on 127.0.0.1")
+                    .arg(*options_.DuViTCP_Bind));
         } else {
             remoteSettings.bindAddress = address;
         }
@@ -179,7 +177,8 @@ void Form1::applyCommandLine()
         QString error;
         const QString host = deviceServices_->startVirtualDevice(&error);
         if (host.isEmpty()) {
-            showMessage(QStringLiteral("Virtual device"), QStringLiteral("The virtual device did not start: %1").arg(error),
+            showMessage(QStringLiteral("Virtual device"),
+                        QStringLiteral("The virtual device did not start: %1").arg(error),
                         MessageIcon::Error);
             return;
         }

@@ -14,7 +14,6 @@
 #include "common/pending_actions.h"
 #include "link/routing.h"
 
-
 namespace soltara {
 
 class AccessLevels;

@@ -49,20 +49,18 @@ LinkWindowAdapter::LinkWindowAdapter(const Controls& controls)
       label_Bar_ObjectTemp1(controls.get<QLabel>(QStringLiteral("label_Bar_ObjectTemp1"))),
       textBox_DeviceAddressForServiceCom(
           controls.get<QLineEdit>(QStringLiteral("textBox_DeviceAddressForServiceCom"))),
-      label_DeviceAddressForServiceCom(controls.get<QLabel>(QStringLiteral("label_DeviceAddressForServiceCom"))),
+      label_DeviceAddressForServiceCom(
+          controls.get<QLabel>(QStringLiteral("label_DeviceAddressForServiceCom"))),
       comboBox_ServiceSoftware_Connection(
           controls.get<QComboBox>(QStringLiteral("comboBox_ServiceSoftware_Connection"))),
-      label_ServiceSoftware_Connection(controls.get<QLabel>(QStringLiteral("label_ServiceSoftware_Connection"))),
+      label_ServiceSoftware_Connection(
+          controls.get<QLabel>(QStringLiteral("label_ServiceSoftware_Connection"))),
       textBox_Ethernet_IP(controls.get<QLineEdit>(QStringLiteral("textBox_Ethernet_IP"))),
       label_Ethernet_IP(controls.get<QLabel>(QStringLiteral("label_Ethernet_IP"))),
       textBox_ApplicationArguments(controls.get<QLineEdit>(QStringLiteral("textBox_ApplicationArguments")))
-{
-}
+{}
 
-void LinkWindowAdapter::setStatus(const QString& text)
-{
-    label_status->setText(text);
-}
+void LinkWindowAdapter::setStatus(const QString& text) { label_status->setText(text); }
 
 void LinkWindowAdapter::setIndicator(link::Indicator colour)
 {
@@ -90,25 +88,13 @@ void LinkWindowAdapter::setTimerEnabled(bool enabled)
     }
 }
 
-QString LinkWindowAdapter::initialComSpeedText() const
-{
-    return textBox_InitialComSpeed->text();
-}
+QString LinkWindowAdapter::initialComSpeedText() const { return textBox_InitialComSpeed->text(); }
 
-QString LinkWindowAdapter::hiComSpeedText() const
-{
-    return textBox_HiComSpeed->text();
-}
+QString LinkWindowAdapter::hiComSpeedText() const { return textBox_HiComSpeed->text(); }
 
-bool LinkWindowAdapter::disableServiceCommunication() const
-{
-    return checkBox_DisableSericeCom->isChecked();
-}
+bool LinkWindowAdapter::disableServiceCommunication() const { return checkBox_DisableSericeCom->isChecked(); }
 
-bool LinkWindowAdapter::setAddressModeEnabled() const
-{
-    return checkBox_Enable_SetAddress->isChecked();
-}
+bool LinkWindowAdapter::setAddressModeEnabled() const { return checkBox_Enable_SetAddress->isChecked(); }
 
 void LinkWindowAdapter::showFirmwareVersion(const QString& version, const QString& build)
 {
@@ -121,24 +107,16 @@ void LinkWindowAdapter::showFirmwareVersion(const QString& version, const QStrin
 void LinkWindowAdapter::ResetGraphicalElementsUponComError()
 {
     QPalette palette = label_Bar_ObjectTemp1->palette();
-    palette.setColor(QPalette::Window, label_Bar_ObjectTemp1->style()->standardPalette().color(QPalette::Window));
+    palette.setColor(QPalette::Window,
+                     label_Bar_ObjectTemp1->style()->standardPalette().color(QPalette::Window));
     label_Bar_ObjectTemp1->setPalette(palette);
 }
 
-void LinkWindowAdapter::SetAddressFeature()
-{
-    run(onSetAddressFeature);
-}
+void LinkWindowAdapter::SetAddressFeature() { run(onSetAddressFeature); }
 
-void LinkWindowAdapter::runServiceStartSteps()
-{
-    run(onServiceStart);
-}
+void LinkWindowAdapter::runServiceStartSteps() { run(onServiceStart); }
 
-QString LinkWindowAdapter::deviceAddressText() const
-{
-    return textBox_DeviceAddressForServiceCom->text();
-}
+QString LinkWindowAdapter::deviceAddressText() const { return textBox_DeviceAddressForServiceCom->text(); }
 
 void LinkWindowAdapter::showDeviceAddress(int address)
 {
@@ -155,24 +133,15 @@ void LinkWindowAdapter::showConnection(const QString& text)
     label_ServiceSoftware_Connection->setText(text);
 }
 
-QString LinkWindowAdapter::ethernetHostText() const
-{
-    return textBox_Ethernet_IP->text();
-}
+QString LinkWindowAdapter::ethernetHostText() const { return textBox_Ethernet_IP->text(); }
 
-void LinkWindowAdapter::showEthernetHost(const QString& host)
-{
-    label_Ethernet_IP->setText(host);
-}
+void LinkWindowAdapter::showEthernetHost(const QString& host) { label_Ethernet_IP->setText(host); }
 
 void LinkWindowAdapter::showApplicationArguments(const QString& text)
 {
     textBox_ApplicationArguments->setText(text);
 }
 
-void LinkWindowAdapter::ChangeSoftwareTitle()
-{
-    run(onChangeSoftwareTitle);
-}
+void LinkWindowAdapter::ChangeSoftwareTitle() { run(onChangeSoftwareTitle); }
 
 }  // namespace soltara

@@ -51,7 +51,8 @@ const OptionRule kRules[] = {
          }
          o.DuViTCP_Port = port;
      }},
-    {"/DuViTCP_Bind", [](const QStringList& a, qsizetype i, Options& o) { o.DuViTCP_Bind = valueAfter(a, i); }},
+    {"/DuViTCP_Bind",
+     [](const QStringList& a, qsizetype i, Options& o) { o.DuViTCP_Bind = valueAfter(a, i); }},
     {"/NoUSBDelay", [](const QStringList&, qsizetype, Options& o) { o.DuViTCP_NoUSBDelay = true; }},
     {"/DummyBranchID", [](const QStringList&, qsizetype, Options& o) { o.QueryDummyBranchId = true; }},
     {"/Port", [](const QStringList& a, qsizetype i, Options& o) { o.Port = valueAfter(a, i); }},

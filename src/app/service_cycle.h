@@ -6,10 +6,10 @@
 #include <QObject>
 #include <QTimer>
 
-#include "link/routing.h"
 #include "common/controls.h"
 #include "common/notifier.h"
 #include "common/pending_actions.h"
+#include "link/routing.h"
 
 class QCheckBox;
 class QPushButton;
@@ -56,8 +56,8 @@ class ServiceCycle : public QObject
     Q_OBJECT
 
 public:
-    ServiceCycle(PendingActions& actions, link::DeviceLink& link, const Controls& controls, Notifier& notifier,
-                 QObject* parent = nullptr);
+    ServiceCycle(PendingActions& actions, link::DeviceLink& link, const Controls& controls,
+                 Notifier& notifier, QObject* parent = nullptr);
 
     ServiceTasks tasks;
 

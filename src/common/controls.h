@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -58,5 +59,25 @@ private:
     QHash<QString, QWidget*> byName_;
     std::vector<QWidget*> ordered_;
 };
+
+/// Looks a control up by name: the window's registry, or a test's stand-in for it.
+using ControlLookup = std::function<QWidget*(const QString&)>;
+
+/// The control of that name as a T; throws ControlError when it is missing or of another kind.
+template <class T>
+T* requireControl(const ControlLookup& findControl, const QString& name)
+{
+    auto* typed = qobject_cast<T*>(findControl(name));
+    if (typed == nullptr) {
+        throw ControlError("control missing or of another kind: " + name.toStdString());
+    }
+    return typed;
+}
+
+template <class T>
+T* requireControl(const ControlLookup& findControl, const char* name)
+{
+    return requireControl<T>(findControl, QString::fromLatin1(name));
+}
 
 }  // namespace soltara

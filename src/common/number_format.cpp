@@ -82,10 +82,7 @@ std::optional<std::uint32_t> parseRegionalUInt32(const QString& text, const QLoc
     return static_cast<std::uint32_t>(value);
 }
 
-std::optional<double> parseInvariant(const QString& text)
-{
-    return parseRegional(text, QLocale::c());
-}
+std::optional<double> parseInvariant(const QString& text) { return parseRegional(text, QLocale::c()); }
 
 QString formatFixed(double value, int decimals, const QLocale& locale)
 {
@@ -99,9 +96,8 @@ QString formatFixed(double value, int decimals, const QLocale& locale)
     const QString minus = writer.negativeSign();
     if (text.startsWith(minus)) {
         const QString digits = text.mid(minus.size());
-        const bool allZero = std::all_of(digits.begin(), digits.end(), [&](QChar c) {
-            return !c.isDigit() || c == QLatin1Char('0');
-        });
+        const bool allZero = std::all_of(digits.begin(), digits.end(),
+                                         [&](QChar c) { return !c.isDigit() || c == QLatin1Char('0'); });
         if (allZero) {
             text = digits;
         }
@@ -116,8 +112,8 @@ QString formatGeneral(double value, int significantDigits, const QLocale& locale
     }
     // to_chars is locale-independent and follows %g exactly (precision 0 counts as 1).
     char buffer[64];
-    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), value,
-                                      std::chars_format::general, std::clamp(significantDigits, 1, 17));
+    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), value, std::chars_format::general,
+                                      std::clamp(significantDigits, 1, 17));
     QString text = QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
     text.replace(QLatin1Char('e'), QLatin1Char('E'));
     return withDecimalPoint(text, locale.decimalPoint());
@@ -133,10 +129,7 @@ QString formatGeneralFloat(float value, const QLocale& locale)
     return formatGeneral(static_cast<double>(value), kFloatDigits, locale);
 }
 
-QString formatIni(double value)
-{
-    return formatGeneral(value, kDoubleDigits, QLocale::c());
-}
+QString formatIni(double value) { return formatGeneral(value, kDoubleDigits, QLocale::c()); }
 
 double Round(double value, int digits)
 {

@@ -14,7 +14,10 @@ namespace {
 class OpenDocument
 {
 public:
-    OpenDocument(std::optional<IniDocument>& target, IniDocument opened) : slot(target) { slot = std::move(opened); }
+    OpenDocument(std::optional<IniDocument>& target, IniDocument opened) : slot(target)
+    {
+        slot = std::move(opened);
+    }
     ~OpenDocument() { slot.reset(); }
     OpenDocument(const OpenDocument&) = delete;
     OpenDocument& operator=(const OpenDocument&) = delete;
@@ -87,8 +90,8 @@ void IniConfiguration::IniFile(int Mode, const QString& Group, const QString& Ke
     if (Mode != presentation::BindingWalk::IniImport) {
         return;
     }
-    const QString value =
-        QString::fromLatin1(document->value(Group.toLatin1(), KeyName.toLatin1()).value_or(Default.toLatin1()));
+    const QString value = QString::fromLatin1(
+        document->value(Group.toLatin1(), KeyName.toLatin1()).value_or(Default.toLatin1()));
     if (value.isEmpty()) {
         return;
     }
@@ -104,7 +107,8 @@ void IniConfiguration::IniFile(int Mode, const QString& Group, const QString& Ke
     }
 }
 
-QString IniConfiguration::ReadIniFile(const QString& Group, const QString& KeyName, const QString& Default) const
+QString IniConfiguration::ReadIniFile(const QString& Group, const QString& KeyName,
+                                      const QString& Default) const
 {
     QString value = Default;
     if (document) {

@@ -40,8 +40,8 @@ public:
     bool exportConfig(presentation::BindingWalk& walk, QString* error = nullptr);
 
     /// One binding entry: mode 5 loads `ValSave` from the key, mode 6 saves `ValRead` under it.
-    void IniFile(int Mode, const QString& Group, const QString& KeyName, const QString& Default, QLabel* ValRead,
-                 QWidget* ValSave);
+    void IniFile(int Mode, const QString& Group, const QString& KeyName, const QString& Default,
+                 QLabel* ValRead, QWidget* ValSave);
     /// The key's value, the default when it is missing, "ERROR" when the result would be empty.
     QString ReadIniFile(const QString& Group, const QString& KeyName, const QString& Default) const;
     /// Whether the file holds the serial number shown in `deviceSerialNumber`.

@@ -18,10 +18,7 @@ QByteArray sectionName(const QByteArray& trimmed)
     return trimmed.mid(1, trimmed.indexOf(']') - 1).trimmed();
 }
 
-bool sameName(const QByteArray& a, const QByteArray& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 /// Key of a "key=value" line, or empty for other lines.
 QByteArray keyOf(const QByteArray& trimmed)

@@ -39,7 +39,8 @@ std::uint32_t CalcDownloadSettingsCRC(std::uint32_t ParID, std::uint8_t Inst, st
     return CRC32Calc(crc, firmware.build);
 }
 
-QByteArray settingLine(std::uint32_t ParID, std::uint8_t Inst, std::uint32_t Value, const FirmwareBuild& firmware)
+QByteArray settingLine(std::uint32_t ParID, std::uint8_t Inst, std::uint32_t Value,
+                       const FirmwareBuild& firmware)
 {
     const std::string line = link::ulHex(ParID) + link::ucHex(Inst) + link::ulHex(Value) +
                              link::ulHex(CalcDownloadSettingsCRC(ParID, Inst, Value, firmware)) + "\r\n";

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/controls.h"
 #include "common/file_writer.h"
 #include "common/notifier.h"
 #include "config/setting_line.h"
@@ -15,36 +16,27 @@
 namespace soltara::config {
 namespace {
 
-template <class T>
-T* resolve(const std::function<QWidget*(const QString&)>& findControl, const char* name)
-{
-    auto* typed = qobject_cast<T*>(findControl(QString::fromLatin1(name)));
-    if (!typed) {
-        throw std::runtime_error(std::string("settings dump: control missing: ") + name);
-    }
-    return typed;
-}
-
 const QString kSendCaption = QStringLiteral("Send vexapar String");
 
 }  // namespace
 
-SettingsDump::SettingsDump(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& deviceLink,
-                           Notifier& messages)
+SettingsDump::SettingsDump(const std::function<QWidget*(const QString&)>& findControl,
+                           link::DeviceLink& deviceLink, Notifier& messages)
     : link(deviceLink),
       notifier(messages),
-      versionLabel(resolve<QLabel>(findControl, "label_uc_Version")),
-      buildLabel(resolve<QLabel>(findControl, "label_uc_BuildNumber")),
-      lineBox(resolve<QLineEdit>(findControl, "textBox_Send_vexapar_FileString"))
-{
-}
+      versionLabel(requireControl<QLabel>(findControl, "label_uc_Version")),
+      buildLabel(requireControl<QLabel>(findControl, "label_uc_BuildNumber")),
+      lineBox(requireControl<QLineEdit>(findControl, "textBox_Send_vexapar_FileString"))
+{}
 
-std::uint32_t SettingsDump::CalcDownloadSettingsCRC(std::uint32_t ParID, std::uint8_t Inst, std::uint32_t Value)
+std::uint32_t SettingsDump::CalcDownloadSettingsCRC(std::uint32_t ParID, std::uint8_t Inst,
+                                                    std::uint32_t Value)
 {
     const FirmwareBuild firmware = readFirmwareBuild(versionLabel->text(), buildLabel->text());
     if (!firmware.converted) {
         notifier.showMessage(QStringLiteral("Create vexapar File"),
-                             QStringLiteral("Firmware or Build Version conversion error."), MessageIcon::Error);
+                             QStringLiteral("Firmware or Build Version conversion error."),
+                             MessageIcon::Error);
     }
     return config::CalcDownloadSettingsCRC(ParID, Inst, Value, firmware);
 }
@@ -82,9 +74,10 @@ bool SettingsDump::Send_vexapar_FileString()
         case 1:
             notifier.showMessage(
                 kSendCaption,
-                QStringLiteral("CRC wrong: Possible causes:\n- The *.vexapar File has been modified\n- The firmware "
-                               "version is not exactly the same as it was while the *.vexapar file has been "
-                               "created\n- The *.vexapar File was created for an other device."),
+                QStringLiteral(
+                    "CRC wrong: Possible causes:\n- The *.vexapar File has been modified\n- The firmware "
+                    "version is not exactly the same as it was while the *.vexapar file has been "
+                    "created\n- The *.vexapar File was created for an other device."),
                 MessageIcon::Error);
             break;
         default:

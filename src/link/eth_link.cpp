@@ -104,10 +104,7 @@ void EthLink::ETH_ComManagement()
     }
 }
 
-void EthLink::dataLinkError()
-{
-    link.window().setStatus(QStringLiteral("Device DataLink Error"));
-}
+void EthLink::dataLinkError() { link.window().setStatus(QStringLiteral("Device DataLink Error")); }
 
 void EthLink::connect()
 {
@@ -264,7 +261,8 @@ void EthLink::ETH_ReceiveFrame()
         do {
             if (ETHCom->bytesAvailable() <= 0 &&
                 !ETHCom->waitForReadyRead(static_cast<int>(link.ETH_QueryTimeout))) {
-                link.notifier().DebugMsg(QStringLiteral("Ethernet receive failed: %1").arg(ETHCom->errorString()));
+                link.notifier().DebugMsg(
+                    QStringLiteral("Ethernet receive failed: %1").arg(ETHCom->errorString()));
                 link.CommError();
                 return;
             }

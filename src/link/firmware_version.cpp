@@ -22,14 +22,17 @@ QString firmwareVersionMessage(unsigned v)
         case FirmwareClass::Supported:
             return {};
         case FirmwareClass::UpdateOnly:
-            return QStringLiteral("The Device Firmware V %1 is too old. Please update the Device Firmware by using "
-                                  "this Software or use an older Service Software version!")
+            return QStringLiteral(
+                       "The Device Firmware V %1 is too old. Please update the Device Firmware by using "
+                       "this Software or use an older Service Software version!")
                 .arg(version);
         case FirmwareClass::TooOld:
-            return QStringLiteral("The Device Firmware V %1 is too old. Please use an older Service Software version!")
+            return QStringLiteral(
+                       "The Device Firmware V %1 is too old. Please use an older Service Software version!")
                 .arg(version);
         case FirmwareClass::TooNew:
-            return QStringLiteral("The Device Firmware V %1 is too new. Please use an newer Service Software version!")
+            return QStringLiteral(
+                       "The Device Firmware V %1 is too new. Please use an newer Service Software version!")
                 .arg(version);
     }
     return {};

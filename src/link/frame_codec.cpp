@@ -59,10 +59,7 @@ std::uint16_t CalcCRC(std::uint16_t crc, std::uint8_t byte)
     return static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ byte) & 0xFFu]);
 }
 
-std::uint16_t crcTableEntry(std::uint8_t index)
-{
-    return kCrcTable[index];
-}
+std::uint16_t crcTableEntry(std::uint8_t index) { return kCrcTable[index]; }
 
 std::uint16_t crc16(std::string_view bytes)
 {
@@ -92,30 +89,15 @@ std::uint8_t HEXtoChar(char high, char low)
     return static_cast<std::uint8_t>(HEXtoNr(high) * 16 + HEXtoNr(low));
 }
 
-std::uint8_t HexToDigit(const char* p)
-{
-    return static_cast<std::uint8_t>(readHex(p, 1));
-}
+std::uint8_t HexToDigit(const char* p) { return static_cast<std::uint8_t>(readHex(p, 1)); }
 
-std::uint8_t HexToUc(const char* p)
-{
-    return static_cast<std::uint8_t>(readHex(p, 2));
-}
+std::uint8_t HexToUc(const char* p) { return static_cast<std::uint8_t>(readHex(p, 2)); }
 
-std::uint32_t HexToUi(const char* p)
-{
-    return readHex(p, 4);
-}
+std::uint32_t HexToUi(const char* p) { return readHex(p, 4); }
 
-std::uint32_t HexToUl(const char* p)
-{
-    return readHex(p, 8);
-}
+std::uint32_t HexToUl(const char* p) { return readHex(p, 8); }
 
-float HexToFloat(const char* p)
-{
-    return std::bit_cast<float>(HexToUl(p));
-}
+float HexToFloat(const char* p) { return std::bit_cast<float>(HexToUl(p)); }
 
 void HexToUcArray(std::uint8_t* dest, const char* p, std::size_t n)
 {
@@ -126,35 +108,17 @@ void HexToUcArray(std::uint8_t* dest, const char* p, std::size_t n)
     }
 }
 
-void AddDigitHex(char* p, std::uint8_t v)
-{
-    writeHex(p, v & 0xFu, 1);
-}
+void AddDigitHex(char* p, std::uint8_t v) { writeHex(p, v & 0xFu, 1); }
 
-void AddUcHex(char* p, std::uint8_t v)
-{
-    writeHex(p, v, 2);
-}
+void AddUcHex(char* p, std::uint8_t v) { writeHex(p, v, 2); }
 
-void AddUiHex(char* p, std::uint32_t v)
-{
-    writeHex(p, v & 0xFFFFu, 4);
-}
+void AddUiHex(char* p, std::uint32_t v) { writeHex(p, v & 0xFFFFu, 4); }
 
-void AddUlHex(char* p, std::uint32_t v)
-{
-    writeHex(p, v, 8);
-}
+void AddUlHex(char* p, std::uint32_t v) { writeHex(p, v, 8); }
 
-void AddSlHex(char* p, std::int32_t v)
-{
-    writeHex(p, static_cast<std::uint32_t>(v), 8);
-}
+void AddSlHex(char* p, std::int32_t v) { writeHex(p, static_cast<std::uint32_t>(v), 8); }
 
-void AddFloatHex(char* p, float f)
-{
-    writeHex(p, std::bit_cast<std::uint32_t>(f), 8);
-}
+void AddFloatHex(char* p, float f) { writeHex(p, std::bit_cast<std::uint32_t>(f), 8); }
 
 void AddScArrayHex(char* p, const std::uint8_t* src, std::size_t n)
 {
@@ -163,35 +127,17 @@ void AddScArrayHex(char* p, const std::uint8_t* src, std::size_t n)
     }
 }
 
-std::string ucHex(std::uint8_t v)
-{
-    return hexText(v, 2);
-}
+std::string ucHex(std::uint8_t v) { return hexText(v, 2); }
 
-std::string uiHex(std::uint32_t v)
-{
-    return hexText(v & 0xFFFFu, 4);
-}
+std::string uiHex(std::uint32_t v) { return hexText(v & 0xFFFFu, 4); }
 
-std::string ulHex(std::uint32_t v)
-{
-    return hexText(v, 8);
-}
+std::string ulHex(std::uint32_t v) { return hexText(v, 8); }
 
-std::string slHex(std::int32_t v)
-{
-    return hexText(static_cast<std::uint32_t>(v), 8);
-}
+std::string slHex(std::int32_t v) { return hexText(static_cast<std::uint32_t>(v), 8); }
 
-std::string floatHex(float f)
-{
-    return hexText(std::bit_cast<std::uint32_t>(f), 8);
-}
+std::string floatHex(float f) { return hexText(std::bit_cast<std::uint32_t>(f), 8); }
 
-bool IsArrayEqual(std::size_t n, const void* a, const void* b)
-{
-    return n == 0 || std::memcmp(a, b, n) == 0;
-}
+bool IsArrayEqual(std::size_t n, const void* a, const void* b) { return n == 0 || std::memcmp(a, b, n) == 0; }
 
 std::optional<RequestFrame> buildRequestFrame(char start, std::uint8_t address, std::string_view payload,
                                               std::uint16_t sequenceNumber)
@@ -259,14 +205,8 @@ int FrameDecoder::decode_data_frame(std::uint8_t b)
     return 0;
 }
 
-bool FrameDecoder::takeFrame()
-{
-    return std::exchange(USB_FrameReceived, false);
-}
+bool FrameDecoder::takeFrame() { return std::exchange(USB_FrameReceived, false); }
 
-bool FrameDecoder::takeAck()
-{
-    return std::exchange(USB_AckReceived, false);
-}
+bool FrameDecoder::takeAck() { return std::exchange(USB_AckReceived, false); }
 
 }  // namespace soltara::link

@@ -76,8 +76,8 @@ bool IsArrayEqual(std::size_t n, const void* a, const void* b);
 
 struct RequestFrame
 {
-    std::string bytes;   ///< the 12 + n characters to send, CR included
-    std::uint16_t crc;   ///< what the device's acknowledgement must echo
+    std::string bytes;  ///< the 12 + n characters to send, CR included
+    std::uint16_t crc;  ///< what the device's acknowledgement must echo
 };
 
 /// Builds a '%' or '#' request. Returns nothing when the payload does not fit a frame.

@@ -15,16 +15,16 @@ public:
     virtual ~LinkWindow() = default;
 
     // Status display.
-    virtual void setStatus(const QString& text) = 0;                 ///< `label_status`
-    virtual void setIndicator(Indicator colour) = 0;                 ///< `panel_connect`
-    virtual void setTimerInterval(int milliseconds) = 0;             ///< `timer_com`
-    virtual void setTimerEnabled(bool enabled) = 0;                  ///< `timer_com`
+    virtual void setStatus(const QString& text) = 0;      ///< `label_status`
+    virtual void setIndicator(Indicator colour) = 0;      ///< `panel_connect`
+    virtual void setTimerInterval(int milliseconds) = 0;  ///< `timer_com`
+    virtual void setTimerEnabled(bool enabled) = 0;       ///< `timer_com`
 
     // Read at the start of every USB link pass.
-    virtual QString initialComSpeedText() const = 0;                 ///< `textBox_InitialComSpeed`
-    virtual QString hiComSpeedText() const = 0;                      ///< `textBox_HiComSpeed`
-    virtual bool disableServiceCommunication() const = 0;            ///< `checkBox_DisableSericeCom`
-    virtual bool setAddressModeEnabled() const = 0;                  ///< `checkBox_Enable_SetAddress`
+    virtual QString initialComSpeedText() const = 0;       ///< `textBox_InitialComSpeed`
+    virtual QString hiComSpeedText() const = 0;            ///< `textBox_HiComSpeed`
+    virtual bool disableServiceCommunication() const = 0;  ///< `checkBox_DisableSericeCom`
+    virtual bool setAddressModeEnabled() const = 0;        ///< `checkBox_Enable_SetAddress`
 
     /// `label_uc_Version` and `label_uc_BuildNumber`, texts and tags.
     virtual void showFirmwareVersion(const QString& version, const QString& build) = 0;
@@ -39,12 +39,12 @@ public:
     virtual void runServiceStartSteps() = 0;
 
     // Communication settings.
-    virtual QString deviceAddressText() const = 0;                   ///< `textBox_DeviceAddressForServiceCom`
-    virtual void showDeviceAddress(int address) = 0;                 ///< `label_DeviceAddressForServiceCom`
-    virtual QString selectedConnectionText() const = 0;              ///< `comboBox_ServiceSoftware_Connection`
-    virtual void showConnection(const QString& text) = 0;            ///< `label_ServiceSoftware_Connection`
-    virtual QString ethernetHostText() const = 0;                    ///< `textBox_Ethernet_IP`
-    virtual void showEthernetHost(const QString& host) = 0;          ///< `label_Ethernet_IP`
+    virtual QString deviceAddressText() const = 0;           ///< `textBox_DeviceAddressForServiceCom`
+    virtual void showDeviceAddress(int address) = 0;         ///< `label_DeviceAddressForServiceCom`
+    virtual QString selectedConnectionText() const = 0;      ///< `comboBox_ServiceSoftware_Connection`
+    virtual void showConnection(const QString& text) = 0;    ///< `label_ServiceSoftware_Connection`
+    virtual QString ethernetHostText() const = 0;            ///< `textBox_Ethernet_IP`
+    virtual void showEthernetHost(const QString& host) = 0;  ///< `label_Ethernet_IP`
     virtual void showApplicationArguments(const QString& text) = 0;  ///< `textBox_ApplicationArguments`
     virtual void ChangeSoftwareTitle() = 0;
 };

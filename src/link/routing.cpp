@@ -23,8 +23,7 @@ std::unique_ptr<SerialPortList> defaultPortList(const LinkOptions& options)
 
 DeviceLink::DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions options)
     : DeviceLink(window, notifier, options, defaultPortList(options))
-{
-}
+{}
 
 DeviceLink::DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions options,
                        std::unique_ptr<SerialPortList> serialPorts)
@@ -34,8 +33,7 @@ DeviceLink::DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions optio
       communicationSequenceNumber(SequenceNumber::randomStart()),
       usbLink(std::make_unique<UsbLink>(*this, std::move(serialPorts))),
       ethLink(std::make_unique<EthLink>(*this))
-{
-}
+{}
 
 DeviceLink::~DeviceLink() = default;
 
@@ -62,7 +60,8 @@ bool DeviceLink::routeQuery(char start, std::string_view payload)
         return true;
     }
     const auto address = static_cast<std::uint8_t>(ServiceSWAddress);
-    return ConETH ? ethLink->ETH_Query(start, address, payload) : usbLink->FTDI_Query(start, address, payload);
+    return ConETH ? ethLink->ETH_Query(start, address, payload)
+                  : usbLink->FTDI_Query(start, address, payload);
 }
 
 std::uint8_t DeviceLink::routeSet(char start, std::uint8_t address, std::string_view payload)
@@ -70,7 +69,8 @@ std::uint8_t DeviceLink::routeSet(char start, std::uint8_t address, std::string_
     if (!FTDI_Connected) {
         return 1;
     }
-    const auto target = address == kBroadcastAddress ? kBroadcastAddress : static_cast<std::uint8_t>(ServiceSWAddress);
+    const auto target =
+        address == kBroadcastAddress ? kBroadcastAddress : static_cast<std::uint8_t>(ServiceSWAddress);
     return ConETH ? ethLink->ETH_Set(start, target, payload) : usbLink->FTDI_Set(start, target, payload);
 }
 
@@ -136,10 +136,7 @@ void DeviceLink::CommSetTimeout(int timeoutClass)
     }
 }
 
-int DeviceLink::FTDI_GetTimeToWaitForUSB() const
-{
-    return linkOptions.DuViTCP_NoUSBDelay ? 1 : 2000;
-}
+int DeviceLink::FTDI_GetTimeToWaitForUSB() const { return linkOptions.DuViTCP_NoUSBDelay ? 1 : 2000; }
 
 void DeviceLink::CommError()
 {
@@ -206,7 +203,8 @@ void DeviceLink::ChangeServiceCommunication()
     linkWindow.showApplicationArguments(arguments);
 
     linkWindow.setTimerEnabled(true);
-    linkWindow.setStatus(ConETH ? QStringLiteral("Connecting Ehernet: ...") : QStringLiteral("Scanning USB: ..."));
+    linkWindow.setStatus(ConETH ? QStringLiteral("Connecting Ehernet: ...")
+                                : QStringLiteral("Scanning USB: ..."));
     linkWindow.ChangeSoftwareTitle();
 }
 

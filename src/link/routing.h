@@ -25,10 +25,10 @@ enum class STimeout { Normal = 0, Short = 1, Long = 2 };
 /// Settings of the link that come from the command line.
 struct LinkOptions
 {
-    bool DuViTCP_NoUSBDelay = false;   ///< shrink the USB waits to 1 ms
-    bool QueryDummyBranchId = false;   ///< send one "?BI" before each USB identification
-    QString programFileName;           ///< shown in `textBox_ApplicationArguments`
-    QString fixedSerialPort;           ///< "/Port": use exactly this port instead of the bridge list
+    bool DuViTCP_NoUSBDelay = false;  ///< shrink the USB waits to 1 ms
+    bool QueryDummyBranchId = false;  ///< send one "?BI" before each USB identification
+    QString programFileName;          ///< shown in `textBox_ApplicationArguments`
+    QString fixedSerialPort;          ///< "/Port": use exactly this port instead of the bridge list
 };
 
 /// The one door to the device: routes every request over the selected transport, owns the

@@ -42,10 +42,7 @@ std::optional<std::uint32_t> parseSpeed(const QString& text)
     return ok ? std::optional<std::uint32_t>(value) : std::nullopt;
 }
 
-void sleepMs(int ms)
-{
-    QThread::msleep(static_cast<unsigned long>(ms));
-}
+void sleepMs(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
 
 }  // namespace
 
@@ -54,7 +51,8 @@ QStringList FtdiPortList::ports() const
     auto infos = QSerialPortInfo::availablePorts();
     infos.erase(std::remove_if(infos.begin(), infos.end(),
                                [](const QSerialPortInfo& info) {
-                                   return !info.hasVendorIdentifier() || info.vendorIdentifier() != kFtdiVendorId;
+                                   return !info.hasVendorIdentifier() ||
+                                          info.vendorIdentifier() != kFtdiVendorId;
                                }),
                 infos.end());
     std::sort(infos.begin(), infos.end(),
@@ -68,8 +66,7 @@ QStringList FtdiPortList::ports() const
 
 UsbLink::UsbLink(DeviceLink& owner, std::unique_ptr<SerialPortList> ports)
     : link(owner), portList(std::move(ports)), RxBuffer(kRxBufferSize)
-{
-}
+{}
 
 UsbLink::~UsbLink() = default;
 
@@ -80,10 +77,7 @@ void UsbLink::setPortList(std::unique_ptr<SerialPortList> ports)
     stateConnection = ScanDevices;
 }
 
-QString UsbLink::openPort() const
-{
-    return ftHandle ? ftHandle->portName() : QString();
-}
+QString UsbLink::openPort() const { return ftHandle ? ftHandle->portName() : QString(); }
 
 std::uint32_t UsbLink::currentSpeed() const
 {
@@ -251,8 +245,8 @@ void UsbLink::identify()
     if (window.setAddressModeEnabled()) {
         stateConnection = SetAddressMode;
         window.setIndicator(Indicator::Lime);
-        window.setStatus(
-            QStringLiteral("Connected to FTDI: Service functions disabled! Restart Service SW to re Enable!"));
+        window.setStatus(QStringLiteral(
+            "Connected to FTDI: Service functions disabled! Restart Service SW to re Enable!"));
         link.CommSetTimeout(STimeout::Normal);
     } else if (window.disableServiceCommunication()) {
         stateConnection = ServiceConnected;
@@ -275,9 +269,10 @@ void UsbLink::identify()
             link.gbServiceComOK = false;
             link.gbWrongVersionConnected = false;
             link.gbBootloaderComOK = false;
-            text = scanText() + QStringLiteral(
-                                    " Current Device:  No Answer! (Device Address does not match or device is "
-                                    "powered off)");
+            text =
+                scanText() + QStringLiteral(
+                                 " Current Device:  No Answer! (Device Address does not match or device is "
+                                 "powered off)");
             stateConnection = NextDevice;
         } else {
             const auto answer = QString::fromLatin1(link.answerPayload().data(),
@@ -287,8 +282,8 @@ void UsbLink::identify()
                 window.setTimerInterval(10);
                 stateConnection = CheckVersion;
             } else {
-                text = scanText() +
-                       QStringLiteral(" Current Device %1   Expected: %2").arg(answer, QLatin1String(ExpectedFirmwareId));
+                text = scanText() + QStringLiteral(" Current Device %1   Expected: %2")
+                                        .arg(answer, QLatin1String(ExpectedFirmwareId));
                 stateConnection = NextDevice;
             }
         }
@@ -500,9 +495,6 @@ void UsbLink::closeDevice()
     i_rec_data = 0;
 }
 
-void UsbLink::FTDI_CommError()
-{
-    closeDevice();
-}
+void UsbLink::FTDI_CommError() { closeDevice(); }
 
 }  // namespace soltara::link

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/controls.h"
 #include "common/notifier.h"
 #include "common/number_format.h"
 #include "common/pending_actions.h"
@@ -16,16 +17,6 @@
 namespace soltara::params {
 namespace {
 
-template <class T>
-T* resolve(const std::function<QWidget*(const QString&)>& findControl, const char* name)
-{
-    auto* widget = qobject_cast<T*>(findControl(QLatin1String(name)));
-    if (!widget) {
-        throw std::runtime_error(std::string("address setting: control missing: ") + name);
-    }
-    return widget;
-}
-
 constexpr std::uint32_t kMaxByte = 255;
 
 }  // namespace
@@ -35,11 +26,11 @@ AddressSetting::AddressSetting(const std::function<QWidget*(const QString&)>& fi
     : link(deviceLink),
       actions(pending),
       notifier(userNotifier),
-      textBox_SetAddress_DevType(resolve<QLineEdit>(findControl, "textBox_SetAddress_DevType")),
-      textBox_SetAddress_SN(resolve<QLineEdit>(findControl, "textBox_SetAddress_SN")),
-      textBox_SetAddress_Option(resolve<QLineEdit>(findControl, "textBox_SetAddress_Option")),
-      textBox_SetAddress_NewAddress(resolve<QLineEdit>(findControl, "textBox_SetAddress_NewAddress")),
-      button_SetAddress_Set(resolve<QPushButton>(findControl, "button_SetAddress_Set"))
+      textBox_SetAddress_DevType(requireControl<QLineEdit>(findControl, "textBox_SetAddress_DevType")),
+      textBox_SetAddress_SN(requireControl<QLineEdit>(findControl, "textBox_SetAddress_SN")),
+      textBox_SetAddress_Option(requireControl<QLineEdit>(findControl, "textBox_SetAddress_Option")),
+      textBox_SetAddress_NewAddress(requireControl<QLineEdit>(findControl, "textBox_SetAddress_NewAddress")),
+      button_SetAddress_Set(requireControl<QPushButton>(findControl, "button_SetAddress_Set"))
 {}
 
 void AddressSetting::SetAddressFeature()

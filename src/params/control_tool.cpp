@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "common/controls.h"
 #include "common/number_format.h"
 #include "link/routing.h"
 
@@ -17,16 +18,6 @@ namespace {
 constexpr std::uint8_t kDestination = 0;
 constexpr std::uint32_t kMaxVexaId = 0xFFFF;
 constexpr std::uint32_t kMaxInstance = 0xFF;
-
-template <class T>
-T* resolve(const std::function<QWidget*(const QString&)>& findControl, const char* name)
-{
-    auto* widget = qobject_cast<T*>(findControl(QLatin1String(name)));
-    if (!widget) {
-        throw std::runtime_error(std::string("control tool: control missing: ") + name);
-    }
-    return widget;
-}
 
 // printf's %E, always with the C locale's point: the list shows raw device values, and the
 // process locale that snprintf would use follows the user's region.
@@ -68,10 +59,10 @@ QString limitsLine(const sParLimits& limits)
 ControlTool::ControlTool(const std::function<QWidget*(const QString&)>& findControl,
                          link::DeviceLink& deviceLink)
     : link(deviceLink),
-      textBox_PramID(resolve<QLineEdit>(findControl, "textBox_PramID")),
-      textBox_ParInst(resolve<QLineEdit>(findControl, "textBox_ParInst")),
-      textBox_ParValue(resolve<QLineEdit>(findControl, "textBox_ParValue")),
-      listBox_QueryResult(resolve<QListWidget>(findControl, "listBox_QueryResult"))
+      textBox_PramID(requireControl<QLineEdit>(findControl, "textBox_PramID")),
+      textBox_ParInst(requireControl<QLineEdit>(findControl, "textBox_ParInst")),
+      textBox_ParValue(requireControl<QLineEdit>(findControl, "textBox_ParValue")),
+      listBox_QueryResult(requireControl<QListWidget>(findControl, "listBox_QueryResult"))
 {}
 
 bool ControlTool::Control_ReadParameter()

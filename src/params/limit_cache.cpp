@@ -39,7 +39,8 @@ void LimitCache::PAR_LimitStoreSaveNewLimit(std::uint32_t ParID, std::uint8_t In
         *found = {ParID, Inst, Limit};
     }
     if (LimitStoreCtr >= kCapacity) {
-        notifier.showMessage(QStringLiteral("Error"), QStringLiteral("Read Configuration Error"), MessageIcon::Error);
+        notifier.showMessage(QStringLiteral("Error"), QStringLiteral("Read Configuration Error"),
+                             MessageIcon::Error);
     }
 }
 

@@ -9,8 +9,7 @@ namespace soltara::params {
 
 ParameterCommands::ParameterCommands(link::DeviceLink& deviceLink, LimitCache& cache)
     : link(deviceLink), limits(cache)
-{
-}
+{}
 
 bool ParameterCommands::PAR_Get(std::uint32_t ParID, std::uint32_t Inst, std::int32_t& value)
 {

@@ -55,25 +55,13 @@ std::string readSeveral(const std::vector<ParameterAddress>& parameters)
     return text;
 }
 
-std::string deviceStatus()
-{
-    return "?DS";
-}
+std::string deviceStatus() { return "?DS"; }
 
-std::string reset()
-{
-    return "RS";
-}
+std::string reset() { return "RS"; }
 
-std::string uniqueId()
-{
-    return "?ID";
-}
+std::string uniqueId() { return "?ID"; }
 
-std::string readVexa(std::uint32_t id, std::uint32_t instance)
-{
-    return vexaAddress("?VR", id, instance);
-}
+std::string readVexa(std::uint32_t id, std::uint32_t instance) { return vexaAddress("?VR", id, instance); }
 
 std::string writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value)
 {
@@ -110,10 +98,7 @@ const char* fieldAt(const char* data, std::size_t offset)
 
 }  // namespace
 
-std::uint32_t value(const char* data)
-{
-    return HexToUl(data);
-}
+std::uint32_t value(const char* data) { return HexToUl(data); }
 
 sParLimits limits(const char* data)
 {
@@ -124,29 +109,22 @@ sParLimits limits(const char* data)
     return result;
 }
 
-std::uint8_t status(const char* data)
-{
-    return HexToUc(data);
-}
+std::uint8_t status(const char* data) { return HexToUc(data); }
 
 QString uniqueId(const char* data)
 {
     QStringList groups;
     for (int i = 0; i < 6; ++i) {
-        groups << QStringLiteral("%1").arg(HexToUi(fieldAt(data, static_cast<std::size_t>(4 * i))), 4, 16, QLatin1Char('0')).toUpper();
+        groups << QStringLiteral("%1")
+                      .arg(HexToUi(fieldAt(data, static_cast<std::size_t>(4 * i))), 4, 16, QLatin1Char('0'))
+                      .toUpper();
     }
     return groups.join(QLatin1Char('-'));
 }
 
-std::uint32_t severalValue(const char* data, std::size_t index)
-{
-    return HexToUl(fieldAt(data, 8 * index));
-}
+std::uint32_t severalValue(const char* data, std::size_t index) { return HexToUl(fieldAt(data, 8 * index)); }
 
-VexaDescription vexaDescription(const char* data)
-{
-    return {HexToUc(data), HexToUl(fieldAt(data, 30))};
-}
+VexaDescription vexaDescription(const char* data) { return {HexToUc(data), HexToUl(fieldAt(data, 30))}; }
 
 }  // namespace answer
 

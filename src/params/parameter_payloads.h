@@ -34,17 +34,17 @@ struct ParameterAddress
 
 namespace payload {
 
-std::string readParameter(std::uint32_t id, std::uint32_t instance);                        ///< "?PR"
-std::string writeParameter(std::uint32_t id, std::uint32_t instance, std::int32_t value);   ///< "PS"
-std::string readLimits(std::uint32_t id, std::uint32_t instance);                           ///< "?PL"
-std::string readSeveral(const std::vector<ParameterAddress>& parameters);                   ///< "?PX"
-std::string deviceStatus();                                                                 ///< "?DS"
-std::string reset();                                                                        ///< "RS"
-std::string uniqueId();                                                                     ///< "?ID"
-std::string readVexa(std::uint32_t id, std::uint32_t instance);                             ///< "?VR"
-std::string writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value);        ///< "VS"
-std::string readVexaLimits(std::uint32_t id, std::uint32_t instance);                       ///< "?VL"
-std::string describeVexa(std::uint32_t id, std::uint32_t instance);                         ///< "?VM"
+std::string readParameter(std::uint32_t id, std::uint32_t instance);                       ///< "?PR"
+std::string writeParameter(std::uint32_t id, std::uint32_t instance, std::int32_t value);  ///< "PS"
+std::string readLimits(std::uint32_t id, std::uint32_t instance);                          ///< "?PL"
+std::string readSeveral(const std::vector<ParameterAddress>& parameters);                  ///< "?PX"
+std::string deviceStatus();                                                                ///< "?DS"
+std::string reset();                                                                       ///< "RS"
+std::string uniqueId();                                                                    ///< "?ID"
+std::string readVexa(std::uint32_t id, std::uint32_t instance);                            ///< "?VR"
+std::string writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value);       ///< "VS"
+std::string readVexaLimits(std::uint32_t id, std::uint32_t instance);                      ///< "?VL"
+std::string describeVexa(std::uint32_t id, std::uint32_t instance);                        ///< "?VM"
 /// "SA": the device of that type and serial number takes the new address (sent as a broadcast).
 std::string setAddress(std::int32_t deviceType, std::int32_t serialNumber, std::uint8_t option,
                        std::uint8_t newAddress);

@@ -19,7 +19,7 @@ struct BindingEntry
 {
     static constexpr int kGeneral = -1;  ///< `NbDeci` for the general number format
 
-    int number;                  ///< position in the processing order, from 1
+    int number;  ///< position in the processing order, from 1
     std::uint32_t ParID;
     std::uint8_t Inst;
     const char* labelName;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QStyle>
 
+#include "common/controls.h"
 #include "common/number_format.h"
 #include "link/routing.h"
 #include "params/limit_cache.h"
@@ -21,16 +22,6 @@ namespace {
 
 const QColor kLightRed(255, 192, 192);
 
-template <class T>
-T* resolve(const std::function<QWidget*(const QString&)>& findControl, const QString& name)
-{
-    auto* typed = qobject_cast<T*>(findControl(name));
-    if (!typed) {
-        throw std::runtime_error("binding table: control missing or of another kind: " + name.toStdString());
-    }
-    return typed;
-}
-
 void setBackColor(QLineEdit* box, const QColor& colour)
 {
     QPalette palette = box->palette();
@@ -40,33 +31,34 @@ void setBackColor(QLineEdit* box, const QColor& colour)
     }
 }
 
-
 constexpr int kFirstGuardedEntry = 90;
 constexpr int kFirstNeverImported = 170;
 constexpr int kLastNeverImported = 177;
 
 }  // namespace
 
-BindingWalk::BindingWalk(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& deviceLink,
-                         params::ParameterCommands& parameterCommands, params::LimitCache& limitCache,
-                         WalkHooks walkHooks)
+BindingWalk::BindingWalk(const std::function<QWidget*(const QString&)>& findControl,
+                         link::DeviceLink& deviceLink, params::ParameterCommands& parameterCommands,
+                         params::LimitCache& limitCache, WalkHooks walkHooks)
     : link(deviceLink),
       commands(parameterCommands),
       limits(limitCache),
       bulk(deviceLink, limitCache),
       hooks(std::move(walkHooks)),
-      statusLabel(resolve<QLabel>(findControl, QStringLiteral("label_status"))),
-      errorNumberLabel(resolve<QLabel>(findControl, QStringLiteral("label_CurrentErrorNumber"))),
-      errorDescription(resolve<QLabel>(findControl, QStringLiteral("label_ErrorDescription"))),
-      errorDescription2(resolve<QLabel>(findControl, QStringLiteral("label_ErrorDescription_2"))),
-      importExpertSettings(resolve<QAbstractButton>(findControl, QStringLiteral("checkBox_ImportExpertSettings")))
+      statusLabel(requireControl<QLabel>(findControl, QStringLiteral("label_status"))),
+      errorNumberLabel(requireControl<QLabel>(findControl, QStringLiteral("label_CurrentErrorNumber"))),
+      errorDescription(requireControl<QLabel>(findControl, QStringLiteral("label_ErrorDescription"))),
+      errorDescription2(requireControl<QLabel>(findControl, QStringLiteral("label_ErrorDescription_2"))),
+      importExpertSettings(
+          requireControl<QAbstractButton>(findControl, QStringLiteral("checkBox_ImportExpertSettings")))
 {
     for (const auto& entry : bindingTable()) {
-        Bound bound{&entry, resolve<QLabel>(findControl, QString::fromLatin1(entry.labelName)), nullptr, nullptr};
+        Bound bound{&entry, requireControl<QLabel>(findControl, QString::fromLatin1(entry.labelName)),
+                    nullptr, nullptr};
         if (entry.kind == EntryKind::Value) {
-            bound.textBox = resolve<QLineEdit>(findControl, entry.entryControlName());
+            bound.textBox = requireControl<QLineEdit>(findControl, entry.entryControlName());
         } else if (entry.kind == EntryKind::Choice) {
-            bound.comboBox = resolve<QComboBox>(findControl, entry.entryControlName());
+            bound.comboBox = requireControl<QComboBox>(findControl, entry.entryControlName());
         }
         entries.push_back(bound);
     }
@@ -111,7 +103,8 @@ void BindingWalk::PAR_Config(int iMode)
                 continue;
             }
         }
-        const bool abort = bound.entry->kind == EntryKind::Choice ? PAR_Combo(iMode, bound) : PAR_TextB(iMode, bound);
+        const bool abort =
+            bound.entry->kind == EntryKind::Choice ? PAR_Combo(iMode, bound) : PAR_TextB(iMode, bound);
         if (abort) {
             // The link failure that stopped the walk has put its own text into the status line.
             bulk.clear();
@@ -167,7 +160,8 @@ bool BindingWalk::PAR_TextB(int iMode, const Bound& bound)
             if (!raw) {
                 return false;
             }
-            if (link.gbServiceComOK && commands.PAR_Set(entry.ParID, entry.Inst, static_cast<std::int32_t>(*raw))) {
+            if (link.gbServiceComOK &&
+                commands.PAR_Set(entry.ParID, entry.Inst, static_cast<std::int32_t>(*raw))) {
                 return true;
             }
             if (limit.isInteger()) {
@@ -177,8 +171,9 @@ bool BindingWalk::PAR_TextB(int iMode, const Bound& bound)
                 bound.label->setProperty("tag", numfmt::formatGeneralDouble(shown));
             } else {
                 const float shown = std::bit_cast<float>(*raw);
-                bound.label->setText(entry.NbDeci < 0 ? numfmt::formatGeneralFloat(shown)
-                                                      : numfmt::formatFixed(static_cast<double>(shown), entry.NbDeci));
+                bound.label->setText(entry.NbDeci < 0
+                                         ? numfmt::formatGeneralFloat(shown)
+                                         : numfmt::formatFixed(static_cast<double>(shown), entry.NbDeci));
                 bound.label->setProperty("tag", numfmt::formatGeneralFloat(shown));
             }
             box->clear();
@@ -196,8 +191,9 @@ bool BindingWalk::PAR_TextB(int iMode, const Bound& bound)
             return false;
         case MonitorLog:
             if (!box && hooks.addMonitorValue) {
-                const QString column = entry.accessibleName ? QString::fromUtf8(entry.accessibleName)
-                                                            : QStringLiteral("_") + QLatin1String(entry.labelName);
+                const QString column = entry.accessibleName
+                                           ? QString::fromUtf8(entry.accessibleName)
+                                           : QStringLiteral("_") + QLatin1String(entry.labelName);
                 hooks.addMonitorValue(column, bound.label->property("tag").toString());
             }
             return false;

@@ -50,8 +50,18 @@ struct WalkHooks
 class BindingWalk
 {
 public:
-    enum Mode { Read = 0, Write = 1, Nothing = 2, Poll = 4, IniImport = 5, IniExport = 6, MonitorLog = 7,
-                Validate = 8, Limits = 9, Dump = 10 };
+    enum Mode {
+        Read = 0,
+        Write = 1,
+        Nothing = 2,
+        Poll = 4,
+        IniImport = 5,
+        IniExport = 6,
+        MonitorLog = 7,
+        Validate = 8,
+        Limits = 9,
+        Dump = 10
+    };
 
     /// Resolves every entry's controls by name; throws when one is missing or of another kind.
     BindingWalk(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& link,

@@ -13,17 +13,16 @@ Q_LOGGING_CATEGORY(lcPresentation, "svc.presentation")
 
 namespace soltara::presentation {
 
-BulkRead::BulkRead(link::DeviceLink& deviceLink, const params::LimitCache& cache) : link(deviceLink), limits(cache)
+BulkRead::BulkRead(link::DeviceLink& deviceLink, const params::LimitCache& cache)
+    : link(deviceLink), limits(cache)
 {
     records.reserve(kCapacity);
 }
 
-void BulkRead::clear()
-{
-    records.clear();
-}
+void BulkRead::clear() { records.clear(); }
 
-void BulkRead::addValue(std::uint32_t parId, std::int32_t inst, double factor, std::int32_t nbDeci, QLabel* label)
+void BulkRead::addValue(std::uint32_t parId, std::int32_t inst, double factor, std::int32_t nbDeci,
+                        QLabel* label)
 {
     if (records.size() >= kCapacity) {
         qCWarning(lcPresentation) << "bulk read list full; record dropped" << Qt::hex << parId;
@@ -67,7 +66,8 @@ void BulkRead::show(const sBulkParRecords& record, std::uint32_t raw) const
         return;
     }
     if (record.kind == 1) {
-        const auto limit = limits.PAR_LimitStoreGetLimit(record.parId, static_cast<std::uint8_t>(record.inst));
+        const auto limit =
+            limits.PAR_LimitStoreGetLimit(record.parId, static_cast<std::uint8_t>(record.inst));
         const auto shown = formatDeviceValue(limit.type, raw, record.factor, record.nbDeci);
         record.label->setText(shown.text);
         record.label->setProperty("tag", shown.tag);

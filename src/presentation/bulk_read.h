@@ -30,7 +30,8 @@ public:
     /// Appends a value record (from a value entry).
     void addValue(std::uint32_t parId, std::int32_t inst, double factor, std::int32_t nbDeci, QLabel* label);
     /// Appends a choice record (from a choice entry).
-    void addChoice(std::uint32_t parId, std::int32_t inst, std::int32_t offset, QLabel* label, QComboBox* items);
+    void addChoice(std::uint32_t parId, std::int32_t inst, std::int32_t offset, QLabel* label,
+                   QComboBox* items);
 
     std::size_t size() const { return records.size(); }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStyle>
 
+#include "common/controls.h"
 #include "link/routing.h"
 #include "params/parameter_commands.h"
 #include "params/parameter_payloads.h"
@@ -16,21 +17,13 @@ const QColor kLime(0, 255, 0);
 const QColor kOrange(255, 165, 0);
 const QColor kGray(128, 128, 128);
 
-QLabel* resolveLabel(const std::function<QWidget*(const QString&)>& findControl, const QString& name)
-{
-    auto* label = qobject_cast<QLabel*>(findControl(name));
-    if (!label) {
-        throw std::runtime_error("status panel: label missing: " + name.toStdString());
-    }
-    return label;
-}
-
 /// A background colour, or the label's normal one.
 void setBackground(QLabel* label, const QColor* colour)
 {
     label->setAutoFillBackground(colour != nullptr);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, colour ? *colour : label->style()->standardPalette().color(QPalette::Window));
+    palette.setColor(QPalette::Window,
+                     colour ? *colour : label->style()->standardPalette().color(QPalette::Window));
     label->setPalette(palette);
 }
 
@@ -48,11 +41,13 @@ QString offOnText(std::int32_t value)
 
 }  // namespace
 
-StatusPanel::StatusPanel(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& deviceLink,
-                         params::ParameterCommands& parameterCommands)
+StatusPanel::StatusPanel(const std::function<QWidget*(const QString&)>& findControl,
+                         link::DeviceLink& deviceLink, params::ParameterCommands& parameterCommands)
     : link(deviceLink), commands(parameterCommands)
 {
-    const auto get = [&](const char* name) { return resolveLabel(findControl, QString::fromLatin1(name)); };
+    const auto get = [&](const char* name) {
+        return requireControl<QLabel>(findControl, QString::fromLatin1(name));
+    };
     sensorTypeSource = get("label_PAR_TOBJ_SENS_TYPE1");
     sensorType = get("label_ObjectSensorType1");
     objectTemperatureSource = get("label_PAR_OBJ1_TEMPERATURE");
@@ -69,8 +64,8 @@ StatusPanel::StatusPanel(const std::function<QWidget*(const QString&)>& findCont
     pulse[1] = get("label_PAR_LDD_DIG_PULSE_EN_2");
     for (int channel = 0; channel < 3; ++channel) {
         const QString base = QStringLiteral("label_PAR_LDD_DIG_EN%1").arg(channel + 1);
-        digitalEnable[channel][0] = resolveLabel(findControl, base);
-        digitalEnable[channel][1] = resolveLabel(findControl, base + QStringLiteral("_2"));
+        digitalEnable[channel][0] = requireControl<QLabel>(findControl, base);
+        digitalEnable[channel][1] = requireControl<QLabel>(findControl, base + QStringLiteral("_2"));
     }
 }
 
@@ -113,7 +108,9 @@ void StatusPanel::ServiceSpecialFunctions()
 
     const std::int32_t mode = readOrZero(kModulationMode, 1);
     showPair(modulation[0], modulation[1],
-             mode == 0 ? QStringLiteral("Analog") : mode == 1 ? QStringLiteral("Digital") : QStringLiteral("NA"));
+             mode == 0   ? QStringLiteral("Analog")
+             : mode == 1 ? QStringLiteral("Digital")
+                         : QStringLiteral("NA"));
 
     showPair(pulse[0], pulse[1], offOnText(readOrZero(kPulseEnable, 1)));
 

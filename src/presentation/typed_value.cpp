@@ -23,8 +23,8 @@ double roundQuotient(double quotient, Rounding rounding)
 
 }  // namespace
 
-std::optional<std::uint32_t> typedValueToSend(const QString& text, const params::sParLimits& limits, double factor,
-                                               Rounding rounding, const QLocale& locale)
+std::optional<std::uint32_t> typedValueToSend(const QString& text, const params::sParLimits& limits,
+                                              double factor, Rounding rounding, const QLocale& locale)
 {
     if (limits.isInteger()) {
         const auto number = numfmt::parseRegional(text, locale);
@@ -64,8 +64,8 @@ std::optional<std::uint32_t> typedValueToSend(const QString& text, const params:
     return std::nullopt;
 }
 
-std::optional<bool> typedValueWithinLimits(const QString& text, const params::sParLimits& limits, double factor,
-                                           const QLocale& locale)
+std::optional<bool> typedValueWithinLimits(const QString& text, const params::sParLimits& limits,
+                                           double factor, const QLocale& locale)
 {
     if (limits.isInteger()) {
         const auto number = numfmt::parseRegional(text, locale);
@@ -73,7 +73,8 @@ std::optional<bool> typedValueWithinLimits(const QString& text, const params::sP
             return false;
         }
         const double value = std::trunc(*number / factor);
-        return value >= static_cast<std::int32_t>(limits.min) && value <= static_cast<std::int32_t>(limits.max);
+        return value >= static_cast<std::int32_t>(limits.min) &&
+               value <= static_cast<std::int32_t>(limits.max);
     }
     if (limits.isFloat()) {
         const auto value = numfmt::parseRegionalFloat(text, locale);

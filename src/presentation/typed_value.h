@@ -20,11 +20,12 @@ enum class Rounding {
 /// an integer entry divides by its factor and rounds, a float entry takes the number as it is.
 /// Nothing when the text is not a number, does not fit the type, or the type is not valid
 /// (callers tell the last case apart with `limits.type`).
-std::optional<std::uint32_t> typedValueToSend(const QString& text, const params::sParLimits& limits, double factor,
-                                               Rounding rounding, const QLocale& locale = QLocale());
+std::optional<std::uint32_t> typedValueToSend(const QString& text, const params::sParLimits& limits,
+                                              double factor, Rounding rounding,
+                                              const QLocale& locale = QLocale());
 
 /// Whether typed text lies within the limits (range colouring). Nothing when the type is not valid.
-std::optional<bool> typedValueWithinLimits(const QString& text, const params::sParLimits& limits, double factor,
-                                           const QLocale& locale = QLocale());
+std::optional<bool> typedValueWithinLimits(const QString& text, const params::sParLimits& limits,
+                                           double factor, const QLocale& locale = QLocale());
 
 }  // namespace soltara::presentation

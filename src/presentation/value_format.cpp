@@ -15,8 +15,8 @@ ShownValue formatDeviceValue(std::uint8_t type, std::uint32_t raw, double factor
 {
     if (type == sParLimits::kInteger) {
         const double shown = factor * static_cast<double>(static_cast<std::int32_t>(raw));
-        const QString text =
-            nbDeci < 0 ? numfmt::formatGeneralDouble(shown, locale) : numfmt::formatFixed(shown, nbDeci, locale);
+        const QString text = nbDeci < 0 ? numfmt::formatGeneralDouble(shown, locale)
+                                        : numfmt::formatFixed(shown, nbDeci, locale);
         return {text, text};
     }
     if (type == sParLimits::kFloat) {
@@ -25,7 +25,8 @@ ShownValue formatDeviceValue(std::uint8_t type, std::uint32_t raw, double factor
             return {QStringLiteral("NA"), QString()};
         }
         // A negative factor shows the reciprocal scaled by its size, e.g. a period as a frequency.
-        const double product = factor < 0 ? -factor / static_cast<double>(value) : static_cast<double>(value) * factor;
+        const double product =
+            factor < 0 ? -factor / static_cast<double>(value) : static_cast<double>(value) * factor;
         const auto shown = static_cast<float>(product);
         const QString text = nbDeci < 0 ? numfmt::formatGeneralFloat(shown, locale)
                                         : numfmt::formatFixed(static_cast<double>(shown), nbDeci, locale);

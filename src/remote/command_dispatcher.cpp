@@ -2,10 +2,7 @@
 
 namespace soltara::remote {
 
-void CommandDispatcher::add(const QString& name, Handler handler)
-{
-    handlers[name] = std::move(handler);
-}
+void CommandDispatcher::add(const QString& name, Handler handler) { handlers[name] = std::move(handler); }
 
 void CommandDispatcher::ProcessMessage(const QString& RxMessage)
 {

@@ -7,10 +7,10 @@
 
 namespace soltara::remote {
 
-CommandServer::CommandServer(CommandDispatcher& commands, std::function<LinkStatus()> status, Notifier& messages)
+CommandServer::CommandServer(CommandDispatcher& commands, std::function<LinkStatus()> status,
+                             Notifier& messages)
     : dispatcher(commands), linkStatus(std::move(status)), notifier(messages)
-{
-}
+{}
 
 CommandServer::~CommandServer() = default;
 
@@ -60,7 +60,8 @@ void CommandServer::listen()
         return;
     }
     DuViTCP_Listener = std::make_unique<QTcpServer>();
-    const QString where = QStringLiteral("%1:%2").arg(settings.bindAddress.toString()).arg(settings.DuViTCP_Port);
+    const QString where =
+        QStringLiteral("%1:%2").arg(settings.bindAddress.toString()).arg(settings.DuViTCP_Port);
     if (!DuViTCP_Listener->listen(settings.bindAddress, settings.DuViTCP_Port)) {
         notifier.DebugMsg(QStringLiteral("Remote command interface: cannot listen on %1: %2; retrying")
                               .arg(where, DuViTCP_Listener->errorString()));
@@ -72,9 +73,10 @@ void CommandServer::listen()
                           .arg(settings.bindAddress.toString())
                           .arg(DuViTCP_Listener->serverPort()));
     if (!settings.bindAddress.isLoopback()) {
-        notifier.DebugMsg(QStringLiteral("Warning: the remote command interface is reachable from other hosts "
-                                         "(%1); anyone who can connect can change the device's settings")
-                              .arg(settings.bindAddress.toString()));
+        notifier.DebugMsg(
+            QStringLiteral("Warning: the remote command interface is reachable from other hosts "
+                           "(%1); anyone who can connect can change the device's settings")
+                .arg(settings.bindAddress.toString()));
     }
     Status = 1;
 }

@@ -17,10 +17,7 @@ namespace {
 const QString kPlaceholder = QLatin1String(kLinkStatePlaceholder);
 const QString kUnsupportedField = QStringLiteral("Error Field 1 Parameter not supported");
 
-QString missingField()
-{
-    return QStringLiteral("ERROR Exception: the command needs a file path as field 1");
-}
+QString missingField() { return QStringLiteral("ERROR Exception: the command needs a file path as field 1"); }
 
 }  // namespace
 
@@ -33,7 +30,8 @@ ConfigurationCommands::ConfigurationCommands(CommandDispatcher& commands, const 
       link(deviceLink),
       ini(iniConfiguration),
       walk(bindingWalk),
-      checkBox_ImportExpertSettings(controls.get<QAbstractButton>(QStringLiteral("checkBox_ImportExpertSettings"))),
+      checkBox_ImportExpertSettings(
+          controls.get<QAbstractButton>(QStringLiteral("checkBox_ImportExpertSettings"))),
       button_Reset(controls.get<QAbstractButton>(QStringLiteral("button_Reset")))
 {
     const struct
@@ -51,8 +49,9 @@ ConfigurationCommands::ConfigurationCommands(CommandDispatcher& commands, const 
         {"IsFlashReady", &ConfigurationCommands::TCPIF_IsFlashReady},
     };
     for (const auto& entry : table) {
-        dispatcher.add(QLatin1String(entry.name),
-                       [this, handler = entry.handler](const QStringList& fields) { (this->*handler)(fields); });
+        dispatcher.add(QLatin1String(entry.name), [this, handler = entry.handler](const QStringList& fields) {
+            (this->*handler)(fields);
+        });
     }
 }
 
@@ -114,7 +113,8 @@ void ConfigurationCommands::TCPIF_ResetTEC(const QStringList&)
 
 void ConfigurationCommands::TCPIF_IsConnected(const QStringList&)
 {
-    dispatcher.DuViTCP_AddTxMessage(link.DuViTCP_ResetIsPending ? QStringLiteral("Reset is pending") : kPlaceholder);
+    dispatcher.DuViTCP_AddTxMessage(link.DuViTCP_ResetIsPending ? QStringLiteral("Reset is pending")
+                                                                : kPlaceholder);
 }
 
 void ConfigurationCommands::TCPIF_ExpertImportTMeas(const QStringList& fields)

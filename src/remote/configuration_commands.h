@@ -7,7 +7,7 @@ class QAbstractButton;
 namespace soltara {
 class Controls;
 struct PendingActions;
-}
+}  // namespace soltara
 namespace soltara::link {
 class DeviceLink;
 }

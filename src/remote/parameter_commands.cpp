@@ -99,10 +99,7 @@ const char* lookUp(const char* const (&table)[N][2], const QString& path)
     return nullptr;
 }
 
-QString exception(const QString& what)
-{
-    return QStringLiteral("ERROR Exception: ") + what;
-}
+QString exception(const QString& what) { return QStringLiteral("ERROR Exception: ") + what; }
 
 std::optional<std::uint32_t> unsignedField(const QStringList& fields, int index)
 {
@@ -159,7 +156,8 @@ void ParameterCommands::DuViTCP_SetTextBox(QLineEdit* textBoxVal, const QString&
     textBoxVal->setText(Value);
     walk.PAR_Config(presentation::BindingWalk::Validate);
     const bool outOfRange = textBoxVal->palette().color(QPalette::Base) == kLightRed;
-    dispatcher.DuViTCP_AddTxMessage(outOfRange ? QStringLiteral("Error value out of Range") : QStringLiteral("OK"));
+    dispatcher.DuViTCP_AddTxMessage(outOfRange ? QStringLiteral("Error value out of Range")
+                                               : QStringLiteral("OK"));
 }
 
 void ParameterCommands::DuViTCP_SetComboBox(QComboBox* comboBoxValue, const QString& Value)
@@ -168,8 +166,9 @@ void ParameterCommands::DuViTCP_SetComboBox(QComboBox* comboBoxValue, const QStr
     if (index >= 0) {
         comboBoxValue->setCurrentIndex(index);
     }
-    dispatcher.DuViTCP_AddTxMessage(comboBoxValue->currentText() == Value ? QStringLiteral("OK")
-                                                                          : QStringLiteral("Error value not available"));
+    dispatcher.DuViTCP_AddTxMessage(comboBoxValue->currentText() == Value
+                                        ? QStringLiteral("OK")
+                                        : QStringLiteral("Error value not available"));
 }
 
 void ParameterCommands::TCPIF_GetParameter(const QStringList& fields)
@@ -198,7 +197,8 @@ void ParameterCommands::TCPIF_ReadVexaComParameter(const QStringList& fields)
     const auto id = unsignedField(fields, 1);
     const auto instance = unsignedField(fields, 2);
     if (!id || !instance) {
-        dispatcher.DuViTCP_AddTxMessage(exception(QStringLiteral("parameter id and instance must be numbers")));
+        dispatcher.DuViTCP_AddTxMessage(
+            exception(QStringLiteral("parameter id and instance must be numbers")));
         return;
     }
     DuViTCP_ReadVexaComPar(*id, *instance);

@@ -9,7 +9,7 @@ class QLineEdit;
 namespace soltara {
 class Controls;
 struct PendingActions;
-}
+}  // namespace soltara
 namespace soltara::params {
 class ControlTool;
 }

@@ -5,20 +5,12 @@
 
 #include <QComboBox>
 
+#include "common/controls.h"
 #include "common/notifier.h"
 #include "params/parameter_commands.h"
 
 namespace soltara::sensors {
 namespace {
-
-QComboBox* resolveCombo(const std::function<QWidget*(const QString&)>& findControl, const char* name)
-{
-    auto* combo = qobject_cast<QComboBox*>(findControl(QString::fromLatin1(name)));
-    if (!combo) {
-        throw std::runtime_error(std::string("expert measurement: drop-down missing: ") + name);
-    }
-    return combo;
-}
 
 void refill(QComboBox* combo, const QStringList& items)
 {
@@ -79,10 +71,9 @@ ExpertMeasurement::ExpertMeasurement(const std::function<QWidget*(const QString&
                                      params::ParameterCommands& parameterCommands, Notifier& messages)
     : commands(parameterCommands),
       notifier(messages),
-      currentSource(resolveCombo(findControl, "comboBox_TempMeasCh1_ISource")),
-      currentSource2(resolveCombo(findControl, "comboBox_PAR_TOBJ_IOUT21"))
-{
-}
+      currentSource(requireControl<QComboBox>(findControl, "comboBox_TempMeasCh1_ISource")),
+      currentSource2(requireControl<QComboBox>(findControl, "comboBox_PAR_TOBJ_IOUT21"))
+{}
 
 void ExpertMeasurement::ExpObjectRCurrent_Run()
 {

@@ -49,9 +49,10 @@ TEST(IniDocument, EditsInPlaceAndKeepsEverythingElse)
     document->setValue("SRV_PAR", "label_New", "x");
     document->setValue("Added", "k", "v");
     ASSERT_TRUE(document->save(path));
-    EXPECT_EQ(readAll(path),
-              QByteArray("[SRV_PAR]\r\nlabel_A=0.125\r\nlabel_B=2\r\nlabel_New=x\r\n\r\n[Notes]\r\n; keep me\r\n"
-                         "who=\xe4rger\r\n[Added]\r\nk=v\r\n"));
+    EXPECT_EQ(
+        readAll(path),
+        QByteArray("[SRV_PAR]\r\nlabel_A=0.125\r\nlabel_B=2\r\nlabel_New=x\r\n\r\n[Notes]\r\n; keep me\r\n"
+                   "who=\xe4rger\r\n[Added]\r\nk=v\r\n"));
 }
 
 TEST(IniDocument, NewFileAndFilesWithoutFinalLineEnd)

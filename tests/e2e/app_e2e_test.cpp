@@ -92,7 +92,8 @@ TEST_F(ProgramAgainstDevice, ConnectsOverEthernetAndFillsTheWindow)
     EXPECT_EQ(text("label_status"), "Connected");
     EXPECT_EQ(text("label_uc_Version"), "2.05");
     EXPECT_EQ(text("labelM_PAR_VER_HW_SERNR"), "12345");
-    EXPECT_TRUE(QRegularExpression("^([0-9A-F]{4}-){5}[0-9A-F]{4}$").match(text("label_UniqueId")).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^([0-9A-F]{4}-){5}[0-9A-F]{4}$").match(text("label_UniqueId")).hasMatch());
     EXPECT_NE(text("label_PAR_TEMP1_REGUL_NOM"), "?");
     EXPECT_NE(text("label_TempMeasCh1_ISource"), "ERROR!") << "the variant list names the device's item";
     EXPECT_TRUE(f.get<QPushButton>("button_ExportConfig")->isEnabled());

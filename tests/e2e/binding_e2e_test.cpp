@@ -48,7 +48,8 @@ protected:
 
     BindingWalk makeWalk()
     {
-        return BindingWalk([this](const QString& name) { return controls.find(name); }, link, commands, cache, {});
+        return BindingWalk([this](const QString& name) { return controls.find(name); }, link, commands, cache,
+                           {});
     }
 
     QStringList requests(const QString& command) const
@@ -112,7 +113,7 @@ TEST_F(BindingAgainstDevice, WritesPendingValuesAndStopsAtTheFirstFailure)
     auto modes = device->failureModes();
     modes.errorForRequest = "PS";
     device->setFailureModes(modes);
-    controls.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->setText("1");       // entry 51
+    controls.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->setText("1");        // entry 51
     controls.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->setText("20");  // entry 59
     walk.PAR_Config(BindingWalk::Write);
     EXPECT_EQ(controls.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->text(), "1");
@@ -128,10 +129,12 @@ TEST_F(BindingAgainstDevice, StatusPanelShowsLaserWordsAndStability)
         auto* label = new QLabel(&controls.root);
         label->setObjectName(name);
     }
-    presentation::StatusPanel withStrip([this](const QString& name) {
-        auto* found = controls.find(name);
-        return found ? found : controls.root.findChild<QWidget*>(name);
-    }, link, commands);
+    presentation::StatusPanel withStrip(
+        [this](const QString& name) {
+            auto* found = controls.find(name);
+            return found ? found : controls.root.findChild<QWidget*>(name);
+        },
+        link, commands);
 
     device->setParameterRaw(presentation::StatusPanel::kLaserEnable, 1, 1);
     // The temperature controller on and settled: the object temperature is stable.
@@ -156,7 +159,8 @@ TEST_F(BindingAgainstDevice, StatusPanelShowsLaserWordsAndStability)
     withStrip.ServiceSpecialFunctions();
     EXPECT_EQ(controls.get<QLabel>("label_PAR_LDD_EN_STATUS")->text(), "Off");
     EXPECT_EQ(controls.get<QLabel>("label_PAR_LDD_MODE_2")->text(), "Analog");
-    EXPECT_EQ(bar->palette().color(QPalette::Window), bar->style()->standardPalette().color(QPalette::Window));
+    EXPECT_EQ(bar->palette().color(QPalette::Window),
+              bar->style()->standardPalette().color(QPalette::Window));
 }
 
 TEST(ExpertMeasurementAgainstDevice, VariantFromDeviceTypeAndHardwareVersion)
@@ -167,7 +171,8 @@ TEST(ExpertMeasurementAgainstDevice, VariantFromDeviceTypeAndHardwareVersion)
         int hardware;
         const char* thirdItem;
     };
-    for (const Case& c : {Case{2736, 110, "10uA"}, Case{7029, 299, "50uA"}, Case{7029, 300, "10uA"}, Case{1111, 100, ""}}) {
+    for (const Case& c :
+         {Case{2736, 110, "10uA"}, Case{7029, 299, "50uA"}, Case{7029, 300, "10uA"}, Case{1111, 100, ""}}) {
         sim::DeviceOptions options;
         options.tcpPort = 0;
         options.deviceType = c.type;

@@ -45,7 +45,8 @@ struct Station
         device = std::make_unique<sim::VirtualDevice>(options);
         EXPECT_TRUE(device->start());
         f.form->Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/IP"),
-                            QStringLiteral("127.0.0.1:%1").arg(device->tcpPort()), QStringLiteral("/Unattended")});
+                            QStringLiteral("127.0.0.1:%1").arg(device->tcpPort()),
+                            QStringLiteral("/Unattended")});
         f.form->messagePolicy().standardError = nullptr;
         for (int pass = 0; pass < 100 && !f.form->deviceLink().gbServiceComOK; ++pass) {
             QCoreApplication::processEvents();
@@ -126,13 +127,15 @@ TEST_F(ConfigFiles, ExportKeepsTheRestOfAnExistingFileAndNeverLeavesItHalfWritte
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Station station(sim::DeviceOptions{});
     const QString path = dir.filePath("existing.ini");
-    const QByteArray before = "; kept\r\n[Notes]\r\nwho=service\r\n[SRV_PAR]\r\nlabel_PAR_TEMP1_REGUL_NOM=99\r\n"
-                              "custom=1\r\n";
+    const QByteArray before =
+        "; kept\r\n[Notes]\r\nwho=service\r\n[SRV_PAR]\r\nlabel_PAR_TEMP1_REGUL_NOM=99\r\n"
+        "custom=1\r\n";
     writeAll(path, before);
     ASSERT_TRUE(station.services().exportConfigTo(path));
     const QByteArray after = readAll(path);
-    EXPECT_TRUE(after.startsWith("; kept\r\n[Notes]\r\nwho=service\r\n[SRV_PAR]\r\nlabel_PAR_TEMP1_REGUL_NOM=25\r\n"
-                                 "custom=1\r\nlabel_PAR_OBJ1_TEMPERATURE="))
+    EXPECT_TRUE(
+        after.startsWith("; kept\r\n[Notes]\r\nwho=service\r\n[SRV_PAR]\r\nlabel_PAR_TEMP1_REGUL_NOM=25\r\n"
+                         "custom=1\r\nlabel_PAR_OBJ1_TEMPERATURE="))
         << after.left(200).toStdString();
 
     // The file system refuses the new content half-way: the old file stays as it was.
@@ -156,13 +159,15 @@ TEST_F(ConfigFiles, ImportLeavesEntriesWithoutUsableValuesAlone)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Station station(sim::DeviceOptions{});
     const QString path = dir.filePath("partial.ini");
-    writeAll(path, "[SRV_PAR]\nlabel_PAR_TEMP1_REGUL_NOM=?\nlabel_PAR_TEMP1_REGUL_KP=25.000\n"
-                   "label_PAR_TEC1_MODE=temperature controller\nlabel_PAR_TEMP1_REGUL_TI=1,5\n");
+    writeAll(path,
+             "[SRV_PAR]\nlabel_PAR_TEMP1_REGUL_NOM=?\nlabel_PAR_TEMP1_REGUL_KP=25.000\n"
+             "label_PAR_TEC1_MODE=temperature controller\nlabel_PAR_TEMP1_REGUL_TI=1,5\n");
     station.box("textBox_PAR_TEMP1_REGUL_NOM")->setText("keep");
     ASSERT_TRUE(station.services().importConfigFrom(path));
     EXPECT_EQ(station.box("textBox_PAR_TEMP1_REGUL_NOM")->text(), "keep");
     EXPECT_EQ(station.box("textBox_PAR_TEMP1_REGUL_KP")->text(), "25");
-    EXPECT_EQ(station.combo("comboBox_PAR_TEC1_MODE")->currentIndex(), 0) << "item names match case-sensitively";
+    EXPECT_EQ(station.combo("comboBox_PAR_TEC1_MODE")->currentIndex(), 0)
+        << "item names match case-sensitively";
     EXPECT_TRUE(station.box("textBox_PAR_TEMP1_REGUL_TI")->text().isEmpty());
 
     ASSERT_TRUE(station.services().importConfigFrom(dir.filePath("missing.ini")));
@@ -186,9 +191,16 @@ TEST_F(ConfigFiles, SettingsDumpLinesAreTakenByTheSameFirmwareOnly)
     ASSERT_TRUE(station.services().createSettingsDump(path));
     const QList<QByteArray> lines = readAll(path).split('\n');
     ASSERT_EQ(lines.size(), 4) << "three lines, each ending with CR LF";
-    EXPECT_TRUE(lines[0].startsWith("0002000001" "00000001"));
-    EXPECT_TRUE(lines[1].startsWith("0003006F01" "0001C200")) << "integer quotients are cut";
-    EXPECT_TRUE(lines[2].startsWith("0002001301" "41F40000"));
+    EXPECT_TRUE(
+        lines[0].startsWith("0002000001"
+                            "00000001"));
+    EXPECT_TRUE(
+        lines[1].startsWith("0003006F01"
+                            "0001C200"))
+        << "integer quotients are cut";
+    EXPECT_TRUE(
+        lines[2].startsWith("0002001301"
+                            "41F40000"));
     EXPECT_EQ(station.box("textBox_PAR_UART_BAUDRATE1")->text(), "115200.6") << "pending values stay";
 
     auto send = [&](const QByteArray& line) {

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -65,8 +66,12 @@ protected:
 
     bool passUntil(const std::function<bool()>& done, int passes = 100)
     {
+        // Some passes make no request at all; give the device's own thread time to catch up.
         for (int i = 0; i < passes && !done(); ++i) {
             pass();
+            if (!done()) {
+                QThread::msleep(5);
+            }
         }
         return done();
     }

@@ -130,7 +130,8 @@ TEST(LinkOverEthernet, VersionClasses)
     const Case cases[] = {
         {205, Indicator::Lime, true, true, "Connected"},
         {150, Indicator::Orange, false, true,
-         "The Device Firmware V 1.50 is too old. Please update the Device Firmware by using this Software or use "
+         "The Device Firmware V 1.50 is too old. Please update the Device Firmware by using this Software or "
+         "use "
          "an older Service Software version!"},
         {50, Indicator::Black, false, false,
          "The Device Firmware V 0.50 is too old. Please use an older Service Software version!"},
@@ -151,7 +152,8 @@ TEST(LinkOverEthernet, VersionClasses)
         EXPECT_EQ(program.link->gbServiceComOK, c.service) << c.version;
         EXPECT_EQ(program.link->gbBootloaderComOK, c.bootloader) << c.version;
         EXPECT_EQ(program.window.serviceStarts, c.service ? 1 : 0);
-        EXPECT_TRUE(program.window.versionLabel.isEmpty()) << "the Ethernet link leaves the labels to the table";
+        EXPECT_TRUE(program.window.versionLabel.isEmpty())
+            << "the Ethernet link leaves the labels to the table";
 
         if (c.indicator == Indicator::Black) {
             // The link stays open and asks again in every pass.
@@ -175,7 +177,8 @@ TEST(LinkOverEthernet, WrongIdentificationKeepsConnectionAndRepeats)
     Program program;
     program.useEthernet(device->tcpPort());
     const QString message = QStringLiteral(
-        "The Firmware Identification String is not correct! OTHER DEVICE         | Expected: 6240-RGB SW G01     ");
+        "The Firmware Identification String is not correct! OTHER DEVICE         | Expected: 6240-RGB SW G01 "
+        "    ");
     ASSERT_TRUE(program.passUntil([&] { return program.window.status == message; }));
     program.passUntil([] { return false; }, 3);
     EXPECT_EQ(program.window.statusHistory.count(message), 4);
@@ -416,7 +419,8 @@ TEST_F(PtyDevices, ParameterCommandsReachTheDevice)
     EXPECT_LE(status, 5);
     const auto id = commands.readUniqueId();
     ASSERT_TRUE(id);
-    EXPECT_TRUE(QRegularExpression("^([0-9A-F]{4}-){5}[0-9A-F]{4}$").match(*id).hasMatch()) << id->toStdString();
+    EXPECT_TRUE(QRegularExpression("^([0-9A-F]{4}-){5}[0-9A-F]{4}$").match(*id).hasMatch())
+        << id->toStdString();
     EXPECT_TRUE(commands.readFlashStatus().has_value());
 }
 

@@ -5,12 +5,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QDir>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -165,12 +165,14 @@ TEST_F(RemoteStation, EntersSettingsAndReadsShownValues)
     EXPECT_EQ(f.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->text(), "1>2");
     EXPECT_EQ(ask(">Set Parameter|Operation.CH1 Output Stage.Set Current|\r"), ">OK\r\n");
     EXPECT_EQ(ask(">Set Parameter|No.Such.Path|1\r"), ">Error Parameter not supported\r\n");
-    EXPECT_TRUE(ask(">Set Parameter|Expert.ADS Self Check.CH1 Settings.Set Trigger\r").startsWith(
-        ">ERROR Exception: "));
+    EXPECT_TRUE(ask(">Set Parameter|Expert.ADS Self Check.CH1 Settings.Set Trigger\r")
+                    .startsWith(">ERROR Exception: "));
     EXPECT_EQ(ask(">Set Parameter|Expert.ADS Self Check.CH1 Settings.Set Trigger|x\r"), ">OK\r\n");
 
     const QByteArray uniqueId = ask(">Get Parameter|Monitor.UniqueId\r");
-    EXPECT_TRUE(QRegularExpression("^>([0-9A-F]{4}-){5}[0-9A-F]{4}\r\n$").match(QString::fromLatin1(uniqueId)).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^>([0-9A-F]{4}-){5}[0-9A-F]{4}\r\n$")
+                    .match(QString::fromLatin1(uniqueId))
+                    .hasMatch())
         << uniqueId.toStdString();
     EXPECT_EQ(ask(">Get Parameter|Monitor.Firmware and Hardware Versions.Firmware Version\r"), ">2.05\r\n");
     EXPECT_EQ(ask(">Get Parameter|Nothing\r"), ">Error Parameter not supported\r\n");
@@ -191,8 +193,8 @@ TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolde
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const quint16 port = probe.serverPort();
     probe.close();
-    f.form->Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0"),
-                        QStringLiteral("/Unattended"), QStringLiteral("/IP"),
+    f.form->Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/DuViTCP_Interface"),
+                        QStringLiteral("0"), QStringLiteral("/Unattended"), QStringLiteral("/IP"),
                         QStringLiteral("127.0.0.1:%1").arg(port)});
     f.form->messagePolicy().standardError = nullptr;
     pass();
@@ -231,7 +233,8 @@ TEST_F(RemoteStation, ABusyPortIsRetriedWhileTheCycleGoesOn)
     f.form->messagePolicy().standardError = nullptr;
     pass();
     EXPECT_EQ(server().listeningPort(), 0);
-    EXPECT_TRUE(f.get<QPlainTextEdit>("textBox_debug")->toPlainText().contains("cannot listen on 127.0.0.1:" + port));
+    EXPECT_TRUE(
+        f.get<QPlainTextEdit>("textBox_debug")->toPlainText().contains("cannot listen on 127.0.0.1:" + port));
 
     occupant.close();
     for (int i = 0; i < 30 && server().listeningPort() == 0; ++i) {

@@ -71,12 +71,8 @@ TEST(HexFields, Encoders)
         std::string expected;
     };
     const Case cases[] = {
-        {slHex(-1), "FFFFFFFF"},
-        {slHex(-100), "FFFFFF9C"},
-        {uiHex(0x12345), "2345"},
-        {ulHex(0x00ABCDEF), "00ABCDEF"},
-        {ucHex(0x0F), "0F"},
-        {floatHex(1.0f), "3F800000"},
+        {slHex(-1), "FFFFFFFF"},         {slHex(-100), "FFFFFF9C"}, {uiHex(0x12345), "2345"},
+        {ulHex(0x00ABCDEF), "00ABCDEF"}, {ucHex(0x0F), "0F"},       {floatHex(1.0f), "3F800000"},
         {floatHex(-2.5f), "C0200000"},
     };
     for (const auto& c : cases) {
@@ -187,7 +183,9 @@ TEST(FrameDecoder, ExclamationMarkInsideFrameResynchronises)
 
 TEST(FrameDecoder, LowerCaseDigitsDecode)
 {
-    const std::string body = "!abcdef" "ok";
+    const std::string body =
+        "!abcdef"
+        "ok";
     std::string crc = uiHex(crc16(body));
     for (auto& c : crc) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

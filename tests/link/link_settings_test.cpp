@@ -74,9 +74,10 @@ TEST(FirmwareVersion, ClassesAndMessages)
     // The version is written with a point whatever the user's regional settings.
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(firmwareVersionMessage(150),
-              "The Device Firmware V 1.50 is too old. Please update the Device Firmware by using this Software or "
-              "use an older Service Software version!");
+    EXPECT_EQ(
+        firmwareVersionMessage(150),
+        "The Device Firmware V 1.50 is too old. Please update the Device Firmware by using this Software or "
+        "use an older Service Software version!");
     EXPECT_EQ(firmwareVersionMessage(50),
               "The Device Firmware V 0.50 is too old. Please use an older Service Software version!");
     EXPECT_EQ(firmwareVersionMessage(210),
@@ -109,7 +110,8 @@ TEST(ChangeServiceCommunication, AddressTextsAndArguments)
         window.connection = QString::fromLatin1(c.connection);
         window.host = QString::fromLatin1(c.host);
         DeviceLink link(window, window, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
-        link.FTDI_Connected = link.gbServiceComOK = link.gbBootloaderComOK = link.gbWrongVersionConnected = true;
+        link.FTDI_Connected = link.gbServiceComOK = link.gbBootloaderComOK = link.gbWrongVersionConnected =
+            true;
 
         link.ChangeServiceCommunication();
 
@@ -205,7 +207,8 @@ TEST(UsbLink, EmptyBridgeListAndBusyPorts)
     EXPECT_EQ(link.usb().state(), UsbLink::ScanDevices);
 
     FakeLinkWindow emptyWindow;
-    DeviceLink empty(emptyWindow, emptyWindow, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
+    DeviceLink empty(emptyWindow, emptyWindow, programOptions(),
+                     std::make_unique<FixedPortList>(QStringList{}));
     empty.manageConnection();
     EXPECT_EQ(emptyWindow.status, "No compatible USB device connected");
     EXPECT_EQ(emptyWindow.indicator, Indicator::Red);

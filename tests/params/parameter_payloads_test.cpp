@@ -18,7 +18,9 @@ TEST(ParameterPayloads, Layouts)
         {payload::writeParameter(0x01020047, 1, -1), "PS0102004701FFFFFFFF"},
         {payload::writeParameter(0x01020047, 3, std::bit_cast<std::int32_t>(1.5f)), "PS01020047033FC00000"},
         {payload::readLimits(0x00030091, 2), "?PL0003009102"},
-        {payload::readSeveral({{0x01020047, 1}, {0x0101001A, 2}}), "?PX02010200470101010" "01A02"},
+        {payload::readSeveral({{0x01020047, 1}, {0x0101001A, 2}}),
+         "?PX02010200470101010"
+         "01A02"},
         {payload::readSeveral({}), "?PX00"},
         {payload::deviceStatus(), "?DS"},
         {payload::reset(), "RS"},

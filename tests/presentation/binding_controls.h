@@ -31,7 +31,8 @@ public:
                 add<QLineEdit>(entry.entryControlName());
             } else if (entry.kind == EntryKind::Choice) {
                 auto* combo = add<QComboBox>(entry.entryControlName());
-                combo->addItems({QString(), QStringLiteral("Off"), QStringLiteral("On"), QStringLiteral("Auto")});
+                combo->addItems(
+                    {QString(), QStringLiteral("Off"), QStringLiteral("On"), QStringLiteral("Auto")});
             }
         }
     }

@@ -21,8 +21,8 @@ namespace {
 
 constexpr std::uint32_t kSetCurrent = 0x00020004;  // float, general format
 constexpr std::uint32_t kCurrentLimit = 0x00020008;
-constexpr std::uint32_t kBaudRate = 0x0003006F;    // integer, 0 decimals
-constexpr std::uint32_t kWatchdog = 0x00010067;    // integer, factor 0.1, general format
+constexpr std::uint32_t kBaudRate = 0x0003006F;  // integer, 0 decimals
+constexpr std::uint32_t kWatchdog = 0x00010067;  // integer, factor 0.1, general format
 
 const QColor kLightRed(255, 192, 192);
 
@@ -35,9 +35,9 @@ protected:
           commands(link, cache)
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        cache.PAR_LimitStoreSaveNewLimit(kSetCurrent, 1,
-                                         {sParLimits::kFloat, std::bit_cast<std::uint32_t>(-10.0f),
-                                          std::bit_cast<std::uint32_t>(10.0f)});
+        cache.PAR_LimitStoreSaveNewLimit(
+            kSetCurrent, 1,
+            {sParLimits::kFloat, std::bit_cast<std::uint32_t>(-10.0f), std::bit_cast<std::uint32_t>(10.0f)});
         cache.PAR_LimitStoreSaveNewLimit(kCurrentLimit, 1, {sParLimits::kFloat, 0, 0});
         cache.PAR_LimitStoreSaveNewLimit(kBaudRate, 1, {sParLimits::kInteger, 0, 1000});
         cache.PAR_LimitStoreSaveNewLimit(kWatchdog, 1, {sParLimits::kInteger, 0, 1000});
@@ -137,12 +137,16 @@ TEST_F(BindingWalkTest, IniImportGuards)
     for (const bool guardChecked : {true, false}) {
         std::vector<int> loaded;
         WalkHooks hooks;
-        hooks.loadFromIni = [&](const BindingEntry& entry, QLabel*, QWidget*) { loaded.push_back(entry.number); };
+        hooks.loadFromIni = [&](const BindingEntry& entry, QLabel*, QWidget*) {
+            loaded.push_back(entry.number);
+        };
         hooks.isSerialNumberEqual = [] { return false; };
         controls.get<QCheckBox>("checkBox_ImportExpertSettings")->setChecked(guardChecked);
         auto walk = makeWalk(hooks);
         walk.PAR_Config(BindingWalk::IniImport);
-        const auto has = [&](int number) { return std::find(loaded.begin(), loaded.end(), number) != loaded.end(); };
+        const auto has = [&](int number) {
+            return std::find(loaded.begin(), loaded.end(), number) != loaded.end();
+        };
         EXPECT_EQ(has(90), !guardChecked);
         EXPECT_EQ(has(98), !guardChecked);
         EXPECT_TRUE(has(99));
@@ -158,7 +162,9 @@ TEST_F(BindingWalkTest, MonitorLogAndErrorDescription)
 {
     QStringList columns;
     WalkHooks hooks;
-    hooks.addMonitorValue = [&](const QString& column, const QString& value) { columns << column + "=" + value; };
+    hooks.addMonitorValue = [&](const QString& column, const QString& value) {
+        columns << column + "=" + value;
+    };
     auto walk = makeWalk(hooks);
     label("label_PAR_OBJ1_TEMPERATURE")->setProperty("tag", "23.5");
     walk.PAR_Config(BindingWalk::MonitorLog);

@@ -15,8 +15,8 @@ TEST(ErrorTexts, KnownRangesAndGaps)
     EXPECT_EQ(GetErrorText(187), "LDD DAC SPI readback failed");
     EXPECT_TRUE(GetErrorText(164).contains(QStringLiteral("acknowledge,\u2026)")));
 
-    const int gaps[] = {-1, 13, 19, 34, 35, 38, 49, 54, 59, 62, 99, 111, 119, 124, 129, 135, 136, 145, 149,
-                        154, 159, 166, 169, 174, 177, 179, 188, 100000};
+    const int gaps[] = {-1,  13,  19,  34,  35,  38,  49,  54,  59,  62,  99,  111, 119, 124,
+                        129, 135, 136, 145, 149, 154, 159, 166, 169, 174, 177, 179, 188, 100000};
     for (int number : gaps) {
         EXPECT_EQ(GetErrorText(number), "...") << number;
     }

@@ -63,9 +63,11 @@ TEST(TypedValueToSend, IntegerEntries)
 TEST(TypedValueToSend, FloatEntries)
 {
     const auto limits = floatLimits(-40.0f, 150.0f);
-    EXPECT_EQ(typedValueToSend("25.5", limits, 1000, Rounding::HalfEven, kEnglish), std::bit_cast<std::uint32_t>(25.5f))
+    EXPECT_EQ(typedValueToSend("25.5", limits, 1000, Rounding::HalfEven, kEnglish),
+              std::bit_cast<std::uint32_t>(25.5f))
         << "the factor is not applied to floats";
-    EXPECT_EQ(typedValueToSend("1e3", limits, 1, Rounding::HalfEven, kEnglish), std::bit_cast<std::uint32_t>(150.0f));
+    EXPECT_EQ(typedValueToSend("1e3", limits, 1, Rounding::HalfEven, kEnglish),
+              std::bit_cast<std::uint32_t>(150.0f));
     EXPECT_EQ(typedValueToSend("25,5", limits, 1, Rounding::HalfEven, QLocale(QLocale::German)),
               std::bit_cast<std::uint32_t>(25.5f));
     EXPECT_FALSE(typedValueToSend("1e39", limits, 1, Rounding::HalfEven, kEnglish));

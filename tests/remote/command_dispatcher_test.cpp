@@ -22,7 +22,8 @@ TEST(CommandDispatcher, RepliesInOrderWithPlaceholders)
         seen << fields.join('|');
         dispatcher.DuViTCP_AddTxMessage("OK");
     });
-    dispatcher.add("Is Connected", [&](const QStringList&) { dispatcher.DuViTCP_AddTxMessage(kLinkStatePlaceholder); });
+    dispatcher.add("Is Connected",
+                   [&](const QStringList&) { dispatcher.DuViTCP_AddTxMessage(kLinkStatePlaceholder); });
     dispatcher.add("Quiet", [](const QStringList&) {});
 
     EXPECT_EQ(run(dispatcher, "Is Connected"), ">OK\r\n");

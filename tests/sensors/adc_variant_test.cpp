@@ -13,9 +13,15 @@ TEST(AdcVariant, IdentificationTable)
         AdcVariant variant;
     };
     const Case cases[] = {
-        {4620, 0, AdcVariant::ADS1247A3V}, {5183, 999, AdcVariant::ADS1247A3V}, {8361, 1, AdcVariant::ADS1247A3V},
-        {9474, 1, AdcVariant::ADS1247A3V}, {7029, 299, AdcVariant::ADS1247A5V}, {7029, 300, AdcVariant::ADS1220},
-        {3857, 0, AdcVariant::ADS1220},    {2736, 12, AdcVariant::ADS1220},     {0, 0, AdcVariant::None},
+        {4620, 0, AdcVariant::ADS1247A3V},
+        {5183, 999, AdcVariant::ADS1247A3V},
+        {8361, 1, AdcVariant::ADS1247A3V},
+        {9474, 1, AdcVariant::ADS1247A3V},
+        {7029, 299, AdcVariant::ADS1247A5V},
+        {7029, 300, AdcVariant::ADS1220},
+        {3857, 0, AdcVariant::ADS1220},
+        {2736, 12, AdcVariant::ADS1220},
+        {0, 0, AdcVariant::None},
         {1234, 300, AdcVariant::None},
     };
     for (const auto& c : cases) {
