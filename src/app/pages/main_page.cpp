@@ -51,22 +51,7 @@ QWidget* buildMainPage()
         columns.add(1, channel);
     }
 
-    RowGroup error(QStringLiteral("Error Status"), Headers::None, widths);
-    error.display(QStringLiteral("Error Number [..]"), QStringLiteral("label_CurrentErrorNumber_2"))
-        ->setAccessibleName(QStringLiteral("Error Number"));
-    error.display(QStringLiteral("Error Instance [..]"), QStringLiteral("label_PAR_ERROR_INSTANCE_2"))
-        ->setAccessibleName(QStringLiteral("Error Instance"));
-    error.display(QStringLiteral("Error Parameter [..]"), QStringLiteral("label_PAR_ERROR_PARAMETER_2"))
-        ->setAccessibleName(QStringLiteral("Error Parameter"));
-    auto* description = new QGroupBox(QStringLiteral("Error Description"));
-    auto* descriptionLayout = new QVBoxLayout(description);
-    QLabel* text = makeLabel(QStringLiteral("label_ErrorDescription_2"), QString());
-    text->setWordWrap(true);
-    text->setMinimumHeight(60);
-    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    descriptionLayout->addWidget(text);
-    error.span(description);
-    columns.add(2, error);
+    columns.add(2, makeErrorStatusGroup(QStringLiteral("_2"), widths));
 
     columns.finish();
     return page;

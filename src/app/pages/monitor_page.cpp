@@ -86,22 +86,7 @@ QWidget* buildMonitorPage()
                 QStringLiteral("label_PAR_OUT_CURRENT_SUM"));
     columns.add(2, sum);
 
-    RowGroup error(QStringLiteral("Error Status"), Headers::None, widths);
-    error.display(QStringLiteral("Error Number [..]"), QStringLiteral("label_CurrentErrorNumber"))
-        ->setAccessibleName(QStringLiteral("Error Number"));
-    error.display(QStringLiteral("Error Instance [..]"), QStringLiteral("label_PAR_ERROR_INSTANCE"))
-        ->setAccessibleName(QStringLiteral("Error Instance"));
-    error.display(QStringLiteral("Error Parameter [..]"), QStringLiteral("label_PAR_ERROR_PARAMETER"))
-        ->setAccessibleName(QStringLiteral("Error Parameter"));
-    auto* description = new QGroupBox(QStringLiteral("Error Description"));
-    auto* descriptionLayout = new QVBoxLayout(description);
-    QLabel* text = makeLabel(QStringLiteral("label_ErrorDescription"), QString());
-    text->setWordWrap(true);
-    text->setMinimumHeight(60);
-    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    descriptionLayout->addWidget(text);
-    error.span(description);
-    columns.add(2, error);
+    columns.add(2, makeErrorStatusGroup(QStringLiteral(""), widths));
 
     columns.finish();
     return page;

@@ -214,4 +214,25 @@ void PageColumns::finish()
     }
 }
 
+QGroupBox* makeErrorStatusGroup(const QString& suffix, const Columns& columns)
+{
+    RowGroup error(QStringLiteral("Error Status"), Headers::None, columns);
+    error.display(QStringLiteral("Error Number [..]"), QStringLiteral("label_CurrentErrorNumber") + suffix)
+        ->setAccessibleName(QStringLiteral("Error Number"));
+    error.display(QStringLiteral("Error Instance [..]"), QStringLiteral("label_PAR_ERROR_INSTANCE") + suffix)
+        ->setAccessibleName(QStringLiteral("Error Instance"));
+    error
+        .display(QStringLiteral("Error Parameter [..]"), QStringLiteral("label_PAR_ERROR_PARAMETER") + suffix)
+        ->setAccessibleName(QStringLiteral("Error Parameter"));
+    auto* description = new QGroupBox(QStringLiteral("Error Description"));
+    auto* descriptionLayout = new QVBoxLayout(description);
+    QLabel* text = makeLabel(QStringLiteral("label_ErrorDescription") + suffix, QString());
+    text->setWordWrap(true);
+    text->setMinimumHeight(60);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    descriptionLayout->addWidget(text);
+    error.span(description);
+    return error.box();
+}
+
 }  // namespace soltara::pages

@@ -85,6 +85,10 @@ private:
     int row_ = 0;
 };
 
+/// The "Error Status" group (number, instance, parameter, description) that "Main" and "Monitor"
+/// both show; `suffix` tells the two sets of labels apart ("" or "_2").
+QGroupBox* makeErrorStatusGroup(const QString& suffix, const Columns& columns);
+
 /// A page laid out in columns of group boxes, each column topped and left open at the bottom.
 class PageColumns
 {
