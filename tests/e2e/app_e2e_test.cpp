@@ -10,43 +10,22 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "../app/test_support.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
+#include "program_fixture.h"
 #include "sim/virtual_device.h"
 
 namespace soltara {
 namespace {
 
-class ProgramAgainstDevice : public ::testing::Test
+class ProgramAgainstDevice : public test::ProgramFixture
 {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
-
-    std::unique_ptr<sim::VirtualDevice> startDevice(sim::DeviceOptions options)
-    {
-        options.initMs = 0;
-        auto device = std::make_unique<sim::VirtualDevice>(options);
-        QString error;
-        EXPECT_TRUE(device->start(&error)) << error.toStdString();
-        return device;
-    }
-
-    void load(QStringList arguments)
-    {
-        arguments.prepend(QStringLiteral("/opt/soltara/soltara-service"));
-        arguments << QStringLiteral("/Unattended") << QStringLiteral("/NoUSBDelay");
-        f.form->Form1_Load(arguments);
-        f.form->messagePolicy().standardError = nullptr;
-    }
-
     /// Runs service passes until `done`; every status text shown after a pass is kept.
     bool passUntil(const std::function<bool()>& done, int passes = 100)
     {
         for (int i = 0; i < passes && !done(); ++i) {
-            QCoreApplication::processEvents();
-            f.form->serviceCycle().CommunicationManagement();
+            pass();
             statuses << text("label_status");
         }
         return done();
@@ -68,9 +47,6 @@ protected:
     }
 
     QColor indicator() const { return f.get<QFrame>("panel_connect")->palette().color(QPalette::Window); }
-    bool serviceRuns() const { return f.form->deviceLink().gbServiceComOK; }
-
-    test::FormFixture f;
     QStringList statuses;
 };
 

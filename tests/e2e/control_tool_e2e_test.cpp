@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,11 +13,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include "../app/test_support.h"
 #include "app/device_services.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
+#include "program_fixture.h"
 #include "sim/virtual_device.h"
 
 namespace soltara {
@@ -29,21 +29,9 @@ using Lines = std::vector<std::string>;
 constexpr std::uint16_t kGenericInteger = 1000;  // the virtual device's integer, -100..100
 constexpr std::uint16_t kGenericFloat = 1001;    // and its float, -100..100, start value 1.0
 
-class ToolAgainstDevice : public ::testing::Test
+class ToolAgainstDevice : public test::ProgramFixture
 {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
-
-    std::unique_ptr<sim::VirtualDevice> startDevice(sim::DeviceOptions options)
-    {
-        options.initMs = 0;
-        auto device = std::make_unique<sim::VirtualDevice>(options);
-        QString error;
-        EXPECT_TRUE(device->start(&error)) << error.toStdString();
-        return device;
-    }
-
     /// Starts the device on loopback TCP and connects the window to it.
     std::unique_ptr<sim::VirtualDevice> connectOverEthernet()
     {
@@ -56,14 +44,6 @@ protected:
         return device;
     }
 
-    void load(QStringList arguments)
-    {
-        arguments.prepend(QStringLiteral("/opt/soltara/soltara-service"));
-        arguments << QStringLiteral("/Unattended") << QStringLiteral("/NoUSBDelay");
-        f.form->Form1_Load(arguments);
-        f.form->messagePolicy().standardError = nullptr;
-    }
-
     bool passUntil(const std::function<bool()>& done, int passes = 100)
     {
         // Some passes make no request at all; give the device's own thread time to catch up.
@@ -74,12 +54,6 @@ protected:
             }
         }
         return done();
-    }
-
-    void pass()
-    {
-        QCoreApplication::processEvents();
-        f.form->serviceCycle().CommunicationManagement();
     }
 
     /// Fills the tool's three text boxes.
@@ -104,7 +78,6 @@ protected:
     }
 
     QString debugText() const { return f.get<QPlainTextEdit>("textBox_debug")->toPlainText(); }
-    bool serviceRuns() const { return f.form->deviceLink().gbServiceComOK; }
 
     /// Requests of one kind that reached the device as control frames ("#") and as service frames ("%").
     static qsizetype controlRequests(const sim::VirtualDevice& device, const QString& command)
@@ -120,7 +93,6 @@ protected:
             .size();
     }
 
-    test::FormFixture f;
     int seenLines = 0;
 };
 
