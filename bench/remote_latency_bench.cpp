@@ -20,7 +20,7 @@
 #include "sim/virtual_device.h"
 
 using namespace soltara;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -50,28 +50,29 @@ int main(int argc, char** argv)
     }
 
     Form1Settings settings;
-    settings.passPhraseFile = dir.filePath(QStringLiteral("soltara-service.conf"));
+    settings.settingsFile = dir.filePath(QStringLiteral("soltara-service.conf"));
     settings.passPhraseIterations = 64;
-    Form1 form(settings);
+    settings.serialPorts = std::make_unique<link::FixedPortList>(QStringList{});
+    Form1 form(std::move(settings));
     form.Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/IP"),
                      QStringLiteral("127.0.0.1:%1").arg(device.tcpPort()),
                      QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0"),
                      QStringLiteral("/Unattended")});
     form.messagePolicy().standardError = nullptr;
 
-    std::vector<Clock::time_point> passEnds;
+    std::vector<SteadyClock::time_point> passEnds;
     auto& tasks = form.serviceCycle().tasks;
     const auto serve = tasks.DuViTCP_Run;
     tasks.DuViTCP_Run = [&] {
         serve();
-        passEnds.push_back(Clock::now());
+        passEnds.push_back(SteadyClock::now());
     };
 
     // Let the real timer drive the cycle until the device is connected and the server listens.
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    const auto deadline = SteadyClock::now() + std::chrono::seconds(20);
     while (
         (!form.deviceLink().gbServiceComOK || form.deviceServices().commandServer().listeningPort() == 0) &&
-        Clock::now() < deadline) {
+        SteadyClock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     const quint16 port = form.deviceServices().commandServer().listeningPort();
@@ -87,14 +88,15 @@ int main(int argc, char** argv)
         socket.connectToHost(QStringLiteral("127.0.0.1"), port);
         if (socket.waitForConnected(3000)) {
             for (int i = 0; i < kRequests; ++i) {
-                const auto start = Clock::now();
+                const auto start = SteadyClock::now();
                 socket.write(">Get Parameter|Monitor.CH1 Temperature Measurement.Object Temperature\r");
                 socket.flush();
                 QByteArray reply;
                 while (!reply.endsWith("\r\n") && socket.waitForReadyRead(5000)) {
                     reply += socket.readAll();
                 }
-                latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                latencies.push_back(
+                    std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count());
             }
         }
         done = true;

@@ -15,7 +15,7 @@
 #include "sim/virtual_device.h"
 
 using namespace soltara;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -52,9 +52,9 @@ template <typename Work>
 void report(const char* what, sim::VirtualDevice& device, Work&& work)
 {
     device.clearRequestLog();
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     work();
-    const double measured = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double measured = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
     const double limit = wireLimitMs(device.requestLog());
     std::printf("%-34s %8.1f ms   wire limit %8.1f ms   ratio %.2f (target <= 1.30)\n", what, measured, limit,
                 measured / limit);
@@ -81,9 +81,10 @@ int main(int argc, char** argv)
     }
 
     Form1Settings settings;
-    settings.passPhraseFile = dir.filePath(QStringLiteral("soltara-service.conf"));
+    settings.settingsFile = dir.filePath(QStringLiteral("soltara-service.conf"));
     settings.passPhraseIterations = 64;
-    Form1 form(settings);
+    settings.serialPorts = std::make_unique<link::FixedPortList>(QStringList{});
+    Form1 form(std::move(settings));
     form.Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/IP"),
                      QStringLiteral("127.0.0.1:%1").arg(device.tcpPort()), QStringLiteral("/Unattended")});
     form.messagePolicy().standardError = nullptr;
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    auto& walk = form.deviceServices().bindingWalk();
+    auto& walk = form.deviceServices().parameters().walk();
     report("connection start-up (149 + 4 req.)", device, [&] {
         walk.PAR_Config(presentation::BindingWalk::Limits);
         walk.PAR_Config(presentation::BindingWalk::Read);

@@ -1,101 +1,79 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QString>
 
 #include "app/link_window_adapter.h"
-#include "config/ini_configuration.h"
-#include "config/settings_dump.h"
+#include "config/configuration_module.h"
+#include "feature/command_dispatcher.h"
+#include "feature/parameter_module.h"
 #include "link/routing.h"
-#include "params/address_setting.h"
-#include "params/control_tool.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
-#include "presentation/binding_walk.h"
-#include "presentation/status_panel.h"
-#include "remote/command_dispatcher.h"
 #include "remote/command_server.h"
-#include "remote/configuration_commands.h"
-#include "remote/parameter_commands.h"
-#include "sensors/adc_variant.h"
+#include "sensors/sensor_module.h"
 
+class QSettings;
 class QTimer;
-class QWidget;
 
 namespace soltara::sim {
 class VirtualDevice;
 }
+namespace soltara::link {
+class SerialPortList;
+}
 
 namespace soltara {
 
+class Clock;
 class Controls;
 class Notifier;
 struct PendingActions;
-struct ServiceTasks;
-struct StartupHooks;
 class StateDisplay;
 
-/// Everything that talks to the device, built on the window's controls: the link, the parameter
-/// commands and limits, the binding walk, the status panel and the measurement variant. It fills
-/// the service cycle's tasks and the start-up hooks; the window only owns it.
+/// Builds what talks to the device on the window's controls: the link, the parameter commands and
+/// the remote command registry that every feature shares (the module context), then the feature
+/// modules on it, and installs the modules' tasks and hooks. The window only owns it.
 class DeviceServices
 {
 public:
-    DeviceServices(const Controls& controls, Notifier& notifier, PendingActions& actions);
+    /// `serialPorts` replaces the search for USB bridges (tests hand in an empty list).
+    DeviceServices(const Controls& controls, Notifier& notifier, PendingActions& actions, Clock& clock,
+                   QSettings& settings, std::unique_ptr<link::SerialPortList> serialPorts);
     ~DeviceServices();
 
-    /// Connects the link to the service timer and the window title, and fills the task slots.
-    void install(QWidget& window, QTimer& timer_com, ServiceTasks& tasks, StartupHooks& hooks,
+    /// Connects the link to the service timer and the window title, and has every module fill its
+    /// task and hook slots; the caller checks afterwards that none stayed empty.
+    void install(QTimer& timer_com, feature::ServiceTasks& tasks, feature::StartupHooks& hooks,
                  StateDisplay& stateDisplay, std::function<void()> changeSoftwareTitle);
-
-    /// The handlers of "Import Config", "Export Config" and "Create File": a file dialog, then the file.
-    void ImportIniConfig(QWidget* dialogParent);
-    void ExportIniConfig(QWidget* dialogParent);
-    void CreateFile_vexapar(QWidget* dialogParent);
-
-    /// The same without a dialog (tests, remote commands); each reports its own failure.
-    bool importConfigFrom(const QString& path);
-    bool exportConfigTo(const QString& path);
-    bool createSettingsDump(const QString& path);
 
     /// Settings from the command line, applied before the first connection.
     void applyOptions(const link::LinkOptions& options);
     void configureRemote(const remote::CommandServer::Settings& settings);
-    remote::CommandServer& commandServer() { return server; }
 
     /// Starts the built-in virtual device on a free loopback port; returns "127.0.0.1:port", or an
     /// empty text (and `error`) when it could not start.
     QString startVirtualDevice(QString* error);
 
     link::DeviceLink& deviceLink() { return link; }
-    params::LimitCache& limitCache() { return limits; }
-    presentation::BindingWalk& bindingWalk() { return walk; }
-    config::IniConfiguration& iniConfiguration() { return ini; }
-    params::ControlTool& parameterTool() { return controlTool; }
+    feature::CommandDispatcher& commandDispatcher() { return dispatcher; }
+    remote::CommandServer& commandServer() { return server; }
+    feature::ParameterModule& parameters() { return parameterModule; }
+    config::ConfigurationModule& configuration() { return configurationModule; }
+    sensors::SensorModule& sensors() { return sensorModule; }
 
 private:
-    void initialiseServiceSteps();
-    void GetFlashStatus();
-    void UpdateUniqueId();
-
-    const Controls& controls;
-    PendingActions& actions;
     LinkWindowAdapter linkWindow;
     link::DeviceLink link;
     params::LimitCache limits;
     params::ParameterCommands commands;
-    presentation::StatusPanel statusPanel;
-    presentation::BindingWalk walk;
-    sensors::ExpertMeasurement expertMeasurement;
-    params::ControlTool controlTool;
-    params::AddressSetting addressSetting;
-    config::IniConfiguration ini;
-    config::SettingsDump dump;
-    Notifier& notifier;
-    remote::CommandDispatcher dispatcher;
-    remote::ConfigurationCommands remoteConfiguration;
-    remote::ParameterCommands remoteParameters;
+    feature::CommandDispatcher dispatcher;
+    feature::ModuleContext context;
+    feature::ParameterModule parameterModule;
+    sensors::SensorModule sensorModule;
+    config::ConfigurationModule configurationModule;
     remote::CommandServer server;
     std::unique_ptr<sim::VirtualDevice> virtualDevice;
 };

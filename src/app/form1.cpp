@@ -28,7 +28,9 @@ namespace soltara {
 Form1::Form1(Form1Settings settings, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      passPhrases_(settings.passPhraseFile, settings.passPhraseIterations),
+      clock_(std::move(settings.clock)),
+      userSettings_(std::make_unique<QSettings>(settings.settingsFile, QSettings::IniFormat)),
+      passPhrases_(settings.settingsFile, settings.passPhraseIterations),
       timerResolution_(std::move(settings.timerPlatform))
 {
     setWindowTitle(QStringLiteral("SOLTARA Software"));
@@ -44,16 +46,19 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
     messagePolicy_ = std::make_unique<MessagePolicy>(
         this, controls_.get<QPlainTextEdit>(QStringLiteral("textBox_debug")),
         controls_.get<QCheckBox>(QStringLiteral("checkBox_EnableDebugOutput")));
-    deviceServices_ = std::make_unique<DeviceServices>(controls_, *this, actions_);
+    deviceServices_ = std::make_unique<DeviceServices>(controls_, *this, actions_, *clock_, *userSettings_,
+                                                       std::move(settings.serialPorts));
     serviceCycle_ = std::make_unique<ServiceCycle>(actions_, deviceLink(), controls_, *this);
     accessLevels_ = std::make_unique<AccessLevels>(controls_, passPhrases_);
     stateDisplay_ = std::make_unique<StateDisplay>(
         controls_.get<QLabel>(QStringLiteral("label_DriverStatus")), deviceLink());
-    deviceServices_->install(*this, serviceCycle_->timer_com, serviceCycle_->tasks, hooks, *stateDisplay_,
+    deviceServices_->install(serviceCycle_->timer_com, serviceCycle_->tasks, hooks, *stateDisplay_,
                              [this] { ChangeSoftwareTitle(); });
+    serviceCycle_->tasks.SetStateInfo = [this] { stateDisplay_->SetStateInfo(); };
+    serviceCycle_->tasks.requireComplete();
+    hooks.requireComplete();
 
     connectFlagHandlers(controls_, actions_, this);
-    serviceCycle_->tasks.SetStateInfo = [this] { stateDisplay_->SetStateInfo(); };
     connect(controls_.get<QPushButton>(QStringLiteral("button_SetDeviceAddressForServiceCom")),
             &QPushButton::clicked, this, &Form1::ChangeServiceCommunication);
 
@@ -125,9 +130,7 @@ void Form1::Form1_Load(const QStringList& arguments)
         hooks.ChartInit();
     }
     controls_.get<QComboBox>(QStringLiteral("comboBox_FastChartNrOfPoints"))->setCurrentIndex(0);
-    if (hooks.PAR_LimitStoreInitialize) {
-        hooks.PAR_LimitStoreInitialize();
-    }
+    hooks.PAR_LimitStoreInitialize();
     qCDebug(lcApp) << "started" << arguments;
 }
 
@@ -188,16 +191,7 @@ void Form1::applyCommandLine()
     }
 }
 
-void Form1::ChangeServiceCommunication()
-{
-    if (hooks.ChangeServiceCommunication) {
-        hooks.ChangeServiceCommunication();
-        return;
-    }
-    serviceCycle_->timer_com.setInterval(500);
-    serviceCycle_->timer_com.start();
-    ChangeSoftwareTitle();
-}
+void Form1::ChangeServiceCommunication() { hooks.ChangeServiceCommunication(); }
 
 void Form1::ChangeSoftwareTitle()
 {
@@ -210,9 +204,7 @@ void Form1::ChangeSoftwareTitle()
 void Form1::Form1_FormClosing()
 {
     timerResolution_.release();
-    if (hooks.CloseUsbDevice) {
-        hooks.CloseUsbDevice();
-    }
+    hooks.CloseUsbDevice();
 }
 
 void Form1::closeEvent(QCloseEvent* event)

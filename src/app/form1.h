@@ -5,14 +5,18 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QSettings>
 
 #include "app/options.h"
 #include "app/pass_phrases.h"
 #include "app/timer_resolution.h"
+#include "common/clock.h"
 #include "common/controls.h"
 #include "common/notifier.h"
 #include "common/pending_actions.h"
+#include "feature/service_tasks.h"
 #include "link/routing.h"
+#include "link/usb_link.h"
 
 namespace soltara {
 
@@ -22,25 +26,17 @@ class MessagePolicy;
 class ServiceCycle;
 class StateDisplay;
 
-/// Start-up and closing steps that belong to later subsystems; an empty slot is skipped.
-struct StartupHooks
-{
-    std::function<void()> BootloaderPresetHexFile;
-    /// Applies the communication settings: reads address and transport from the controls, resets the
-    /// link, runs timer_com at 500 ms and composes the title. Without a link the window does the last two.
-    std::function<void()> ChangeServiceCommunication;
-    std::function<void()> ChartInit;
-    std::function<void()> PAR_LimitStoreInitialize;
-    /// Closing: reset and close an open USB device.
-    std::function<void()> CloseUsbDevice;
-};
-
-/// Where the window keeps what outlives it, and the system it runs on.
+/// Where the window keeps what outlives it, and the system it runs on. Tests replace the parts
+/// that reach outside: the settings file, time, the timer resolution and the serial ports.
 struct Form1Settings
 {
-    QString passPhraseFile = PassPhrases::defaultSettingsFile();
+    /// The user's settings file: the pass phrases and the features' settings.
+    QString settingsFile = PassPhrases::defaultSettingsFile();
     int passPhraseIterations = PassPhrases::kDefaultIterations;
     TimerResolution::Platform timerPlatform = TimerResolution::systemPlatform();
+    std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+    /// Replaces the search for USB bridges; null searches the system's serial ports.
+    std::unique_ptr<link::SerialPortList> serialPorts;
 };
 
 /// The main window. It builds the pages, owns the program-wide state objects and wires the parts
@@ -83,7 +79,7 @@ public:
     MessagePolicy& messagePolicy() { return *messagePolicy_; }
     TimerResolution& timerResolution() { return timerResolution_; }
 
-    StartupHooks hooks;
+    feature::StartupHooks hooks;
 
     /// The title as the layout set it; the title composition appends to it.
     QString ServiceSWName;
@@ -97,6 +93,8 @@ private:
     void applyCommandLine();
 
     Options options_;
+    std::shared_ptr<Clock> clock_;
+    std::unique_ptr<QSettings> userSettings_;
     PendingActions actions_;
     Controls controls_;
     PassPhrases passPhrases_;

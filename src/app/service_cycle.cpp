@@ -7,15 +7,13 @@
 namespace soltara {
 namespace {
 
+/// Runs a task; a slot left empty belongs to a feature that has not landed yet.
 void run(const std::function<void()>& task)
 {
     if (task) {
         task();
     }
 }
-
-/// Runs a Control action; a missing action has nothing to fail.
-bool runFailed(const std::function<bool()>& action) { return action ? action() : false; }
 
 }  // namespace
 
@@ -25,10 +23,10 @@ ServiceCycle::ServiceCycle(PendingActions& actions, link::DeviceLink& link, cons
       actions_(actions),
       link_(link),
       notifier_(notifier),
-      button_ReadConfig_(controls.get<QPushButton>(QStringLiteral("button_ReadConfig"))),
-      button_WriteConfig_(controls.get<QPushButton>(QStringLiteral("button_WriteConfig"))),
-      button_Send_vexapar_String_(controls.get<QPushButton>(QStringLiteral("button_Send_vexapar_String"))),
-      checkBox_DisableSericeCom_(controls.get<QCheckBox>(QStringLiteral("checkBox_DisableSericeCom")))
+      button_ReadConfig_(controls.get<QPushButton>("button_ReadConfig")),
+      button_WriteConfig_(controls.get<QPushButton>("button_WriteConfig")),
+      button_Send_vexapar_String_(controls.get<QPushButton>("button_Send_vexapar_String")),
+      checkBox_DisableSericeCom_(controls.get<QCheckBox>("checkBox_DisableSericeCom"))
 {
     timer_com.setObjectName(QStringLiteral("timer_com"));
     timer_com.setInterval(100);
@@ -63,9 +61,7 @@ void ServiceCycle::CommunicationManagement()
     button_WriteConfig_->setEnabled(service);
     button_Send_vexapar_String_->setEnabled(service);
 
-    if (tasks.PAR_Config) {
-        tasks.PAR_Config(8);
-    }
+    tasks.PAR_Config(presentation::BindingWalk::Validate);
 
     // Each test reads the flags afresh: a task that meets a communication error clears them.
     if (link_.gbServiceComOK || link_.gbBootloaderComOK) {
@@ -77,9 +73,7 @@ void ServiceCycle::CommunicationManagement()
         }
         if (link_.gbServiceComOK) {
             if (!checkBox_DisableSericeCom_->isChecked()) {
-                if (tasks.PAR_Config) {
-                    tasks.PAR_Config(4);
-                }
+                tasks.PAR_Config(presentation::BindingWalk::Poll);
                 ServiceEvents();
                 run(tasks.ServiceSpecialFunctions);
                 run(tasks.AutoTune_Run);
@@ -106,19 +100,15 @@ void ServiceCycle::CommunicationManagement()
 void ServiceCycle::ServiceEvents()
 {
     if (PendingActions::take(actions_.gbButton_ReadConfig_Clicked)) {
-        if (tasks.PAR_Config) {
-            tasks.PAR_Config(0);
-        }
+        tasks.PAR_Config(presentation::BindingWalk::Read);
         if (!link_.gbServiceComOK) {
             notifier_.showMessage(QStringLiteral("Error"), QStringLiteral("Read Configuration Error"),
                                   MessageIcon::Error);
         }
     }
     if (PendingActions::take(actions_.gbButton_WriteConfig_Clicked)) {
-        if (tasks.PAR_Config) {
-            tasks.PAR_Config(2);
-            tasks.PAR_Config(1);
-        }
+        tasks.PAR_Config(presentation::BindingWalk::Nothing);
+        tasks.PAR_Config(presentation::BindingWalk::Write);
         if (!link_.gbServiceComOK) {
             notifier_.showMessage(QStringLiteral("Error"), QStringLiteral("Write Configuration Error"),
                                   MessageIcon::Error);
@@ -132,17 +122,17 @@ void ServiceCycle::ControlEvents()
     const struct
     {
         bool PendingActions::*flag;
-        std::function<bool()> ServiceTasks::*action;
+        std::function<bool()> feature::ServiceTasks::*action;
     } order[] = {
-        {&PendingActions::gbButton_ReadParameter, &ServiceTasks::Control_ReadParameter},
-        {&PendingActions::gbButton_SetAsFloatParameter, &ServiceTasks::Control_SetAsFloatParameter},
-        {&PendingActions::gbButton_SetAsintParameter, &ServiceTasks::Control_SetAsintParameter},
-        {&PendingActions::gbButton_SendReset, &ServiceTasks::Control_SendReset},
-        {&PendingActions::gbButton_ReadLimit, &ServiceTasks::Control_ReadLimit},
-        {&PendingActions::bgButton_vexapar_File_String, &ServiceTasks::Send_vexapar_FileString},
+        {&PendingActions::gbButton_ReadParameter, &feature::ServiceTasks::Control_ReadParameter},
+        {&PendingActions::gbButton_SetAsFloatParameter, &feature::ServiceTasks::Control_SetAsFloatParameter},
+        {&PendingActions::gbButton_SetAsintParameter, &feature::ServiceTasks::Control_SetAsintParameter},
+        {&PendingActions::gbButton_SendReset, &feature::ServiceTasks::Control_SendReset},
+        {&PendingActions::gbButton_ReadLimit, &feature::ServiceTasks::Control_ReadLimit},
+        {&PendingActions::bgButton_vexapar_File_String, &feature::ServiceTasks::Send_vexapar_FileString},
     };
     for (const auto& step : order) {
-        if (PendingActions::take(actions_.*step.flag) && runFailed(tasks.*step.action)) {
+        if (PendingActions::take(actions_.*step.flag) && (tasks.*step.action)()) {
             // The actions still pending run in a later pass.
             return;
         }

@@ -9,44 +9,13 @@
 #include "common/controls.h"
 #include "common/notifier.h"
 #include "common/pending_actions.h"
+#include "feature/service_tasks.h"
 #include "link/routing.h"
 
 class QCheckBox;
 class QPushButton;
 
 namespace soltara {
-
-/// The device tasks of the service cycle, each in its fixed place of a pass. The subsystems fill the
-/// slots; an empty slot is a task that does not exist yet and is skipped. Control actions return true
-/// when they failed.
-struct ServiceTasks
-{
-    std::function<void()> FTDI_ComManagement;
-    std::function<void()> ETH_ComManagement;
-    std::function<void(int iMode)> PAR_Config;
-    std::function<void()> BootloaderRun;
-    std::function<void()> CommSetTimeoutShort;
-    std::function<void()> ResetTheDevice;
-    std::function<void()> ServiceSpecialFunctions;
-    std::function<void()> AutoTune_Run;
-    std::function<void()> LUT_Run;
-    std::function<void()> GetFlashStatus;
-    std::function<void()> FastGraph_Run;
-    std::function<bool()> Control_ReadParameter;
-    std::function<bool()> Control_SetAsFloatParameter;
-    std::function<bool()> Control_SetAsintParameter;
-    std::function<bool()> Control_SendReset;
-    std::function<bool()> Control_ReadLimit;
-    std::function<bool()> Send_vexapar_FileString;
-    std::function<void()> Debug_WriteMonitorDataToFile;
-    std::function<void()> DSO_Run;
-    std::function<void()> SetStateInfo;
-    std::function<void()> DuViTCP_Run;
-
-    // The two timers beside the cycle; they never touch the device.
-    std::function<void()> GraphFunctions_Run;
-    std::function<void()> CSV_SaveMonitorData_Run;
-};
 
 /// The periodic pass that carries all device traffic. Buttons and remote commands only raise flags in
 /// PendingActions; a pass consumes them in a fixed task order. The timer is off for the whole pass,
@@ -59,7 +28,7 @@ public:
     ServiceCycle(PendingActions& actions, link::DeviceLink& link, const Controls& controls,
                  Notifier& notifier, QObject* parent = nullptr);
 
-    ServiceTasks tasks;
+    feature::ServiceTasks tasks;
 
     /// The timer that starts a pass: off and 100 ms at construction, 500 ms once settings are applied.
     QTimer timer_com;

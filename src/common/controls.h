@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -52,6 +51,12 @@ public:
         return typed;
     }
 
+    template <class T>
+    T* get(const char* name) const
+    {
+        return get<T>(QString::fromLatin1(name));
+    }
+
     /// All controls in the order they were added.
     const std::vector<QWidget*>& all() const { return ordered_; }
 
@@ -59,25 +64,5 @@ private:
     QHash<QString, QWidget*> byName_;
     std::vector<QWidget*> ordered_;
 };
-
-/// Looks a control up by name: the window's registry, or a test's stand-in for it.
-using ControlLookup = std::function<QWidget*(const QString&)>;
-
-/// The control of that name as a T; throws ControlError when it is missing or of another kind.
-template <class T>
-T* requireControl(const ControlLookup& findControl, const QString& name)
-{
-    auto* typed = qobject_cast<T*>(findControl(name));
-    if (typed == nullptr) {
-        throw ControlError("control missing or of another kind: " + name.toStdString());
-    }
-    return typed;
-}
-
-template <class T>
-T* requireControl(const ControlLookup& findControl, const char* name)
-{
-    return requireControl<T>(findControl, QString::fromLatin1(name));
-}
 
 }  // namespace soltara

@@ -20,13 +20,12 @@ const QString kSendCaption = QStringLiteral("Send vexapar String");
 
 }  // namespace
 
-SettingsDump::SettingsDump(const std::function<QWidget*(const QString&)>& findControl,
-                           link::DeviceLink& deviceLink, Notifier& messages)
+SettingsDump::SettingsDump(const Controls& controls, link::DeviceLink& deviceLink, Notifier& messages)
     : link(deviceLink),
       notifier(messages),
-      versionLabel(requireControl<QLabel>(findControl, "label_uc_Version")),
-      buildLabel(requireControl<QLabel>(findControl, "label_uc_BuildNumber")),
-      lineBox(requireControl<QLineEdit>(findControl, "textBox_Send_vexapar_FileString"))
+      versionLabel(controls.get<QLabel>("label_uc_Version")),
+      buildLabel(controls.get<QLabel>("label_uc_BuildNumber")),
+      lineBox(controls.get<QLineEdit>("textBox_Send_vexapar_FileString"))
 {}
 
 std::uint32_t SettingsDump::CalcDownloadSettingsCRC(std::uint32_t ParID, std::uint8_t Inst,

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "common/controls.h"
+
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -29,8 +31,7 @@ class SettingsDump
 public:
     static constexpr int kMaxLineLength = 80;
 
-    SettingsDump(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& link,
-                 Notifier& notifier);
+    SettingsDump(const Controls& controls, link::DeviceLink& link, Notifier& notifier);
 
     /// Builds the dump from the pending values (`PAR_Config(2)`, `PAR_Config(10)`) and writes it to
     /// `path`, replacing an existing file. False (and `error`) when the file cannot be written.

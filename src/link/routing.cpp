@@ -31,7 +31,8 @@ DeviceLink::DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions optio
       linkNotifier(notifier),
       linkOptions(std::move(options)),
       communicationSequenceNumber(SequenceNumber::randomStart()),
-      usbLink(std::make_unique<UsbLink>(*this, std::move(serialPorts))),
+      usbLink(std::make_unique<UsbLink>(*this,
+                                        serialPorts ? std::move(serialPorts) : defaultPortList(linkOptions))),
       ethLink(std::make_unique<EthLink>(*this))
 {}
 

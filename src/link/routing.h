@@ -38,6 +38,7 @@ class DeviceLink
 {
 public:
     DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions options);
+    /// `serialPorts` replaces the search for USB bridges; null keeps the search.
     DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions options,
                std::unique_ptr<SerialPortList> serialPorts);
     ~DeviceLink();

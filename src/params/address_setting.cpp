@@ -21,16 +21,16 @@ constexpr std::uint32_t kMaxByte = 255;
 
 }  // namespace
 
-AddressSetting::AddressSetting(const std::function<QWidget*(const QString&)>& findControl,
-                               link::DeviceLink& deviceLink, PendingActions& pending, Notifier& userNotifier)
+AddressSetting::AddressSetting(const Controls& controls, link::DeviceLink& deviceLink,
+                               PendingActions& pending, Notifier& userNotifier)
     : link(deviceLink),
       actions(pending),
       notifier(userNotifier),
-      textBox_SetAddress_DevType(requireControl<QLineEdit>(findControl, "textBox_SetAddress_DevType")),
-      textBox_SetAddress_SN(requireControl<QLineEdit>(findControl, "textBox_SetAddress_SN")),
-      textBox_SetAddress_Option(requireControl<QLineEdit>(findControl, "textBox_SetAddress_Option")),
-      textBox_SetAddress_NewAddress(requireControl<QLineEdit>(findControl, "textBox_SetAddress_NewAddress")),
-      button_SetAddress_Set(requireControl<QPushButton>(findControl, "button_SetAddress_Set"))
+      textBox_SetAddress_DevType(controls.get<QLineEdit>("textBox_SetAddress_DevType")),
+      textBox_SetAddress_SN(controls.get<QLineEdit>("textBox_SetAddress_SN")),
+      textBox_SetAddress_Option(controls.get<QLineEdit>("textBox_SetAddress_Option")),
+      textBox_SetAddress_NewAddress(controls.get<QLineEdit>("textBox_SetAddress_NewAddress")),
+      button_SetAddress_Set(controls.get<QPushButton>("button_SetAddress_Set"))
 {}
 
 void AddressSetting::SetAddressFeature()

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "common/controls.h"
+
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -26,8 +28,8 @@ class AddressSetting
 {
 public:
     /// Resolves the controls by name; throws when one is missing or of another kind.
-    AddressSetting(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& link,
-                   PendingActions& actions, Notifier& notifier);
+    AddressSetting(const Controls& controls, link::DeviceLink& link, PendingActions& actions,
+                   Notifier& notifier);
 
     /// One pass of the address-setting state: enables the fields and sends a requested package.
     void SetAddressFeature();

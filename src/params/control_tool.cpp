@@ -56,13 +56,12 @@ QString limitsLine(const sParLimits& limits)
     return QStringLiteral("Unknown Type");
 }
 
-ControlTool::ControlTool(const std::function<QWidget*(const QString&)>& findControl,
-                         link::DeviceLink& deviceLink)
+ControlTool::ControlTool(const Controls& controls, link::DeviceLink& deviceLink)
     : link(deviceLink),
-      textBox_PramID(requireControl<QLineEdit>(findControl, "textBox_PramID")),
-      textBox_ParInst(requireControl<QLineEdit>(findControl, "textBox_ParInst")),
-      textBox_ParValue(requireControl<QLineEdit>(findControl, "textBox_ParValue")),
-      listBox_QueryResult(requireControl<QListWidget>(findControl, "listBox_QueryResult"))
+      textBox_PramID(controls.get<QLineEdit>("textBox_PramID")),
+      textBox_ParInst(controls.get<QLineEdit>("textBox_ParInst")),
+      textBox_ParValue(controls.get<QLineEdit>("textBox_ParValue")),
+      listBox_QueryResult(controls.get<QListWidget>("listBox_QueryResult"))
 {}
 
 bool ControlTool::Control_ReadParameter()

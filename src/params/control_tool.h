@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "common/controls.h"
 #include "params/parameter_payloads.h"
 
 class QLineEdit;
@@ -31,7 +32,7 @@ class ControlTool
 {
 public:
     /// Resolves the tool's controls by name; throws when one is missing or of another kind.
-    ControlTool(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& link);
+    ControlTool(const Controls& controls, link::DeviceLink& link);
 
     bool Control_ReadParameter();
     bool Control_SetAsFloatParameter();

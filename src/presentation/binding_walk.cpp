@@ -37,28 +37,39 @@ constexpr int kLastNeverImported = 177;
 
 }  // namespace
 
-BindingWalk::BindingWalk(const std::function<QWidget*(const QString&)>& findControl,
-                         link::DeviceLink& deviceLink, params::ParameterCommands& parameterCommands,
-                         params::LimitCache& limitCache, WalkHooks walkHooks)
+std::vector<SlotState> WalkHooks::slotStates() const
+{
+    using H = WalkHooks;
+    return {
+        slotState<&H::loadFromIni>(*this, "loadFromIni", true),
+        slotState<&H::saveToIni>(*this, "saveToIni", true),
+        slotState<&H::isSerialNumberEqual>(*this, "isSerialNumberEqual", true),
+        slotState<&H::addMonitorValue>(*this, "addMonitorValue", false),
+        slotState<&H::addDumpValue>(*this, "addDumpValue", true),
+        slotState<&H::afterWalk>(*this, "afterWalk", true),
+    };
+}
+
+BindingWalk::BindingWalk(const Controls& controls, link::DeviceLink& deviceLink,
+                         params::ParameterCommands& parameterCommands, params::LimitCache& limitCache,
+                         WalkHooks walkHooks)
     : link(deviceLink),
       commands(parameterCommands),
       limits(limitCache),
       bulk(deviceLink, limitCache),
       hooks(std::move(walkHooks)),
-      statusLabel(requireControl<QLabel>(findControl, QStringLiteral("label_status"))),
-      errorNumberLabel(requireControl<QLabel>(findControl, QStringLiteral("label_CurrentErrorNumber"))),
-      errorDescription(requireControl<QLabel>(findControl, QStringLiteral("label_ErrorDescription"))),
-      errorDescription2(requireControl<QLabel>(findControl, QStringLiteral("label_ErrorDescription_2"))),
-      importExpertSettings(
-          requireControl<QAbstractButton>(findControl, QStringLiteral("checkBox_ImportExpertSettings")))
+      statusLabel(controls.get<QLabel>(QStringLiteral("label_status"))),
+      errorNumberLabel(controls.get<QLabel>(QStringLiteral("label_CurrentErrorNumber"))),
+      errorDescription(controls.get<QLabel>(QStringLiteral("label_ErrorDescription"))),
+      errorDescription2(controls.get<QLabel>(QStringLiteral("label_ErrorDescription_2"))),
+      importExpertSettings(controls.get<QAbstractButton>(QStringLiteral("checkBox_ImportExpertSettings")))
 {
     for (const auto& entry : bindingTable()) {
-        Bound bound{&entry, requireControl<QLabel>(findControl, QString::fromLatin1(entry.labelName)),
-                    nullptr, nullptr};
+        Bound bound{&entry, controls.get<QLabel>(QString::fromLatin1(entry.labelName)), nullptr, nullptr};
         if (entry.kind == EntryKind::Value) {
-            bound.textBox = requireControl<QLineEdit>(findControl, entry.entryControlName());
+            bound.textBox = controls.get<QLineEdit>(entry.entryControlName());
         } else if (entry.kind == EntryKind::Choice) {
-            bound.comboBox = requireControl<QComboBox>(findControl, entry.entryControlName());
+            bound.comboBox = controls.get<QComboBox>(entry.entryControlName());
         }
         entries.push_back(bound);
     }

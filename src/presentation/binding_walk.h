@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QString>
 
+#include "common/controls.h"
+#include "common/required_slots.h"
 #include "presentation/binding_table.h"
 #include "presentation/bulk_read.h"
 
@@ -26,8 +28,9 @@ class ParameterCommands;
 
 namespace soltara::presentation {
 
-/// What the walk hands to the configuration files, the monitor log and the settings dump.
-/// Empty functions do nothing.
+/// What the walk hands to the configuration files, the monitor log and the settings dump. The
+/// features that own those fill them; an empty function does nothing, and requireComplete names the
+/// ones whose feature exists but left them empty.
 struct WalkHooks
 {
     /// Mode 5: load the entry control from the INI file.
@@ -42,6 +45,9 @@ struct WalkHooks
     std::function<void(std::uint32_t ParID, std::uint8_t Inst, std::uint32_t value)> addDumpValue;
     /// The closing step of every walk: the pending self-check trigger.
     std::function<void()> afterWalk;
+
+    std::vector<SlotState> slotStates() const;
+    void requireComplete() const { requireFilled("binding walk hook", slotStates()); }
 };
 
 /// Walks the binding table and applies one mode to every entry: read the configuration (0),
@@ -64,10 +70,14 @@ public:
     };
 
     /// Resolves every entry's controls by name; throws when one is missing or of another kind.
-    BindingWalk(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& link,
-                params::ParameterCommands& commands, params::LimitCache& limits, WalkHooks hooks);
+    BindingWalk(const Controls& controls, link::DeviceLink& link, params::ParameterCommands& commands,
+                params::LimitCache& limits, WalkHooks hooks = {});
 
     void PAR_Config(int iMode);
+    void PAR_Config(Mode mode) { PAR_Config(static_cast<int>(mode)); }
+
+    /// The hooks, for the features that fill them after the walk is built.
+    WalkHooks& walkHooks() { return hooks; }
 
     /// The label of a table entry (by value-label name), or nullptr.
     QLabel* label(const QString& name) const;

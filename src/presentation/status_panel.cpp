@@ -41,13 +41,11 @@ QString offOnText(std::int32_t value)
 
 }  // namespace
 
-StatusPanel::StatusPanel(const std::function<QWidget*(const QString&)>& findControl,
-                         link::DeviceLink& deviceLink, params::ParameterCommands& parameterCommands)
+StatusPanel::StatusPanel(const Controls& controls, link::DeviceLink& deviceLink,
+                         params::ParameterCommands& parameterCommands)
     : link(deviceLink), commands(parameterCommands)
 {
-    const auto get = [&](const char* name) {
-        return requireControl<QLabel>(findControl, QString::fromLatin1(name));
-    };
+    const auto get = [&](const char* name) { return controls.get<QLabel>(QString::fromLatin1(name)); };
     sensorTypeSource = get("label_PAR_TOBJ_SENS_TYPE1");
     sensorType = get("label_ObjectSensorType1");
     objectTemperatureSource = get("label_PAR_OBJ1_TEMPERATURE");
@@ -64,8 +62,8 @@ StatusPanel::StatusPanel(const std::function<QWidget*(const QString&)>& findCont
     pulse[1] = get("label_PAR_LDD_DIG_PULSE_EN_2");
     for (int channel = 0; channel < 3; ++channel) {
         const QString base = QStringLiteral("label_PAR_LDD_DIG_EN%1").arg(channel + 1);
-        digitalEnable[channel][0] = requireControl<QLabel>(findControl, base);
-        digitalEnable[channel][1] = requireControl<QLabel>(findControl, base + QStringLiteral("_2"));
+        digitalEnable[channel][0] = controls.get<QLabel>(base);
+        digitalEnable[channel][1] = controls.get<QLabel>(base + QStringLiteral("_2"));
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "common/controls.h"
+
 class QLabel;
 class QWidget;
 
@@ -30,8 +32,7 @@ public:
     static constexpr std::uint16_t kSelfCheckTrigger = 6051;
 
     /// Resolves the panel's controls by name; throws when one is missing.
-    StatusPanel(const std::function<QWidget*(const QString&)>& findControl, link::DeviceLink& link,
-                params::ParameterCommands& commands);
+    StatusPanel(const Controls& controls, link::DeviceLink& link, params::ParameterCommands& commands);
 
     void ServiceSpecialFunctions();
 

@@ -7,8 +7,8 @@
 
 namespace soltara::remote {
 
-CommandServer::CommandServer(CommandDispatcher& commands, std::function<LinkStatus()> status,
-                             Notifier& messages)
+CommandServer::CommandServer(feature::CommandDispatcher& commands,
+                             std::function<feature::LinkStatus()> status, Notifier& messages)
     : dispatcher(commands), linkStatus(std::move(status)), notifier(messages)
 {}
 

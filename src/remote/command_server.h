@@ -5,7 +5,7 @@
 
 #include <QHostAddress>
 
-#include "remote/command_dispatcher.h"
+#include "feature/command_dispatcher.h"
 #include "remote/request_assembler.h"
 
 class QTcpServer;
@@ -36,7 +36,8 @@ public:
         QHostAddress bindAddress = QHostAddress(QHostAddress::LocalHost);
     };
 
-    CommandServer(CommandDispatcher& dispatcher, std::function<LinkStatus()> linkStatus, Notifier& notifier);
+    CommandServer(feature::CommandDispatcher& dispatcher, std::function<feature::LinkStatus()> linkStatus,
+                  Notifier& notifier);
     ~CommandServer();
 
     void configure(const Settings& settings);
@@ -53,8 +54,8 @@ private:
     void reply();
     void dropConnection(const QString& why);
 
-    CommandDispatcher& dispatcher;
-    std::function<LinkStatus()> linkStatus;
+    feature::CommandDispatcher& dispatcher;
+    std::function<feature::LinkStatus()> linkStatus;
     Notifier& notifier;
     Settings settings;
     int Status = 0;

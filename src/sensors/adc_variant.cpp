@@ -67,12 +67,12 @@ QStringList currentSource2Items(AdcVariant variant)
     return {};
 }
 
-ExpertMeasurement::ExpertMeasurement(const std::function<QWidget*(const QString&)>& findControl,
-                                     params::ParameterCommands& parameterCommands, Notifier& messages)
+ExpertMeasurement::ExpertMeasurement(const Controls& controls, params::ParameterCommands& parameterCommands,
+                                     Notifier& messages)
     : commands(parameterCommands),
       notifier(messages),
-      currentSource(requireControl<QComboBox>(findControl, "comboBox_TempMeasCh1_ISource")),
-      currentSource2(requireControl<QComboBox>(findControl, "comboBox_PAR_TOBJ_IOUT21"))
+      currentSource(controls.get<QComboBox>("comboBox_TempMeasCh1_ISource")),
+      currentSource2(controls.get<QComboBox>("comboBox_PAR_TOBJ_IOUT21"))
 {}
 
 void ExpertMeasurement::ExpObjectRCurrent_Run()

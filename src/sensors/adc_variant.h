@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include "common/controls.h"
+
 class QComboBox;
 class QWidget;
 
@@ -34,8 +36,7 @@ public:
     static constexpr std::uint32_t kDeviceTypeValue = 100;
     static constexpr std::uint32_t kHardwareVersionValue = 101;
 
-    ExpertMeasurement(const std::function<QWidget*(const QString&)>& findControl,
-                      params::ParameterCommands& commands, Notifier& notifier);
+    ExpertMeasurement(const Controls& controls, params::ParameterCommands& commands, Notifier& notifier);
 
     void ExpObjectRCurrent_Run();
     void ExpObjectRCurrent_FillDropdown();

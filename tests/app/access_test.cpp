@@ -12,12 +12,12 @@
 #include "app/access_levels.h"
 #include "app/service_cycle.h"
 #include "app/state_display.h"
-#include "test_support.h"
+#include "support/program_fixture.h"
 
 namespace soltara {
 namespace {
 
-QStringList shownPages(const test::FormFixture& f)
+QStringList shownPages(const test::Program& f)
 {
     QStringList captions;
     auto* tabs = f.get<QTabWidget>("tabControl1");
@@ -54,7 +54,7 @@ protected:
     }
     bool channelLabelsShown() const { return !f.get<QLabel>("label_Bar_ActCurrent1")->isHidden(); }
 
-    test::FormFixture f;
+    test::Program f;
 };
 
 TEST_F(Login, LevelsShowTheirPagesInTheDesignedOrder)
@@ -184,7 +184,7 @@ TEST(StateDisplayTest, CodesShowTheirTextAndColour)
         {7, "Unknow", QColor(0, 0, 0)},         {254, "Unknow", QColor(0, 0, 0)},
         {255, "", QColor(128, 128, 128)},
     };
-    test::FormFixture f;
+    test::Program f;
     auto* label = f.get<QLabel>("label_DriverStatus");
     for (const Case& c : cases) {
         f.form->stateDisplay().show(c.code);
@@ -197,7 +197,7 @@ TEST(StateDisplayTest, CodesShowTheirTextAndColour)
 
 TEST(StateDisplayTest, FollowsTheLinkAndKeepsTheLastStateOnAFailedQuery)
 {
-    test::FormFixture f;
+    test::Program f;
     auto* label = f.get<QLabel>("label_DriverStatus");
     StateDisplay& display = f.form->stateDisplay();
     int queries = 0;

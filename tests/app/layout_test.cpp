@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/control_listing.h"
-#include "test_support.h"
+#include "support/program_fixture.h"
 
 namespace soltara {
 namespace {
@@ -476,7 +476,7 @@ std::vector<Expected> designedLayout()
 
 TEST(Layout, EveryControlIsBuiltAsDesigned)
 {
-    test::FormFixture fixture;
+    test::Program fixture;
     const std::vector<Expected> expected = designedLayout();
     std::set<QString> names;
     for (const Expected& row : expected) {
@@ -500,7 +500,7 @@ TEST(Layout, EveryControlIsBuiltAsDesigned)
 
 TEST(Layout, DropDownsAreFixedListsAndPasswordIsMasked)
 {
-    test::FormFixture fixture;
+    test::Program fixture;
     for (const QWidget* widget : fixture.form->controls().all()) {
         if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
             EXPECT_FALSE(combo->isEditable()) << combo->objectName().toStdString();
@@ -517,7 +517,7 @@ TEST(Layout, DropDownsAreFixedListsAndPasswordIsMasked)
 
 TEST(Layout, MonitoredValuesCarryTheirHistoryColumnNames)
 {
-    test::FormFixture fixture;
+    test::Program fixture;
     const std::pair<const char*, const char*> named[] = {
         {"label_PAR_OBJ1_TEMPERATURE", "CH 1 Object Temperature"},
         {"label_TargetObjectTemp1", "CH 1 Target Object Temperature"},
@@ -543,7 +543,7 @@ TEST(Layout, MonitoredValuesCarryTheirHistoryColumnNames)
 
 TEST(Layout, ChartsHaveTwoStackedAreasWithTitledAxes)
 {
-    test::FormFixture fixture;
+    test::Program fixture;
     for (const auto& [name, time] :
          {std::pair{"chart1", "Time [hh:mm]"}, std::pair{"chart2", "[mm:ss.fff]"}}) {
         SCOPED_TRACE(name);
@@ -564,7 +564,7 @@ TEST(Layout, ChartsHaveTwoStackedAreasWithTitledAxes)
 
 TEST(Layout, WindowIsFixedCentredTitledAndScrollsOnSmallScreens)
 {
-    test::FormFixture fixture;
+    test::Program fixture;
     Form1& form = *fixture.form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("SOLTARA Software"));
     EXPECT_FALSE(form.windowIcon().isNull());

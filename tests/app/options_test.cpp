@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "support/program_fixture.h"
 
 #include "app/options.h"
 

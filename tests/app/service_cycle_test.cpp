@@ -7,7 +7,7 @@
 
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
-#include "test_support.h"
+#include "support/program_fixture.h"
 
 namespace soltara {
 namespace {
@@ -19,11 +19,13 @@ protected:
     {
         f.form->Form1_Load({QStringLiteral("p"), QStringLiteral("/Unattended")});
         f.form->messagePolicy().standardError = nullptr;
-        ServiceTasks& t = cycle().tasks;
+        feature::ServiceTasks& t = cycle().tasks;
         auto record = [this](const char* name) { return [this, name] { log << QLatin1String(name); }; };
         t.FTDI_ComManagement = record("FTDI");
         t.ETH_ComManagement = record("ETH");
-        t.PAR_Config = [this](int mode) { log << QStringLiteral("PAR%1").arg(mode); };
+        t.PAR_Config = [this](presentation::BindingWalk::Mode mode) {
+            log << QStringLiteral("PAR%1").arg(mode);
+        };
         t.BootloaderRun = record("Bootloader");
         t.CommSetTimeoutShort = record("Short");
         t.ResetTheDevice = record("Reset");
@@ -63,7 +65,7 @@ protected:
 
     static QStringList words(const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); }
 
-    test::FormFixture f;
+    test::Program f;
     QStringList log;
     QStringList failing;
 };
@@ -149,7 +151,7 @@ TEST_F(Cycle, WriteRunsModeTwoThenOne)
 TEST_F(Cycle, LinkLostDuringReadOrWriteIsReported)
 {
     link().gbServiceComOK = true;
-    cycle().tasks.PAR_Config = [this](int mode) {
+    cycle().tasks.PAR_Config = [this](presentation::BindingWalk::Mode mode) {
         if (mode == 0 || mode == 1) {
             link().gbServiceComOK = false;
         }

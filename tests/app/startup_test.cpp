@@ -12,7 +12,7 @@
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
 #include "app/window_title.h"
-#include "test_support.h"
+#include "support/program_fixture.h"
 
 namespace soltara {
 namespace {
@@ -28,7 +28,7 @@ QStringList argv(std::initializer_list<const char*> args)
 
 TEST(Startup, NoArgumentsGiveTheDefaults)
 {
-    test::FormFixture f;
+    test::Program f;
     EXPECT_FALSE(f.form->serviceCycle().timer_com.isActive());
     EXPECT_EQ(f.form->serviceCycle().timer_com.interval(), 100);
     f.form->Form1_Load(argv({}));
@@ -59,7 +59,7 @@ TEST(Startup, NoArgumentsGiveTheDefaults)
 
 TEST(Startup, CommandLineFillsTheControlsBeforeTheSettingsAreApplied)
 {
-    test::FormFixture f;
+    test::Program f;
     QStringList seen;
     f.form->hooks.BootloaderPresetHexFile = [&] { seen << QStringLiteral("hex"); };
     f.form->hooks.ChangeServiceCommunication = [&] {
@@ -90,14 +90,14 @@ TEST(Startup, CommandLineFillsTheControlsBeforeTheSettingsAreApplied)
 TEST(Startup, BrokenCommandLinesNeverStopStartUp)
 {
     {
-        test::FormFixture f;
+        test::Program f;
         f.form->Form1_Load(argv({"/IP"}));
         EXPECT_EQ(f.get<QComboBox>("comboBox_ServiceSoftware_Connection")->currentText(),
                   QStringLiteral("USB"));
         EXPECT_EQ(f.get<QLineEdit>("textBox_Ethernet_IP")->text(), QString());
     }
     {
-        test::FormFixture f;
+        test::Program f;
         f.form->Form1_Load(argv({"/IP", "/DevAddr", "5"}));
         EXPECT_EQ(f.get<QComboBox>("comboBox_ServiceSoftware_Connection")->currentText(),
                   QStringLiteral("Ethernet"));
@@ -137,21 +137,18 @@ TEST(TimerResolutionTest, RequestsTheClampedMinimumAndReleasesIt)
 
 TEST(Startup, ClosingReleasesResolutionAndDevice)
 {
-    QTemporaryDir dir;
     std::vector<std::uint32_t> ended;
-    Form1Settings settings;
-    settings.passPhraseFile = dir.filePath(QStringLiteral("s.conf"));
-    settings.passPhraseIterations = 16;
-    settings.timerPlatform = {[] {
-                                  return std::optional<TimerCaps>(TimerCaps{5, 1000000});
-                              },
-                              [](std::uint32_t) {}, [&](std::uint32_t ms) { ended.push_back(ms); }};
-    Form1 form(std::move(settings));
+    test::Program f(16, [&](Form1Settings& settings) {
+        settings.timerPlatform = {[] {
+                                      return std::optional<TimerCaps>(TimerCaps{5, 1000000});
+                                  },
+                                  [](std::uint32_t) {}, [&](std::uint32_t ms) { ended.push_back(ms); }};
+    });
     int closedUsb = 0;
-    form.hooks.CloseUsbDevice = [&] { ++closedUsb; };
-    form.Form1_Load({QStringLiteral("p")});
-    EXPECT_EQ(form.timerResolution().gucTimerRes, 5u);
-    EXPECT_TRUE(form.close());
+    f.form->hooks.CloseUsbDevice = [&] { ++closedUsb; };
+    f.form->Form1_Load({QStringLiteral("p")});
+    EXPECT_EQ(f.form->timerResolution().gucTimerRes, 5u);
+    EXPECT_TRUE(f.form->close());
     EXPECT_EQ(ended, std::vector<std::uint32_t>{5});
     EXPECT_EQ(closedUsb, 1);
 }
@@ -171,7 +168,7 @@ TEST(Title, ShowsVersionTransportHostAndAddress)
 
 TEST(Title, WindowComposesFromLinkAndLabels)
 {
-    test::FormFixture f;
+    test::Program f;
     f.form->Form1_Load(argv({}));
     f.form->deviceLink().ConETH = true;
     f.form->deviceLink().ServiceSWAddress = 12;
@@ -184,7 +181,7 @@ TEST(Title, WindowComposesFromLinkAndLabels)
 
 TEST(Messages, UnattendedMessagesBecomeDebugAndErrorLines)
 {
-    test::FormFixture f;
+    test::Program f;
     f.form->Form1_Load(argv({"/Unattended"}));
     QStringList stderrLines;
     f.form->messagePolicy().standardError = [&](const QString& line) { stderrLines << line; };
@@ -201,7 +198,7 @@ TEST(Messages, UnattendedMessagesBecomeDebugAndErrorLines)
 
 TEST(Messages, DebugOutputFollowsItsCheckBoxAndKeepsTheNewestLines)
 {
-    test::FormFixture f;
+    test::Program f;
     auto* debug = f.get<QPlainTextEdit>("textBox_debug");
     f.get<QCheckBox>("checkBox_EnableDebugOutput")->setChecked(false);
     f.form->DebugMsg(QStringLiteral("hidden"));

@@ -12,8 +12,8 @@
 
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
-#include "program_fixture.h"
 #include "sim/virtual_device.h"
+#include "support/program_fixture.h"
 
 namespace soltara {
 namespace {

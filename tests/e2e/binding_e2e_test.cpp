@@ -46,11 +46,7 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    BindingWalk makeWalk()
-    {
-        return BindingWalk([this](const QString& name) { return controls.find(name); }, link, commands, cache,
-                           {});
-    }
+    BindingWalk makeWalk() { return BindingWalk(controls, link, commands, cache); }
 
     QStringList requests(const QString& command) const
     {
@@ -126,15 +122,9 @@ TEST_F(BindingAgainstDevice, StatusPanelShowsLaserWordsAndStability)
 {
     for (const char* name : {"label_ObjectSensorType1", "label_Bar_ObjectTemp1", "label_Bar_ActCurrent1",
                              "label_Bar_ActVoltage1"}) {
-        auto* label = new QLabel(&controls.root);
-        label->setObjectName(name);
+        controls.add<QLabel>(QLatin1String(name));
     }
-    presentation::StatusPanel withStrip(
-        [this](const QString& name) {
-            auto* found = controls.find(name);
-            return found ? found : controls.root.findChild<QWidget*>(name);
-        },
-        link, commands);
+    presentation::StatusPanel withStrip(controls, link, commands);
 
     device->setParameterRaw(presentation::StatusPanel::kLaserEnable, 1, 1);
     // The temperature controller on and settled: the object temperature is stable.
@@ -194,8 +184,7 @@ TEST(ExpertMeasurementAgainstDevice, VariantFromDeviceTypeAndHardwareVersion)
         presentation::testing::BindingControls controls;
         auto* currentSource = controls.get<QComboBox>("comboBox_TempMeasCh1_ISource");
         currentSource->setEnabled(false);
-        sensors::ExpertMeasurement expert([&](const QString& name) { return controls.find(name); }, commands,
-                                          window);
+        sensors::ExpertMeasurement expert(controls, commands, window);
         expert.ExpObjectRCurrent_Run();
         EXPECT_TRUE(currentSource->isEnabled());
         EXPECT_EQ(currentSource->itemText(2), c.thirdItem) << c.type;

@@ -16,12 +16,12 @@
 
 #include <sys/resource.h>
 
-#include "../app/test_support.h"
 #include "../support/test_files.h"
 #include "app/device_services.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
 #include "sim/virtual_device.h"
+#include "support/program_fixture.h"
 
 namespace soltara {
 namespace {
@@ -38,31 +38,20 @@ constexpr std::uint32_t kSerialNumber = 0x02010001;       // never imported
 /// One program run connected to one virtual device.
 struct Station
 {
-    explicit Station(sim::DeviceOptions options)
+    explicit Station(sim::DeviceOptions options) : device(test::startTcpDevice(std::move(options)))
     {
-        options.tcpPort = 0;
-        options.initMs = 0;
-        device = std::make_unique<sim::VirtualDevice>(options);
-        EXPECT_TRUE(device->start());
-        f.form->Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/IP"),
-                            QStringLiteral("127.0.0.1:%1").arg(device->tcpPort()),
-                            QStringLiteral("/Unattended")});
-        f.form->messagePolicy().standardError = nullptr;
-        for (int pass = 0; pass < 100 && !f.form->deviceLink().gbServiceComOK; ++pass) {
-            QCoreApplication::processEvents();
-            f.form->serviceCycle().CommunicationManagement();
-        }
-        EXPECT_TRUE(f.form->deviceLink().gbServiceComOK);
+        f.startUnattended({QStringLiteral("/IP"), test::hostOf(*device)});
+        EXPECT_TRUE(f.passUntilConnected());
     }
 
-    void pass() { f.form->serviceCycle().CommunicationManagement(); }
-    DeviceServices& services() { return f.form->deviceServices(); }
-    QString debug() const { return f.get<QPlainTextEdit>("textBox_debug")->toPlainText(); }
+    void pass() { f.pass(); }
+    config::ConfigurationModule& services() { return f.form->deviceServices().configuration(); }
+    QString debug() const { return f.debugText(); }
     QLineEdit* box(const char* name) const { return f.get<QLineEdit>(name); }
     QComboBox* combo(const char* name) const { return f.get<QComboBox>(name); }
 
     std::unique_ptr<sim::VirtualDevice> device;
-    test::FormFixture f;
+    test::Program f;
 };
 
 class ConfigFiles : public ::testing::Test

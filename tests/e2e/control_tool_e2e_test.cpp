@@ -18,8 +18,8 @@
 #include "app/device_services.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
-#include "program_fixture.h"
 #include "sim/virtual_device.h"
+#include "support/program_fixture.h"
 
 namespace soltara {
 namespace {
@@ -148,7 +148,7 @@ TEST_F(ToolAgainstDevice, ReadsWritesAndInspectsParametersWithControlRequests)
 TEST_F(ToolAgainstDevice, ReadsTheDescriptionForTheRemoteSide)
 {
     auto device = connectOverEthernet();
-    auto& tool = f.form->deviceServices().parameterTool();
+    auto& tool = f.form->deviceServices().parameters().parameterTool();
     std::string answer = "old";
     ASSERT_FALSE(tool.Control_ReadMetaData(kGenericFloat, 1, answer, 39));
     ASSERT_EQ(answer.size(), 39u);

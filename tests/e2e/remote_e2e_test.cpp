@@ -15,36 +15,27 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-#include "../app/test_support.h"
 #include "app/device_services.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
 #include "sim/virtual_device.h"
+#include "support/program_fixture.h"
 
 namespace soltara {
 namespace {
 
-class RemoteStation : public ::testing::Test
+class RemoteStation : public test::ProgramFixture
 {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
-
     /// Starts the program with the remote interface on a free port, optionally with a device.
     void start(bool withDevice)
     {
-        QStringList arguments{QStringLiteral("soltara-service"), QStringLiteral("/DuViTCP_Interface"),
-                              QStringLiteral("0"), QStringLiteral("/Unattended")};
+        QStringList arguments{QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0")};
         if (withDevice) {
-            sim::DeviceOptions options;
-            options.tcpPort = 0;
-            options.initMs = 0;
-            device = std::make_unique<sim::VirtualDevice>(options);
-            ASSERT_TRUE(device->start());
-            arguments << QStringLiteral("/IP") << QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
+            device = test::startTcpDevice();
+            arguments << QStringLiteral("/IP") << test::hostOf(*device);
         }
-        f.form->Form1_Load(arguments);
-        f.form->messagePolicy().standardError = nullptr;
+        load(arguments);
         for (int i = 0; i < 100 && (withDevice ? !f.form->deviceLink().gbServiceComOK : i < 2); ++i) {
             pass();
         }
@@ -62,12 +53,6 @@ protected:
 
     remote::CommandServer& server() { return f.form->deviceServices().commandServer(); }
 
-    void pass()
-    {
-        QCoreApplication::processEvents();
-        f.form->serviceCycle().CommunicationManagement();
-    }
-
     /// Sends one request and runs passes until its reply is complete.
     QByteArray ask(const QByteArray& request)
     {
@@ -83,7 +68,6 @@ protected:
     }
 
     std::unique_ptr<sim::VirtualDevice> device;
-    test::FormFixture f;
     std::unique_ptr<QTcpSocket> station;
     QTemporaryDir dir;
 };
@@ -157,7 +141,8 @@ TEST_F(RemoteStation, EntersSettingsAndReadsShownValues)
     EXPECT_EQ(target->text(), "1000");
     EXPECT_EQ(target->palette().color(QPalette::Base), QColor(255, 192, 192));
     EXPECT_EQ(ask(">Write Config\r"), ">OK\r\n");
-    const auto limits = f.form->deviceServices().limitCache().PAR_LimitStoreGetLimit(0x00020013, 1);
+    const auto limits =
+        f.form->deviceServices().parameters().limitCache().PAR_LimitStoreGetLimit(0x00020013, 1);
     EXPECT_EQ(device->parameterValue(0x00020013, 1), std::bit_cast<float>(limits.max));
 
     EXPECT_EQ(ask(">Set Parameter|Operation.CH1 Output Stage.Set Current|1$3E2\r"),
@@ -193,10 +178,8 @@ TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolde
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const quint16 port = probe.serverPort();
     probe.close();
-    f.form->Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/DuViTCP_Interface"),
-                        QStringLiteral("0"), QStringLiteral("/Unattended"), QStringLiteral("/IP"),
-                        QStringLiteral("127.0.0.1:%1").arg(port)});
-    f.form->messagePolicy().standardError = nullptr;
+    load({QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0"), QStringLiteral("/IP"),
+          QStringLiteral("127.0.0.1:%1").arg(port)});
     pass();
     connectStation();
 
@@ -206,9 +189,7 @@ TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolde
 
     sim::DeviceOptions options;
     options.tcpPort = port;
-    options.initMs = 0;
-    device = std::make_unique<sim::VirtualDevice>(options);
-    ASSERT_TRUE(device->start());
+    device = test::startDevice(options);
     for (int i = 0; i < 200 && device->parameterValue(0x00020013, 1) != 36.0; ++i) {
         pass();
     }
@@ -228,9 +209,7 @@ TEST_F(RemoteStation, ABusyPortIsRetriedWhileTheCycleGoesOn)
     QTcpServer occupant;
     ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost));
     const QString port = QString::number(occupant.serverPort());
-    f.form->Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/DuViTCP_Interface"), port,
-                        QStringLiteral("/Unattended"), QStringLiteral("/IP"), QStringLiteral("127.0.0.1:1")});
-    f.form->messagePolicy().standardError = nullptr;
+    load({QStringLiteral("/DuViTCP_Interface"), port, QStringLiteral("/IP"), QStringLiteral("127.0.0.1:1")});
     pass();
     EXPECT_EQ(server().listeningPort(), 0);
     EXPECT_TRUE(

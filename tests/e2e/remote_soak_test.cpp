@@ -5,35 +5,26 @@
 #include <QCoreApplication>
 #include <QTcpSocket>
 
-#include "../app/test_support.h"
 #include "app/device_services.h"
-#include "app/message_policy.h"
-#include "app/service_cycle.h"
+#include "support/program_fixture.h"
 
 namespace soltara {
 namespace {
 
-class RemoteSoak : public ::testing::Test
+class RemoteSoak : public test::ProgramFixture
 {
 protected:
     void SetUp() override
     {
+        ProgramFixture::SetUp();
         // No device: the program looks for one on a loopback port where nothing listens.
-        f.form->Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/DuViTCP_Interface"),
-                            QStringLiteral("0"), QStringLiteral("/Unattended"), QStringLiteral("/IP"),
-                            QStringLiteral("127.0.0.1:1")});
-        f.form->messagePolicy().standardError = nullptr;
+        load({QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0"), QStringLiteral("/IP"),
+              QStringLiteral("127.0.0.1:1")});
         pass();
         ASSERT_NE(server().listeningPort(), 0);
     }
 
     remote::CommandServer& server() { return f.form->deviceServices().commandServer(); }
-
-    void pass()
-    {
-        QCoreApplication::processEvents();
-        f.form->serviceCycle().CommunicationManagement();
-    }
 
     std::unique_ptr<QTcpSocket> connectStation()
     {
@@ -71,8 +62,6 @@ protected:
         }
         EXPECT_EQ(server().state(), 1) << "back to accepting";
     }
-
-    test::FormFixture f;
 };
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
+#include "common/controls.h"
 #include "presentation/binding_table.h"
 
 namespace soltara::presentation::testing {
@@ -24,7 +24,7 @@ public:
         add<QCheckBox>("checkBox_ImportExpertSettings")->setChecked(true);
         for (const auto& entry : bindingTable()) {
             const QString name = QString::fromLatin1(entry.labelName);
-            if (!byName.contains(name)) {
+            if (!registry.contains(name)) {
                 add<QLabel>(name)->setText(QStringLiteral("?"));
             }
             if (entry.kind == EntryKind::Value) {
@@ -37,26 +37,32 @@ public:
         }
     }
 
-    QWidget* find(const QString& name) const { return byName.value(name); }
+    QWidget* find(const QString& name) const { return registry.find(name); }
     template <class T>
     T* get(const QString& name) const
     {
         return qobject_cast<T*>(find(name));
     }
 
-    QWidget root;
-
-private:
+    /// A control of that name, made when it is not there yet.
     template <class T>
     T* add(const QString& name)
     {
-        auto* widget = byName.contains(name) ? qobject_cast<T*>(byName.value(name)) : new T(&root);
+        if (registry.contains(name)) {
+            return qobject_cast<T*>(registry.find(name));
+        }
+        auto* widget = new T(&root);
         widget->setObjectName(name);
-        byName.insert(name, widget);
+        registry.add(widget);
         return widget;
     }
 
-    QHash<QString, QWidget*> byName;
+    operator const Controls&() const { return registry; }
+
+    QWidget root;
+
+private:
+    Controls registry;
 };
 
 }  // namespace soltara::presentation::testing

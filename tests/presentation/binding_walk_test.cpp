@@ -46,8 +46,7 @@ protected:
 
     BindingWalk makeWalk(WalkHooks hooks = {})
     {
-        return BindingWalk([this](const QString& name) { return controls.find(name); }, link, commands, cache,
-                           std::move(hooks));
+        return BindingWalk(controls, link, commands, cache, std::move(hooks));
     }
 
     QLineEdit* box(const char* name) { return controls.get<QLineEdit>(name); }

@@ -11,25 +11,26 @@ struct PendingActions;
 namespace soltara::link {
 class DeviceLink;
 }
-namespace soltara::config {
-class IniConfiguration;
-}
 namespace soltara::presentation {
 class BindingWalk;
 }
 
-namespace soltara::remote {
-
+namespace soltara::feature {
 class CommandDispatcher;
+}
+
+namespace soltara::config {
+
+class IniConfiguration;
 
 /// The remote commands of the configuration workflow: INI files, read, write, reset, link state,
 /// the measurement-settings import choice and the flash state.
-class ConfigurationCommands
+class ConfigurationRemoteCommands
 {
 public:
-    ConfigurationCommands(CommandDispatcher& dispatcher, const Controls& controls, PendingActions& actions,
-                          const link::DeviceLink& link, config::IniConfiguration& ini,
-                          presentation::BindingWalk& walk);
+    ConfigurationRemoteCommands(feature::CommandDispatcher& dispatcher, const Controls& controls,
+                                PendingActions& actions, const link::DeviceLink& link, IniConfiguration& ini,
+                                presentation::BindingWalk& walk);
 
     void TCPIF_ImportConfig(const QStringList& fields);
     void TCPIF_ExportConfig(const QStringList& fields);
@@ -41,13 +42,13 @@ public:
     void TCPIF_IsFlashReady(const QStringList& fields);
 
 private:
-    CommandDispatcher& dispatcher;
+    feature::CommandDispatcher& dispatcher;
     PendingActions& actions;
     const link::DeviceLink& link;
-    config::IniConfiguration& ini;
+    IniConfiguration& ini;
     presentation::BindingWalk& walk;
     QAbstractButton* checkBox_ImportExpertSettings;
     QAbstractButton* button_Reset;
 };
 
-}  // namespace soltara::remote
+}  // namespace soltara::config

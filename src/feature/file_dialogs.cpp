@@ -1,4 +1,4 @@
-#include "app/file_dialogs.h"
+#include "feature/file_dialogs.h"
 
 #include "common/controls.h"
 

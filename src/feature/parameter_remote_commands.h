@@ -17,17 +17,17 @@ namespace soltara::presentation {
 class BindingWalk;
 }
 
-namespace soltara::remote {
+namespace soltara::feature {
 
 class CommandDispatcher;
 
 /// The remote commands that enter a single setting, read a shown value, or read any device
 /// parameter by number.
-class ParameterCommands
+class ParameterRemoteCommands
 {
 public:
-    ParameterCommands(CommandDispatcher& dispatcher, const Controls& controls, PendingActions& actions,
-                      params::ControlTool& tool, presentation::BindingWalk& walk);
+    ParameterRemoteCommands(CommandDispatcher& dispatcher, const Controls& controls, PendingActions& actions,
+                            params::ControlTool& tool, presentation::BindingWalk& walk);
 
     void TCPIF_SetParameter(const QStringList& fields);
     void TCPIF_GetParameter(const QStringList& fields);
@@ -46,4 +46,4 @@ private:
     presentation::BindingWalk& walk;
 };
 
-}  // namespace soltara::remote
+}  // namespace soltara::feature

@@ -1,4 +1,4 @@
-#include "remote/parameter_commands.h"
+#include "feature/parameter_remote_commands.h"
 
 #include <bit>
 
@@ -8,12 +8,12 @@
 
 #include "common/controls.h"
 #include "common/pending_actions.h"
+#include "feature/command_dispatcher.h"
 #include "params/control_tool.h"
 #include "params/parameter_payloads.h"
 #include "presentation/binding_walk.h"
-#include "remote/command_dispatcher.h"
 
-namespace soltara::remote {
+namespace soltara::feature {
 namespace {
 
 const QColor kLightRed(255, 192, 192);
@@ -99,8 +99,6 @@ const char* lookUp(const char* const (&table)[N][2], const QString& path)
     return nullptr;
 }
 
-QString exception(const QString& what) { return QStringLiteral("ERROR Exception: ") + what; }
-
 std::optional<std::uint32_t> unsignedField(const QStringList& fields, int index)
 {
     bool ok = false;
@@ -110,9 +108,9 @@ std::optional<std::uint32_t> unsignedField(const QStringList& fields, int index)
 
 }  // namespace
 
-ParameterCommands::ParameterCommands(CommandDispatcher& commands, const Controls& windowControls,
-                                     PendingActions& pending, params::ControlTool& parameterTool,
-                                     presentation::BindingWalk& bindingWalk)
+ParameterRemoteCommands::ParameterRemoteCommands(CommandDispatcher& commands, const Controls& windowControls,
+                                                 PendingActions& pending, params::ControlTool& parameterTool,
+                                                 presentation::BindingWalk& bindingWalk)
     : dispatcher(commands), controls(windowControls), actions(pending), tool(parameterTool), walk(bindingWalk)
 {
     dispatcher.add(QStringLiteral("Set Parameter"), [this](const QStringList& f) { TCPIF_SetParameter(f); });
@@ -121,10 +119,11 @@ ParameterCommands::ParameterCommands(CommandDispatcher& commands, const Controls
                    [this](const QStringList& f) { TCPIF_ReadVexaComParameter(f); });
 }
 
-void ParameterCommands::TCPIF_SetParameter(const QStringList& fields)
+void ParameterRemoteCommands::TCPIF_SetParameter(const QStringList& fields)
 {
     if (fields.size() < 3) {
-        dispatcher.DuViTCP_AddTxMessage(exception(QStringLiteral("Set Parameter needs a path and a value")));
+        dispatcher.DuViTCP_AddTxMessage(
+            reply::exception(QStringLiteral("Set Parameter needs a path and a value")));
         return;
     }
     const QString& path = fields[1];
@@ -147,11 +146,11 @@ void ParameterCommands::TCPIF_SetParameter(const QStringList& fields)
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         DuViTCP_SetComboBox(combo, value);
     } else {
-        dispatcher.DuViTCP_AddTxMessage(exception(QStringLiteral("no control for ") + path));
+        dispatcher.DuViTCP_AddTxMessage(reply::exception(QStringLiteral("no control for ") + path));
     }
 }
 
-void ParameterCommands::DuViTCP_SetTextBox(QLineEdit* textBoxVal, const QString& Value)
+void ParameterRemoteCommands::DuViTCP_SetTextBox(QLineEdit* textBoxVal, const QString& Value)
 {
     textBoxVal->setText(Value);
     walk.PAR_Config(presentation::BindingWalk::Validate);
@@ -160,7 +159,7 @@ void ParameterCommands::DuViTCP_SetTextBox(QLineEdit* textBoxVal, const QString&
                                                : QStringLiteral("OK"));
 }
 
-void ParameterCommands::DuViTCP_SetComboBox(QComboBox* comboBoxValue, const QString& Value)
+void ParameterRemoteCommands::DuViTCP_SetComboBox(QComboBox* comboBoxValue, const QString& Value)
 {
     const int index = comboBoxValue->findText(Value, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0) {
@@ -171,10 +170,10 @@ void ParameterCommands::DuViTCP_SetComboBox(QComboBox* comboBoxValue, const QStr
                                         : QStringLiteral("Error value not available"));
 }
 
-void ParameterCommands::TCPIF_GetParameter(const QStringList& fields)
+void ParameterRemoteCommands::TCPIF_GetParameter(const QStringList& fields)
 {
     if (fields.size() < 2) {
-        dispatcher.DuViTCP_AddTxMessage(exception(QStringLiteral("Get Parameter needs a path")));
+        dispatcher.DuViTCP_AddTxMessage(reply::exception(QStringLiteral("Get Parameter needs a path")));
         return;
     }
     const char* source = lookUp(kGetSources, fields[1]);
@@ -186,29 +185,29 @@ void ParameterCommands::TCPIF_GetParameter(const QStringList& fields)
     DuViTCP_ReadLabel(label);
 }
 
-void ParameterCommands::DuViTCP_ReadLabel(QLabel* labelValue)
+void ParameterRemoteCommands::DuViTCP_ReadLabel(QLabel* labelValue)
 {
     // The value attached when the label was filled; a label never filled has none.
     dispatcher.DuViTCP_AddTxMessage(labelValue->property("tag").toString());
 }
 
-void ParameterCommands::TCPIF_ReadVexaComParameter(const QStringList& fields)
+void ParameterRemoteCommands::TCPIF_ReadVexaComParameter(const QStringList& fields)
 {
     const auto id = unsignedField(fields, 1);
     const auto instance = unsignedField(fields, 2);
     if (!id || !instance) {
         dispatcher.DuViTCP_AddTxMessage(
-            exception(QStringLiteral("parameter id and instance must be numbers")));
+            reply::exception(QStringLiteral("parameter id and instance must be numbers")));
         return;
     }
     DuViTCP_ReadVexaComPar(*id, *instance);
 }
 
-void ParameterCommands::DuViTCP_ReadVexaComPar(std::uint32_t ParamId, std::uint32_t ParamInst)
+void ParameterRemoteCommands::DuViTCP_ReadVexaComPar(std::uint32_t ParamId, std::uint32_t ParamInst)
 {
     std::string answer;
     if (tool.Control_ReadMetaData(ParamId, ParamInst, answer, 39)) {
-        dispatcher.DuViTCP_AddTxMessage(exception(QStringLiteral("no answer from the device")));
+        dispatcher.DuViTCP_AddTxMessage(reply::exception(QStringLiteral("no answer from the device")));
         return;
     }
     const auto description = params::answer::vexaDescription(answer.c_str());
@@ -222,4 +221,4 @@ void ParameterCommands::DuViTCP_ReadVexaComPar(std::uint32_t ParamId, std::uint3
     }
 }
 
-}  // namespace soltara::remote
+}  // namespace soltara::feature

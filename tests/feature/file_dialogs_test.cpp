@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/file_dialogs.h"
 #include "common/controls.h"
-#include "test_support.h"
+#include "feature/file_dialogs.h"
 
 namespace soltara {
 namespace {

@@ -1,8 +1,8 @@
-#include "remote/command_dispatcher.h"
+#include "feature/command_dispatcher.h"
 
 #include <gtest/gtest.h>
 
-using namespace soltara::remote;
+using namespace soltara::feature;
 
 namespace {
 
@@ -36,4 +36,18 @@ TEST(CommandDispatcher, RepliesInOrderWithPlaceholders)
     EXPECT_EQ(run(dispatcher, "Quiet"), "\r\n");
     EXPECT_EQ(run(dispatcher, "Reset|a|b"), ">OK\r\n");
     EXPECT_EQ(seen.last(), "Reset|a|b") << "handlers get every field, the name first";
+}
+
+TEST(CommandDispatcher, ANameTakenTwiceFailsWithTheName)
+{
+    CommandDispatcher dispatcher;
+    dispatcher.add("Bootloader", [](const QStringList&) {});
+    try {
+        dispatcher.add("Bootloader", [](const QStringList&) {});
+        FAIL() << "the second registration was accepted";
+    } catch (const DuplicateCommandError& error) {
+        EXPECT_STREQ(error.what(), "remote command registered twice: Bootloader");
+    }
+    // Names are exact: another case is another command.
+    EXPECT_NO_THROW(dispatcher.add("bootloader", [](const QStringList&) {}));
 }

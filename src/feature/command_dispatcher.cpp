@@ -1,8 +1,13 @@
-#include "remote/command_dispatcher.h"
+#include "feature/command_dispatcher.h"
 
-namespace soltara::remote {
+namespace soltara::feature {
 
-void CommandDispatcher::add(const QString& name, Handler handler) { handlers[name] = std::move(handler); }
+void CommandDispatcher::add(const QString& name, Handler handler)
+{
+    if (!handlers.emplace(name, std::move(handler)).second) {
+        throw DuplicateCommandError("remote command registered twice: " + name.toStdString());
+    }
+}
 
 void CommandDispatcher::ProcessMessage(const QString& RxMessage)
 {
@@ -42,4 +47,4 @@ QByteArray CommandDispatcher::finishReply(const LinkStatus& link) const
     return bytes;
 }
 
-}  // namespace soltara::remote
+}  // namespace soltara::feature

@@ -1,0 +1,121 @@
+#include "config/configuration_module.h"
+
+#include <optional>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "common/notifier.h"
+#include "feature/file_dialogs.h"
+#include "presentation/binding_walk.h"
+
+namespace soltara::config {
+namespace {
+
+/// The chosen file of a dialog, or nothing when it was cancelled or the name is too short to be one.
+std::optional<QString> chooseFile(const char* dialogName, QWidget* parent)
+{
+    auto dialog = makeFileDialog(QLatin1String(dialogName), parent);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString path = dialog->selectedFiles().constFirst();
+    return path.size() >= 2 ? std::optional<QString>(path) : std::nullopt;
+}
+
+}  // namespace
+
+ConfigurationModule::ConfigurationModule(const feature::ModuleContext& moduleContext,
+                                         presentation::BindingWalk& bindingWalk)
+    : context(moduleContext),
+      walk(bindingWalk),
+      dump(context.controls, context.link, context.notifier),
+      remoteCommands(context.dispatcher, context.controls, context.actions, context.link, ini, walk)
+{}
+
+void ConfigurationModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)
+{
+    const auto onClick = [this](const char* buttonName, void (ConfigurationModule::*handler)(QWidget*)) {
+        auto* button = context.controls.get<QPushButton>(buttonName);
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [this, button, handler] { (this->*handler)(button->window()); });
+    };
+    onClick("button_ImportConfig", &ConfigurationModule::ImportIniConfig);
+    onClick("button_ExportConfig", &ConfigurationModule::ExportIniConfig);
+    onClick("button_create_vexaparFile", &ConfigurationModule::CreateFile_vexapar);
+
+    auto& walkHooks = walk.walkHooks();
+    walkHooks.loadFromIni = [this](const presentation::BindingEntry& entry, QLabel* label, QWidget* control) {
+        ini.IniFile(presentation::BindingWalk::IniImport, QLatin1String(IniConfiguration::kSection),
+                    QLatin1String(entry.labelName), QString(), label, control);
+    };
+    walkHooks.saveToIni = [this](const presentation::BindingEntry& entry, QLabel* label, QWidget* control) {
+        ini.IniFile(presentation::BindingWalk::IniExport, QLatin1String(IniConfiguration::kSection),
+                    QLatin1String(entry.labelName), QString(), label, control);
+    };
+    walkHooks.isSerialNumberEqual = [this] {
+        return ini.IsSerialNumberEqual(walk.label(QLatin1String(IniConfiguration::kSerialNumberKey))->text());
+    };
+    walkHooks.addDumpValue = [this](std::uint32_t id, std::uint8_t inst, std::uint32_t value) {
+        dump.CreateFile_vexapar_AddPar(id, inst, value);
+    };
+
+    tasks.Send_vexapar_FileString = [this] { return dump.Send_vexapar_FileString(); };
+    hooks.EnableConfigFileButtons = [this] {
+        context.controls.get<QPushButton>("button_ExportConfig")->setEnabled(true);
+        context.controls.get<QPushButton>("button_create_vexaparFile")->setEnabled(true);
+    };
+}
+
+void ConfigurationModule::ImportIniConfig(QWidget* dialogParent)
+{
+    if (const auto path = chooseFile("openFileDialog_Ini", dialogParent)) {
+        importConfigFrom(*path);
+    }
+}
+
+void ConfigurationModule::ExportIniConfig(QWidget* dialogParent)
+{
+    if (const auto path = chooseFile("saveFileDialog_Ini", dialogParent)) {
+        exportConfigTo(*path);
+    }
+}
+
+void ConfigurationModule::CreateFile_vexapar(QWidget* dialogParent)
+{
+    if (const auto path = chooseFile("saveFileDialog_vexapar", dialogParent)) {
+        createSettingsDump(*path);
+    }
+}
+
+bool ConfigurationModule::importConfigFrom(const QString& path)
+{
+    QString error;
+    if (ini.setIniPath(path, &error) && ini.importConfig(walk, &error)) {
+        return true;
+    }
+    context.notifier.showMessage(QStringLiteral("Import Config"), error, MessageIcon::Error);
+    return false;
+}
+
+bool ConfigurationModule::exportConfigTo(const QString& path)
+{
+    QString error;
+    if (ini.setIniPath(path, &error) && ini.exportConfig(walk, &error)) {
+        return true;
+    }
+    context.notifier.showMessage(QStringLiteral("Export Config"), error, MessageIcon::Error);
+    return false;
+}
+
+bool ConfigurationModule::createSettingsDump(const QString& path)
+{
+    QString error;
+    if (dump.CreateFile_vexapar(walk, path, &error)) {
+        return true;
+    }
+    context.notifier.showMessage(QStringLiteral("Create vexapar File"), error, MessageIcon::Error);
+    return false;
+}
+
+}  // namespace soltara::config

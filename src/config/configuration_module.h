@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include "config/configuration_remote_commands.h"
+#include "config/ini_configuration.h"
+#include "config/settings_dump.h"
+#include "feature/feature_module.h"
+
+class QWidget;
+
+namespace soltara::config {
+
+/// The configuration files: INI import and export through the binding walk, the settings dump and
+/// its single-setting download, their buttons and dialogs, and the configuration remote commands.
+class ConfigurationModule : public feature::FeatureModule
+{
+public:
+    ConfigurationModule(const feature::ModuleContext& context, presentation::BindingWalk& walk);
+
+    void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
+
+    /// The handlers of "Import Config", "Export Config" and "Create File": a file dialog, then the file.
+    void ImportIniConfig(QWidget* dialogParent);
+    void ExportIniConfig(QWidget* dialogParent);
+    void CreateFile_vexapar(QWidget* dialogParent);
+
+    /// The same without a dialog; each reports its own failure to the user.
+    bool importConfigFrom(const QString& path);
+    bool exportConfigTo(const QString& path);
+    bool createSettingsDump(const QString& path);
+
+    IniConfiguration& iniConfiguration() { return ini; }
+
+private:
+    feature::ModuleContext context;
+    presentation::BindingWalk& walk;
+    IniConfiguration ini;
+    SettingsDump dump;
+    ConfigurationRemoteCommands remoteCommands;
+};
+
+}  // namespace soltara::config

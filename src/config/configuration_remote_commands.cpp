@@ -1,0 +1,139 @@
+#include "config/configuration_remote_commands.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+
+#include "common/controls.h"
+#include "common/pending_actions.h"
+#include "config/ini_configuration.h"
+#include "feature/command_dispatcher.h"
+#include "link/routing.h"
+#include "presentation/binding_walk.h"
+
+namespace soltara::config {
+namespace {
+
+QString missingField()
+{
+    return feature::reply::exception(QStringLiteral("the command needs a file path as field 1"));
+}
+
+}  // namespace
+
+ConfigurationRemoteCommands::ConfigurationRemoteCommands(feature::CommandDispatcher& commands,
+                                                         const Controls& controls, PendingActions& pending,
+                                                         const link::DeviceLink& deviceLink,
+                                                         IniConfiguration& iniConfiguration,
+                                                         presentation::BindingWalk& bindingWalk)
+    : dispatcher(commands),
+      actions(pending),
+      link(deviceLink),
+      ini(iniConfiguration),
+      walk(bindingWalk),
+      checkBox_ImportExpertSettings(controls.get<QAbstractButton>("checkBox_ImportExpertSettings")),
+      button_Reset(controls.get<QAbstractButton>("button_Reset"))
+{
+    const struct
+    {
+        const char* name;
+        void (ConfigurationRemoteCommands::*handler)(const QStringList&);
+    } table[] = {
+        {"Import Config", &ConfigurationRemoteCommands::TCPIF_ImportConfig},
+        {"Export Config", &ConfigurationRemoteCommands::TCPIF_ExportConfig},
+        {"Write Config", &ConfigurationRemoteCommands::TCPIF_WriteConfig},
+        {"Read Config", &ConfigurationRemoteCommands::TCPIF_ReadConfig},
+        {"Reset", &ConfigurationRemoteCommands::TCPIF_ResetTEC},
+        {"Is Connected", &ConfigurationRemoteCommands::TCPIF_IsConnected},
+        {"Import Expert TMeas", &ConfigurationRemoteCommands::TCPIF_ExpertImportTMeas},
+        {"IsFlashReady", &ConfigurationRemoteCommands::TCPIF_IsFlashReady},
+    };
+    for (const auto& entry : table) {
+        dispatcher.add(QLatin1String(entry.name), [this, handler = entry.handler](const QStringList& fields) {
+            (this->*handler)(fields);
+        });
+    }
+}
+
+void ConfigurationRemoteCommands::TCPIF_ImportConfig(const QStringList& fields)
+{
+    if (fields.size() < 2) {
+        dispatcher.DuViTCP_AddTxMessage(missingField());
+        return;
+    }
+    const QString path = QFileInfo(fields[1]).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("ERROR file does not exist"));
+        return;
+    }
+    QString error;
+    if (!ini.setIniPath(path, &error) || !ini.importConfig(walk, &error)) {
+        dispatcher.DuViTCP_AddTxMessage(feature::reply::exception(error));
+        return;
+    }
+    dispatcher.DuViTCP_AddTxMessage(QStringLiteral("OK"));
+}
+
+void ConfigurationRemoteCommands::TCPIF_ExportConfig(const QStringList& fields)
+{
+    if (fields.size() < 2) {
+        dispatcher.DuViTCP_AddTxMessage(missingField());
+        return;
+    }
+    const QFileInfo target(fields[1]);
+    if (!target.absoluteDir().exists()) {
+        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("ERROR Directory does not exist"));
+        return;
+    }
+    QString error;
+    if (!ini.setIniPath(target.absoluteFilePath(), &error) || !ini.exportConfig(walk, &error)) {
+        dispatcher.DuViTCP_AddTxMessage(feature::reply::exception(error));
+        return;
+    }
+    dispatcher.DuViTCP_AddTxMessage(QStringLiteral("OK"));
+}
+
+void ConfigurationRemoteCommands::TCPIF_WriteConfig(const QStringList&)
+{
+    actions.gbButton_WriteConfig_Clicked = true;
+    dispatcher.DuViTCP_AddTxMessage(feature::reply::linkState());
+}
+
+void ConfigurationRemoteCommands::TCPIF_ReadConfig(const QStringList&)
+{
+    actions.gbButton_ReadConfig_Clicked = true;
+    dispatcher.DuViTCP_AddTxMessage(feature::reply::linkState());
+}
+
+void ConfigurationRemoteCommands::TCPIF_ResetTEC(const QStringList&)
+{
+    actions.gbButton_Reset = true;
+    dispatcher.DuViTCP_AddTxMessage(QStringLiteral("OK"));
+}
+
+void ConfigurationRemoteCommands::TCPIF_IsConnected(const QStringList&)
+{
+    dispatcher.DuViTCP_AddTxMessage(link.DuViTCP_ResetIsPending ? QStringLiteral("Reset is pending")
+                                                                : feature::reply::linkState());
+}
+
+void ConfigurationRemoteCommands::TCPIF_ExpertImportTMeas(const QStringList& fields)
+{
+    const QString choice = fields.value(1);
+    if (choice == QLatin1String("Yes")) {
+        checkBox_ImportExpertSettings->setChecked(false);
+    } else if (choice == QLatin1String("No")) {
+        checkBox_ImportExpertSettings->setChecked(true);
+    } else {
+        dispatcher.DuViTCP_AddTxMessage(feature::reply::unsupportedField());
+        return;
+    }
+    dispatcher.DuViTCP_AddTxMessage(QStringLiteral("OK"));
+}
+
+void ConfigurationRemoteCommands::TCPIF_IsFlashReady(const QStringList&)
+{
+    dispatcher.DuViTCP_AddTxMessage(button_Reset->isEnabled() ? QStringLiteral("Yes") : QStringLiteral("No"));
+}
+
+}  // namespace soltara::config

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include <QString>
+#include <QStringList>
+
+namespace soltara::feature {
+
+/// The reply placeholder that reports the link state when the reply is sent.
+inline constexpr char kLinkStatePlaceholder[] = "!OK_IF_NO_COM_ERROR!";
+
+/// How the link stands when a reply goes out.
+struct LinkStatus
+{
+    bool serviceComOK = false;
+    bool wrongVersionConnected = false;
+};
+
+/// The reply parts every feature's commands share.
+namespace reply {
+/// Resolved to the link state when the reply goes out: for commands that raise a pending action.
+inline QString linkState() { return QLatin1String(kLinkStatePlaceholder); }
+/// For commands that act at once.
+inline QString ok() { return QStringLiteral("OK"); }
+/// A command that failed, with a short description of why.
+inline QString exception(const QString& what) { return QStringLiteral("ERROR Exception: ") + what; }
+/// A field 1 that the command does not know.
+inline QString unsupportedField() { return QStringLiteral("Error Field 1 Parameter not supported"); }
+}  // namespace reply
+
+/// A command name registered twice: two features would answer the same command.
+class DuplicateCommandError : public std::logic_error
+{
+public:
+    using std::logic_error::logic_error;
+};
+
+/// The registry of remote commands. Splits one message into commands ("<") and fields ("|"), calls
+/// each command's handler in order and collects their reply parts. Features register their commands
+/// here; the server on top only moves the bytes.
+class CommandDispatcher
+{
+public:
+    using Handler = std::function<void(const QStringList& fields)>;
+
+    /// Registers a handler for an exact command name (case and blanks count); a name that is already
+    /// taken throws DuplicateCommandError.
+    void add(const QString& name, Handler handler);
+
+    bool contains(const QString& name) const { return handlers.contains(name); }
+
+    /// Starts a new reply (">") and runs every command of the message.
+    void ProcessMessage(const QString& RxMessage);
+
+    /// Appends one reply part.
+    void DuViTCP_AddTxMessage(const QString& NewSub);
+
+    /// The reply as sent: placeholders resolved, the last "<" (or the lone ">") replaced by CR LF.
+    QByteArray finishReply(const LinkStatus& link) const;
+
+private:
+    std::map<QString, Handler> handlers;
+    QString DuViTCP_TxMesssage = QStringLiteral(">");
+};
+
+}  // namespace soltara::feature

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "feature/service_tasks.h"
+
+class QSettings;
+
+namespace soltara {
+class Clock;
+class Controls;
+class Notifier;
+struct PendingActions;
+}  // namespace soltara
+namespace soltara::link {
+class DeviceLink;
+}
+namespace soltara::params {
+class ParameterCommands;
+}
+
+namespace soltara::feature {
+
+class CommandDispatcher;
+
+/// What a feature module is built from: the window's controls, the device, the user, the request
+/// flags, the remote command registry, time and the user's settings. All of it outlives the module.
+struct ModuleContext
+{
+    const Controls& controls;
+    link::DeviceLink& link;
+    params::ParameterCommands& parameters;
+    Notifier& notifier;
+    PendingActions& actions;
+    CommandDispatcher& dispatcher;
+    Clock& clock;
+    QSettings& settings;
+};
+
+/// One subsystem's wiring: it registers its remote commands when it is built and installs its
+/// cycle tasks and start-up hooks into the program's tables. The program checks afterwards that
+/// no required slot stayed empty.
+class FeatureModule
+{
+public:
+    virtual ~FeatureModule() = default;
+
+    virtual void install(ServiceTasks& tasks, StartupHooks& hooks) = 0;
+
+protected:
+    FeatureModule() = default;
+    FeatureModule(const FeatureModule&) = default;
+    FeatureModule& operator=(const FeatureModule&) = default;
+};
+
+}  // namespace soltara::feature

@@ -1,0 +1,59 @@
+#include "feature/parameter_module.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "common/pending_actions.h"
+#include "params/limit_cache.h"
+#include "params/parameter_commands.h"
+
+namespace soltara::feature {
+
+ParameterModule::ParameterModule(const ModuleContext& moduleContext, params::LimitCache& limitCache)
+    : context(moduleContext),
+      limits(limitCache),
+      statusPanel(context.controls, context.link, context.parameters),
+      bindingWalk(context.controls, context.link, context.parameters, limits),
+      controlTool(context.controls, context.link),
+      addressSetting(context.controls, context.link, context.actions, context.notifier),
+      remoteCommands(context.dispatcher, context.controls, context.actions, controlTool, bindingWalk)
+{
+    bindingWalk.walkHooks().afterWalk = [this] {
+        statusPanel.ChekAdsSelfTestTriggerButtons(context.actions.gbButton_AdsSelfTest1_Start);
+    };
+}
+
+void ParameterModule::install(ServiceTasks& tasks, StartupHooks& hooks)
+{
+    tasks.PAR_Config = [this](presentation::BindingWalk::Mode mode) { bindingWalk.PAR_Config(mode); };
+    tasks.ServiceSpecialFunctions = [this] { statusPanel.ServiceSpecialFunctions(); };
+    tasks.GetFlashStatus = [this] { GetFlashStatus(); };
+    tasks.Control_ReadParameter = [this] { return controlTool.Control_ReadParameter(); };
+    tasks.Control_SetAsFloatParameter = [this] { return controlTool.Control_SetAsFloatParameter(); };
+    tasks.Control_SetAsintParameter = [this] { return controlTool.Control_SetAsintParameter(); };
+    tasks.Control_SendReset = [this] { return controlTool.Control_SendReset(); };
+    tasks.Control_ReadLimit = [this] { return controlTool.Control_ReadLimit(); };
+
+    hooks.PAR_LimitStoreInitialize = [this] { limits.PAR_LimitStoreInitialize(); };
+    hooks.UpdateUniqueId = [this] { UpdateUniqueId(); };
+    hooks.SetAddressFeature = [this] { addressSetting.SetAddressFeature(); };
+}
+
+void ParameterModule::GetFlashStatus()
+{
+    // While the device writes its flash a reset would lose the data being saved.
+    if (const auto status = context.parameters.readFlashStatus()) {
+        context.controls.get<QPushButton>("button_Reset")->setEnabled(*status != 1);
+    }
+}
+
+void ParameterModule::UpdateUniqueId()
+{
+    if (const auto id = context.parameters.readUniqueId()) {
+        auto* label = context.controls.get<QLabel>("label_UniqueId");
+        label->setText(*id);
+        label->setProperty("tag", *id);
+    }
+}
+
+}  // namespace soltara::feature

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "common/required_slots.h"
+#include "presentation/binding_walk.h"
+
+namespace soltara::feature {
+
+/// The device tasks of the service cycle, each in its fixed place of a pass. The feature modules fill
+/// the slots. A slot whose feature has not landed yet may stay empty and is skipped; every other slot
+/// is required (requireComplete). Control actions return true when they failed.
+struct ServiceTasks
+{
+    std::function<void()> FTDI_ComManagement;
+    std::function<void()> ETH_ComManagement;
+    std::function<void(presentation::BindingWalk::Mode mode)> PAR_Config;
+    std::function<void()> BootloaderRun;
+    std::function<void()> CommSetTimeoutShort;
+    std::function<void()> ResetTheDevice;
+    std::function<void()> ServiceSpecialFunctions;
+    std::function<void()> AutoTune_Run;
+    std::function<void()> LUT_Run;
+    std::function<void()> GetFlashStatus;
+    std::function<void()> FastGraph_Run;
+    std::function<bool()> Control_ReadParameter;
+    std::function<bool()> Control_SetAsFloatParameter;
+    std::function<bool()> Control_SetAsintParameter;
+    std::function<bool()> Control_SendReset;
+    std::function<bool()> Control_ReadLimit;
+    std::function<bool()> Send_vexapar_FileString;
+    std::function<void()> Debug_WriteMonitorDataToFile;
+    std::function<void()> DSO_Run;
+    std::function<void()> SetStateInfo;
+    std::function<void()> DuViTCP_Run;
+
+    // The two timers beside the cycle; they never touch the device.
+    std::function<void()> GraphFunctions_Run;
+    std::function<void()> CSV_SaveMonitorData_Run;
+
+    std::vector<SlotState> slotStates() const;
+    /// Throws MissingSlotError naming the required tasks that are empty.
+    void requireComplete() const { requireFilled("service task", slotStates()); }
+};
+
+/// Start-up, start-of-service and closing steps that the features provide.
+struct StartupHooks
+{
+    std::function<void()> BootloaderPresetHexFile;
+    /// Applies the communication settings: reads address and transport from the controls, resets the
+    /// link, runs timer_com at 500 ms and composes the title.
+    std::function<void()> ChangeServiceCommunication;
+    std::function<void()> ChartInit;
+    std::function<void()> PAR_LimitStoreInitialize;
+    /// Closing: reset and close an open USB device.
+    std::function<void()> CloseUsbDevice;
+    /// The USB link manager's step that offers the address setting once a device is open.
+    std::function<void()> SetAddressFeature;
+
+    // The start-of-service steps that the features add to a new connection, in their order around
+    // reading the limits and the configuration (runServiceStart).
+    std::function<void()> ExpObjectRCurrent_Run;
+    std::function<void()> ExpTempLoadDefault_FillDropdown;
+    std::function<void()> UpdateUniqueId;
+    /// Enables "Export Config" and "Create File", which need a device's values.
+    std::function<void()> EnableConfigFileButtons;
+
+    std::vector<SlotState> slotStates() const;
+    /// Throws MissingSlotError naming the required hooks that are empty.
+    void requireComplete() const { requireFilled("start-up hook", slotStates()); }
+};
+
+/// The start-of-service steps of a new connection: the measurement choices, the limits, the whole
+/// configuration, the unique id, the buttons that need a device's values.
+void runServiceStart(const ServiceTasks& tasks, const StartupHooks& hooks);
+
+}  // namespace soltara::feature

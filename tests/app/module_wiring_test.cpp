@@ -1,0 +1,59 @@
+// The feature modules fill every slot the program needs, and an empty one is named at start-up.
+#include <gtest/gtest.h>
+
+#include "app/device_services.h"
+#include "app/service_cycle.h"
+#include "support/program_fixture.h"
+
+namespace soltara {
+namespace {
+
+template <class Table>
+std::string failureOf(const Table& table)
+{
+    try {
+        table.requireComplete();
+    } catch (const MissingSlotError& error) {
+        return error.what();
+    }
+    return "no failure";
+}
+
+TEST(ModuleWiring, EveryRequiredSlotIsFilledAndAnEmptyOneIsNamed)
+{
+    test::Program f;
+    feature::ServiceTasks tasks = f.form->serviceCycle().tasks;
+    feature::StartupHooks hooks = f.form->hooks;
+    presentation::WalkHooks walkHooks = f.form->deviceServices().parameters().walk().walkHooks();
+    EXPECT_EQ(failureOf(tasks), "no failure");
+    EXPECT_EQ(failureOf(hooks), "no failure");
+    EXPECT_EQ(failureOf(walkHooks), "no failure");
+
+    tasks.PAR_Config = nullptr;
+    tasks.Send_vexapar_FileString = nullptr;
+    // A feature that has not landed leaves its slot empty without failing.
+    tasks.LUT_Run = nullptr;
+    EXPECT_EQ(failureOf(tasks), "service task not installed: PAR_Config, Send_vexapar_FileString");
+
+    hooks.UpdateUniqueId = nullptr;
+    EXPECT_EQ(failureOf(hooks), "start-up hook not installed: UpdateUniqueId");
+
+    walkHooks.loadFromIni = nullptr;
+    EXPECT_EQ(failureOf(walkHooks), "binding walk hook not installed: loadFromIni");
+}
+
+TEST(ModuleWiring, ModulesRegisterTheirCommandsOnce)
+{
+    test::Program f;
+    auto& dispatcher = f.form->deviceServices().commandDispatcher();
+    // Every remote command of the modules is registered once the window exists.
+    for (const char* name : {"Import Config", "Write Config", "Is Connected", "Set Parameter",
+                             "Get Parameter", "Read VexaComParameter", "IsFlashReady"}) {
+        EXPECT_TRUE(dispatcher.contains(QLatin1String(name))) << name;
+    }
+    EXPECT_THROW(dispatcher.add(QStringLiteral("Get Parameter"), [](const QStringList&) {}),
+                 feature::DuplicateCommandError);
+}
+
+}  // namespace
+}  // namespace soltara

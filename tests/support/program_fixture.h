@@ -1,0 +1,134 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include "app/form1.h"
+#include "app/message_policy.h"
+#include "app/service_cycle.h"
+#include "link/usb_link.h"
+#include "sim/virtual_device.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+inline void PrintTo(const QStringList& list, std::ostream* out)
+{
+    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+namespace soltara::test {
+
+/// The whole program in a test: the window with its settings file in a temporary folder and a cheap
+/// pass-phrase hash. It never reaches the machine's serial ports: the port list is empty, and a test
+/// that wants the virtual device's pseudo-terminal names it with /Port.
+struct Program
+{
+    explicit Program(int iterations = 64, const std::function<void(Form1Settings&)>& adjust = {})
+    {
+        Form1Settings settings;
+        settings.settingsFile = dir.filePath(QStringLiteral("soltara-service.conf"));
+        settings.passPhraseIterations = iterations;
+        settings.serialPorts = std::make_unique<link::FixedPortList>(QStringList{});
+        if (adjust) {
+            adjust(settings);
+        }
+        form = std::make_unique<Form1>(std::move(settings));
+    }
+
+    template <class T>
+    T* get(const char* name) const
+    {
+        return form->controls().get<T>(name);
+    }
+
+    /// Starts the program with these arguments; the program path is put in front.
+    void start(QStringList arguments)
+    {
+        arguments.prepend(QStringLiteral("/opt/soltara/soltara-service"));
+        form->Form1_Load(arguments);
+    }
+
+    /// The same without message boxes and USB waits, and without the copy of messages on standard error.
+    void startUnattended(QStringList arguments)
+    {
+        arguments << QStringLiteral("/Unattended") << QStringLiteral("/NoUSBDelay");
+        start(std::move(arguments));
+        form->messagePolicy().standardError = nullptr;
+    }
+
+    /// One service pass, with the event loop's work before it.
+    void pass()
+    {
+        QCoreApplication::processEvents();
+        form->serviceCycle().CommunicationManagement();
+    }
+
+    /// Runs passes until the service link is up, at most `maxPasses`; whether it is.
+    bool passUntilConnected(int maxPasses = 100)
+    {
+        for (int i = 0; i < maxPasses && !serviceRuns(); ++i) {
+            pass();
+        }
+        return serviceRuns();
+    }
+
+    bool serviceRuns() const { return form->deviceLink().gbServiceComOK; }
+    QString debugText() const { return get<QPlainTextEdit>("textBox_debug")->toPlainText(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Form1> form;
+};
+
+/// A virtual device that is ready at once; the options say where it listens.
+inline std::unique_ptr<sim::VirtualDevice> startDevice(sim::DeviceOptions options)
+{
+    options.initMs = 0;
+    auto device = std::make_unique<sim::VirtualDevice>(options);
+    QString error;
+    EXPECT_TRUE(device->start(&error)) << error.toStdString();
+    return device;
+}
+
+/// A virtual device on a free loopback TCP port.
+inline std::unique_ptr<sim::VirtualDevice> startTcpDevice(sim::DeviceOptions options = {})
+{
+    options.tcpPort = 0;
+    return startDevice(std::move(options));
+}
+
+/// The "/IP" value that reaches a device started on loopback.
+inline QString hostOf(const sim::VirtualDevice& device)
+{
+    return QStringLiteral("127.0.0.1:%1").arg(device.tcpPort());
+}
+
+/// A whole-program test in English number format.
+class ProgramFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    static std::unique_ptr<sim::VirtualDevice> startDevice(sim::DeviceOptions options)
+    {
+        return test::startDevice(std::move(options));
+    }
+
+    /// Starts the program unattended with these arguments.
+    void load(QStringList arguments) { f.startUnattended(std::move(arguments)); }
+    void pass() { f.pass(); }
+    bool serviceRuns() const { return f.serviceRuns(); }
+
+    Program f;
+};
+
+}  // namespace soltara::test
