@@ -106,9 +106,14 @@ void ServiceCycle::ServiceEvents()
                                   MessageIcon::Error);
         }
     }
-    if (PendingActions::take(actions_.gbButton_WriteConfig_Clicked)) {
-        tasks.PAR_Config(presentation::BindingWalk::Nothing);
-        tasks.PAR_Config(presentation::BindingWalk::Write);
+    if (actions_.gbButton_WriteConfig_Clicked) {
+        // A link lost earlier in this pass (by the poll) leaves the write pending for the next
+        // connection instead of dropping the typed values.
+        if (link_.gbServiceComOK) {
+            PendingActions::take(actions_.gbButton_WriteConfig_Clicked);
+            tasks.PAR_Config(presentation::BindingWalk::Nothing);
+            tasks.PAR_Config(presentation::BindingWalk::Write);
+        }
         if (!link_.gbServiceComOK) {
             notifier_.showMessage(QStringLiteral("Error"), QStringLiteral("Write Configuration Error"),
                                   MessageIcon::Error);

@@ -88,6 +88,11 @@ QLabel* BindingWalk::label(const QString& name) const
 
 void BindingWalk::PAR_Config(int iMode)
 {
+    // Nothing can be written without a link: the pending values stay pending and the labels keep
+    // the device's values (the caller reports the failed write).
+    if (iMode == Write && !link.gbServiceComOK) {
+        return;
+    }
     const QString rememberedStatus = statusLabel->text();
     if (iMode == Read) {
         statusLabel->setText(QStringLiteral("Reading Parameter"));
@@ -171,8 +176,7 @@ bool BindingWalk::PAR_TextB(int iMode, const Bound& bound)
             if (!raw) {
                 return false;
             }
-            if (link.gbServiceComOK &&
-                commands.PAR_Set(entry.ParID, entry.Inst, static_cast<std::int32_t>(*raw))) {
+            if (commands.PAR_Set(entry.ParID, entry.Inst, static_cast<std::int32_t>(*raw))) {
                 return true;
             }
             if (limit.isInteger()) {
@@ -258,7 +262,7 @@ bool BindingWalk::PAR_Combo(int iMode, const Bound& bound)
             if (k < 1) {
                 return false;
             }
-            if (link.gbServiceComOK && commands.PAR_Set(entry.ParID, entry.Inst, offset + k - 1)) {
+            if (commands.PAR_Set(entry.ParID, entry.Inst, offset + k - 1)) {
                 return true;
             }
             bound.label->setText(combo->itemText(k));

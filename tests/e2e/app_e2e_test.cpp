@@ -170,6 +170,32 @@ TEST_F(ProgramAgainstDevice, ConnectsOverTheNamedSerialPort)
     ASSERT_TRUE(passUntil([&] { return serviceRuns(); }, 200));
 }
 
+TEST_F(ProgramAgainstDevice, WriteConfigAfterAnUnplugLosesNothing)
+{
+    QTemporaryDir dir;
+    sim::DeviceOptions options;
+    options.ptyLink = dir.filePath(QStringLiteral("devsim-tty"));
+    auto device = startDevice(options);
+    load({QStringLiteral("/Port"), device->ptyPath()});
+    ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
+    const QString shown = text("label_PAR_TEMP1_REGUL_NOM");
+    f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->setText("33.5");
+    f.get<QPushButton>("button_WriteConfig")->click();
+
+    // The cable comes out before the pass: its poll loses the link, then the write is due.
+    device->unplug();
+    pass();
+    EXPECT_FALSE(serviceRuns());
+    EXPECT_EQ(text("label_PAR_TEMP1_REGUL_NOM"), shown) << "nothing was written";
+    EXPECT_EQ(f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->text(), "33.5") << "still pending";
+    EXPECT_TRUE(f.debugText().contains("Write Configuration Error"));
+
+    // Plugged in again: the write that was kept reaches the device.
+    ASSERT_TRUE(device->replug());
+    ASSERT_TRUE(passUntil([&] { return device->parameterValue(0x00020013, 1) == 33.5; }, 300));
+    EXPECT_TRUE(f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->text().isEmpty());
+}
+
 TEST_F(ProgramAgainstDevice, SimulateStartsTheBuiltInDevice)
 {
     load({QStringLiteral("/Simulate")});

@@ -23,6 +23,9 @@ namespace {
 
 constexpr std::uint32_t kTargetTemperature = 0x00020013;
 constexpr std::uint32_t kBaudRate = 0x0003006F;
+constexpr std::uint32_t kWatchdog = 0x00010067;    // integer, factor 0.1
+constexpr std::uint32_t kSetVoltage = 0x00020006;  // float
+constexpr std::uint32_t kTecMode = 0x00020000;     // choice
 
 class BindingAgainstDevice : public ::testing::Test
 {
@@ -104,6 +107,24 @@ TEST_F(BindingAgainstDevice, WritesPendingValuesAndStopsAtTheFirstFailure)
     EXPECT_EQ(device->parameterValue(kBaudRate, 1), 115200.0);
     EXPECT_EQ(controls.get<QLabel>("label_PAR_TEMP1_REGUL_NOM")->text(), "31,5");
     EXPECT_TRUE(controls.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->text().isEmpty());
+
+    // Rounded half to even, clamped to the device's limit, refused without a type, a choice.
+    const auto baudLimit = cache.PAR_LimitStoreGetLimit(kBaudRate, 1);
+    cache.PAR_LimitStoreSaveNewLimit(kSetVoltage, 1, {});
+    controls.get<QLineEdit>("textBox_PAR_CONECT_WATCH_DOG")->setText("12,35");
+    controls.get<QLineEdit>("textBox_PAR_UART_BAUDRATE1")->setText("2000000");
+    controls.get<QLineEdit>("textBox_PAR_TEC1_Set_U")->setText("1");
+    controls.get<QComboBox>("comboBox_PAR_TEC1_MODE")->setCurrentIndex(2);
+    walk.PAR_Config(BindingWalk::Nothing);
+    walk.PAR_Config(BindingWalk::Write);
+    EXPECT_EQ(device->parameterValue(kWatchdog, 1), 124.0);
+    EXPECT_EQ(controls.get<QLabel>("label_PAR_CONECT_WATCH_DOG")->text(), "12,4");
+    EXPECT_EQ(device->parameterValue(kBaudRate, 1),
+              static_cast<double>(static_cast<std::int32_t>(baudLimit.max)));
+    EXPECT_EQ(controls.get<QLineEdit>("textBox_PAR_TEC1_Set_U")->text(), "Typ Err");
+    EXPECT_EQ(device->parameterValue(kTecMode, 1), 1.0);
+    EXPECT_EQ(controls.get<QLabel>("label_PAR_TEC1_MODE")->text(), "On");
+    EXPECT_EQ(controls.get<QComboBox>("comboBox_PAR_TEC1_MODE")->currentIndex(), 0);
 
     // The device refuses every write: the walk stops at the first pending entry and keeps the rest.
     auto modes = device->failureModes();

@@ -83,30 +83,23 @@ TEST_F(BindingWalkTest, ValidateColoursAgainstLimits)
     EXPECT_EQ(box("textBox_PAR_TEC1_Set_U")->palette().color(QPalette::Base), normal);
 }
 
-TEST_F(BindingWalkTest, WriteWithoutLinkShowsPendingValuesAndMarksTypeErrors)
+TEST_F(BindingWalkTest, WriteWithoutLinkLosesNothing)
 {
     auto walk = makeWalk();
     box("textBox_PAR_UART_BAUDRATE1")->setText("1.6");
-    box("textBox_PAR_CONECT_WATCH_DOG")->setText("12.3");
-    box("textBox_PAR_TEC1_Set_I")->setText("99");
     box("textBox_PAR_TEC1_Set_U")->setText("1");  // no limits cached
-    box("textBox_PAR_TEC1_LIMIT_I")->setText("abc");
     controls.get<QComboBox>("comboBox_PAR_TEC1_MODE")->setCurrentIndex(2);
     label("label_status")->setText("Connected");
 
     walk.PAR_Config(BindingWalk::Nothing);
     walk.PAR_Config(BindingWalk::Write);
 
-    EXPECT_EQ(label("label_PAR_UART_BAUDRATE1")->text(), "2");
-    EXPECT_EQ(label("label_PAR_CONECT_WATCH_DOG")->text(), "12.3");
-    EXPECT_EQ(label("label_PAR_CONECT_WATCH_DOG")->property("tag").toString(), "12.3");
-    EXPECT_EQ(label("label_PAR_TEC1_Set_I")->text(), "10") << "clamped to the maximum";
-    EXPECT_TRUE(box("textBox_PAR_UART_BAUDRATE1")->text().isEmpty());
-    EXPECT_EQ(box("textBox_PAR_TEC1_Set_U")->text(), "Typ Err");
-    EXPECT_EQ(box("textBox_PAR_TEC1_LIMIT_I")->text(), "abc") << "not a number: left as it is";
-    EXPECT_EQ(label("label_PAR_TEC1_MODE")->text(), "On");
-    EXPECT_EQ(controls.get<QComboBox>("comboBox_PAR_TEC1_MODE")->currentIndex(), 0);
-    EXPECT_EQ(label("label_status")->text(), "Connected") << "the status line is put back";
+    EXPECT_EQ(label("label_PAR_UART_BAUDRATE1")->text(), "?") << "the device's value stays";
+    EXPECT_EQ(box("textBox_PAR_UART_BAUDRATE1")->text(), "1.6") << "still pending";
+    EXPECT_EQ(box("textBox_PAR_TEC1_Set_U")->text(), "1");
+    EXPECT_EQ(label("label_PAR_TEC1_MODE")->text(), "?");
+    EXPECT_EQ(controls.get<QComboBox>("comboBox_PAR_TEC1_MODE")->currentIndex(), 2);
+    EXPECT_EQ(label("label_status")->text(), "Connected");
 }
 
 TEST_F(BindingWalkTest, DumpCutsTowardsZeroAndKeepsPendingValues)
