@@ -9,6 +9,7 @@
 #include "common/file_writer.h"
 #include "common/notifier.h"
 #include "config/setting_line.h"
+#include "link/answer_reader.h"
 #include "link/frame_codec.h"
 #include "link/routing.h"
 #include "presentation/binding_walk.h"
@@ -66,7 +67,9 @@ bool SettingsDump::Send_vexapar_FileString()
         link.CommError();
         return true;
     }
-    switch (link::HEXtoNr(link.answer()[0])) {
+    // An answer that does not start with a hex digit is no verdict, never "accepted".
+    const auto verdict = link::strictHexField(link.answerPayload(), 0, 1);
+    switch (verdict.value_or(0xFF)) {
         case 0:
             notifier.showMessage(kSendCaption, QStringLiteral("String accepted"), MessageIcon::Information);
             break;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLoggingCategory>
 
+#include "common/notifier.h"
+#include "link/answer_reader.h"
 #include "link/routing.h"
 #include "params/limit_cache.h"
 #include "params/parameter_payloads.h"
@@ -54,8 +56,15 @@ void BulkRead::BulkParMultipleValues()
             link.CommError();
             return;
         }
+        // A short or malformed answer is a failed batch, never a row of zeros.
+        const auto values = link::strictHexFields(link.answerPayload(), count, 8);
+        if (!values) {
+            link.notifier().DebugMsg(QStringLiteral("Malformed answer to a bulk read"));
+            link.CommError();
+            return;
+        }
         for (std::size_t k = 0; k < count; ++k) {
-            show(records[first + k], params::answer::severalValue(link.answer(), k));
+            show(records[first + k], (*values)[k]);
         }
     }
 }
