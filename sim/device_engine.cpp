@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "link/frame_codec.h"
+#include "sim/device_commands.h"
 #include "sim/device_parameters.h"
 #include "sim/parameter_store.h"
 #include "sim/plant_model.h"
@@ -55,9 +56,11 @@ DeviceIdentity identityFrom(const DeviceOptions& options)
 
 DeviceEngine::DeviceEngine(DeviceOptions options)
     : options_(std::move(options)),
-      store(deviceParameterDefinitions(identityFrom(options_)), deviceParameterAliases()),
+      store(deviceParameterDefinitions(identityFrom(options_))),
       plant(store),
-      handler(store, plant, options_.identification.toStdString()),
+      vexa(store),
+      handler(
+          deviceCommandFamilies(FamilyContext{store, plant, vexa, options_.identification.toStdString()})),
       injector(options_.seed, options_.failures),
       lineSpeed_(identityFrom(options_).baseBaudRate)
 {

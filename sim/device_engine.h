@@ -23,6 +23,7 @@
 #include "sim/request_codec.h"
 #include "sim/request_log.h"
 #include "sim/tcp_server.h"
+#include "sim/vexa_table.h"
 
 namespace soltara::sim {
 
@@ -56,6 +57,7 @@ public:
 
     // Thread-safe parts the facade hands out.
     ParameterStore& parameterStore() { return store; }
+    VexaTable& vexaTable() { return vexa; }
     PlantModel& plantModel() { return plant; }
     FailureInjector& failureInjector() { return injector; }
     RequestLog& requestLog() { return log; }
@@ -93,6 +95,7 @@ private:
     const DeviceOptions options_;
     ParameterStore store;
     PlantModel plant;
+    VexaTable vexa;
     CommandHandler handler;
     FailureInjector injector;
     RequestLog log;
