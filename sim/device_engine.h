@@ -23,6 +23,7 @@
 #include "sim/request_codec.h"
 #include "sim/request_log.h"
 #include "sim/tcp_server.h"
+#include "sim/time_scale.h"
 #include "sim/vexa_table.h"
 
 namespace soltara::sim {
@@ -93,6 +94,7 @@ private:
     }
 
     const DeviceOptions options_;
+    const TimeScale timeScale;
     ParameterStore store;
     PlantModel plant;
     VexaTable vexa;
