@@ -2,17 +2,22 @@
 // bare client that waits for each answer before sending the next request (as the program does).
 // Reference, measured in the same run: the round trips per second of a raw loopback echo of the
 // same frames, i.e. what the socket path alone allows.
+// Then the serial timing emulation: the answer time against the wire time it promises (the
+// answer's bits at the baud rate plus the bridge latency), at time scale 1 and 0.01; the scale must
+// not shorten it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/frame_codec.h"
 #include "sim/virtual_device.h"
@@ -110,6 +115,60 @@ double echoRoundTrips(const std::string& payload, std::size_t answerSize)
     return rate;
 }
 
+/// Times "?IF" round trips against a device that emulates a serial line.
+void wireTiming(double timeScale)
+{
+    constexpr int kBaud = 9600;
+    constexpr int kLatencyMs = 20;
+    constexpr int kRounds = 30;
+    soltara::sim::DeviceOptions options;
+    options.tcpPort = 0;
+    options.initMs = 0;
+    options.baud = kBaud;
+    options.latencyMs = kLatencyMs;
+    options.timeScale = timeScale;
+    soltara::sim::VirtualDevice device(options);
+    QString error;
+    if (!device.start(&error)) {
+        std::fprintf(stderr, "cannot start the virtual device: %s\n", qPrintable(error));
+        return;
+    }
+    const int fd = connectTo(device.tcpPort());
+    std::vector<double> milliseconds;
+    std::size_t answerSize = 0;
+    char buffer[256];
+    for (int round = 0; round < kRounds; ++round) {
+        const auto frame = soltara::link::buildRequestFrame('%', 1, "?IF", static_cast<std::uint16_t>(round));
+        std::string answer;
+        const auto start = Clock::now();
+        if (::write(fd, frame->bytes.data(), frame->bytes.size()) !=
+            static_cast<ssize_t>(frame->bytes.size())) {
+            break;
+        }
+        while (answer.find('\r') == std::string::npos) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        answerSize = answer.size();
+    }
+    ::close(fd);
+    device.stop();
+    if (milliseconds.empty()) {
+        return;
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const double promised = 1000.0 * static_cast<double>(answerSize) * 10 / kBaud + kLatencyMs;
+    std::printf(
+        "serial timing, %zu-byte answer at %d baud + %d ms latency, time scale %g: median %.2f ms, "
+        "minimum %.2f ms; promised wire time %.2f ms (%s)\n",
+        answerSize, kBaud, kLatencyMs, timeScale, milliseconds[milliseconds.size() / 2], milliseconds.front(),
+        promised, milliseconds.front() >= promised ? "never shorter" : "SHORTER");
+}
+
 }  // namespace
 
 int main()
@@ -152,5 +211,8 @@ int main()
             c.name, rate, count, reference, reference > 0 ? 100.0 * rate / reference : 0.0);
     }
     device.stop();
+
+    wireTiming(1.0);
+    wireTiming(0.01);
     return 0;
 }

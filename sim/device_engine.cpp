@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "link/frame_codec.h"
+#include "sim/device_commands.h"
 #include "sim/device_parameters.h"
 #include "sim/parameter_store.h"
 #include "sim/plant_model.h"
@@ -55,9 +56,12 @@ DeviceIdentity identityFrom(const DeviceOptions& options)
 
 DeviceEngine::DeviceEngine(DeviceOptions options)
     : options_(std::move(options)),
-      store(deviceParameterDefinitions(identityFrom(options_)), deviceParameterAliases()),
-      plant(store),
-      handler(store, plant, options_.identification.toStdString()),
+      timeScale(options_.timeScale),
+      store(deviceParameterDefinitions(identityFrom(options_))),
+      plant(store, timeScale),
+      vexa(store),
+      handler(
+          deviceCommandFamilies(FamilyContext{store, plant, vexa, options_.identification.toStdString()})),
       injector(options_.seed, options_.failures),
       lineSpeed_(identityFrom(options_).baseBaudRate)
 {
@@ -83,7 +87,7 @@ DeviceStatus DeviceEngine::statusAt(Clock::time_point now) const
         if (resetUntil) {
             return DeviceStatus::Resetting;
         }
-        if (now - bootTime < milliseconds(options_.initMs)) {
+        if (now - bootTime < timeScale.real(milliseconds(options_.initMs))) {
             return DeviceStatus::Init;
         }
     }
@@ -245,7 +249,7 @@ void DeviceEngine::serviceTimers(Clock::time_point now)
         unplugAt.reset();
         unplugPty();
         if (options_.replugAfterMs >= 0) {
-            replugAt = now + milliseconds(options_.replugAfterMs);
+            replugAt = now + timeScale.real(milliseconds(options_.replugAfterMs));
         }
     }
     if (replugAt && now >= *replugAt) {
@@ -383,7 +387,7 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
     }
     if (outcome.reset) {
         std::lock_guard lock(stateMutex);
-        resetUntil = now + milliseconds(options_.resetSilenceMs);
+        resetUntil = now + timeScale.real(milliseconds(options_.resetSilenceMs));
         log.note(QStringLiteral("reset, silent for %1 ms").arg(options_.resetSilenceMs));
     }
     if (decision.closeAfterAnswer && !answered) {
@@ -396,14 +400,20 @@ void DeviceEngine::schedule(Channel channel, std::string frame, const FailureDec
 {
     Clock::time_point due = now;
     if (options_.baud > 0) {
-        // A serial line sends one answer after the other: 10 bits per byte at the current speed.
+        // A serial line sends one answer after the other: 10 bits per byte at the current speed,
+        // rounded up so that an answer never arrives before its last bit could have.
         auto& free = lineFree[channel == Channel::Tcp ? 0 : 1];
-        const auto wire = std::chrono::microseconds(static_cast<long long>(frame.size()) * 10'000'000LL /
-                                                    std::max<std::uint32_t>(1, lineSpeed_.load()));
+        const long long bits = static_cast<long long>(frame.size()) * 10;
+        const long long speed = std::max<std::uint32_t>(1, lineSpeed_.load());
+        const auto wire = std::chrono::nanoseconds((bits * 1'000'000'000LL + speed - 1) / speed);
         free = std::max(free, now) + wire;
         due = free;
     }
-    due += milliseconds(std::max(0, options_.latencyMs)) + milliseconds(decision.delayMs);
+    due += milliseconds(std::max(0, options_.latencyMs));
+    if (decision.delayMs > 0) {
+        due += timeScale.real(milliseconds(decision.delayMs));
+        log.note(QStringLiteral("answer held back %1 ms").arg(decision.delayMs));
+    }
     ScheduledAnswer answer{channel, generationOf(channel), std::move(frame), decision.drop,
                            decision.closeAfterAnswer};
     scheduled.emplace(due, std::move(answer));
@@ -498,6 +508,14 @@ bool DeviceEngine::start(QString* error)
     if (isRunning()) {
         return true;
     }
+    if (!TimeScale::isValid(timeScale.factor())) {
+        if (error) {
+            *error = QStringLiteral("time scale %1 is not above 0 and at most %2")
+                         .arg(timeScale.factor())
+                         .arg(TimeScale::kMaxFactor);
+        }
+        return false;
+    }
     if (!options_.logFile.isEmpty() && !log.openFile(options_.logFile, error)) {
         return false;
     }
@@ -531,7 +549,7 @@ bool DeviceEngine::start(QString* error)
     }
     lastPlantStep = now;
     if (options_.unplugAfterMs >= 0) {
-        unplugAt = now + milliseconds(options_.unplugAfterMs);
+        unplugAt = now + timeScale.real(milliseconds(options_.unplugAfterMs));
     }
     stopRequested = false;
     {

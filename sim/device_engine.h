@@ -23,6 +23,8 @@
 #include "sim/request_codec.h"
 #include "sim/request_log.h"
 #include "sim/tcp_server.h"
+#include "sim/time_scale.h"
+#include "sim/vexa_table.h"
 
 namespace soltara::sim {
 
@@ -56,6 +58,7 @@ public:
 
     // Thread-safe parts the facade hands out.
     ParameterStore& parameterStore() { return store; }
+    VexaTable& vexaTable() { return vexa; }
     PlantModel& plantModel() { return plant; }
     FailureInjector& failureInjector() { return injector; }
     RequestLog& requestLog() { return log; }
@@ -91,8 +94,10 @@ private:
     }
 
     const DeviceOptions options_;
+    const TimeScale timeScale;
     ParameterStore store;
     PlantModel plant;
+    VexaTable vexa;
     CommandHandler handler;
     FailureInjector injector;
     RequestLog log;

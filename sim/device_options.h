@@ -28,6 +28,10 @@ struct DeviceOptions
     int initMs = 300;        ///< "Init" status after power-up and reset
     int unplugAfterMs = -1;  ///< unplug the pseudo-terminal this long after start
     int replugAfterMs = -1;  ///< and plug it in again this long after the unplug
+    /// Real time per device time for the device's own delays: the reset silence, the init time, the
+    /// unplug and replug times, the failure delay and the flash save. 0.01 runs them a hundred times
+    /// faster; the baud rate and latency timing is never scaled. Above 0, at most 1000.
+    double timeScale = 1.0;
     QString logFile;
 };
 

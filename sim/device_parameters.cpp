@@ -180,15 +180,15 @@ constexpr Row kLaserChannelRows[] = {
     {0x000300AA, 0, F, 0, 100, 0, RW, "Power Value [%]"},
 };
 
-constexpr Row kVexaRows[] = {
-    {1000, 1, I, -100, 100, 0, RW, "Generic integer value"},
-    {1001, 1, F, -100, 100, 1, RW, "Generic float value"},
-};
-
-ParameterDefinition toDefinition(Space space, const Row& row, std::uint8_t instance)
+ParameterDefinition toDefinition(const Row& row, std::uint8_t instance)
 {
-    return ParameterDefinition{{space, row.id, instance}, row.type,   row.minimum, row.maximum,
-                               row.defaultValue,          row.access, row.name};
+    return ParameterDefinition{serviceKey(row.id, instance),
+                               row.type,
+                               row.minimum,
+                               row.maximum,
+                               row.defaultValue,
+                               row.access,
+                               row.name};
 }
 
 }  // namespace
@@ -197,15 +197,12 @@ std::vector<ParameterDefinition> deviceParameterDefinitions(const DeviceIdentity
 {
     std::vector<ParameterDefinition> definitions;
     for (const Row& row : kServiceRows) {
-        definitions.push_back(toDefinition(Space::Service, row, row.instance));
+        definitions.push_back(toDefinition(row, row.instance));
     }
     for (std::uint8_t channel = 1; channel <= 3; ++channel) {
         for (const Row& row : kLaserChannelRows) {
-            definitions.push_back(toDefinition(Space::Service, row, channel));
+            definitions.push_back(toDefinition(row, channel));
         }
-    }
-    for (const Row& row : kVexaRows) {
-        definitions.push_back(toDefinition(Space::VexaCom, row, row.instance));
     }
 
     const auto setDefault = [&definitions](std::uint32_t id, double value) {
@@ -223,16 +220,6 @@ std::vector<ParameterDefinition> deviceParameterDefinitions(const DeviceIdentity
     setDefault(pid::kDeviceAddress, identity.address);
     setDefault(pid::kBaseBaudRate, identity.baseBaudRate);
     return definitions;
-}
-
-std::vector<ParameterAlias> deviceParameterAliases()
-{
-    return {
-        {vexaKey(vid::kDeviceType), serviceKey(pid::kDeviceTypeService), Access::ReadOnly},
-        {vexaKey(vid::kHardwareVersion), serviceKey(pid::kHardwareVersionService), Access::ReadOnly},
-        {vexaKey(vid::kSerialNumber), serviceKey(pid::kSerialNumber), Access::ReadOnly},
-        {vexaKey(vid::kSelfCheckTrigger), serviceKey(pid::kSelfCheckTrigger), Access::ReadWrite},
-    };
 }
 
 }  // namespace soltara::sim

@@ -5,8 +5,8 @@
 
 #include "sim/parameter_store.h"
 
-// The virtual device's parameter table: every service parameter the program binds, the status
-// values it polls, and the VexaCom values it uses.
+// The virtual device's service parameter table: every parameter the program binds and the status
+// values it polls. The VexaCom values are the command families' (see VexaTable).
 namespace soltara::sim {
 
 /// What makes one device differ from another of the same firmware.
@@ -22,7 +22,6 @@ struct DeviceIdentity
 };
 
 std::vector<ParameterDefinition> deviceParameterDefinitions(const DeviceIdentity& identity);
-std::vector<ParameterAlias> deviceParameterAliases();
 
 /// Ids the device's own behaviour refers to.
 namespace pid {
@@ -98,12 +97,12 @@ constexpr std::uint32_t kDeviceAddress = 0x00010011;
 }  // namespace pid
 
 namespace vid {
-constexpr std::uint32_t kDeviceType = 100;
-constexpr std::uint32_t kHardwareVersion = 101;
-constexpr std::uint32_t kSerialNumber = 102;
-constexpr std::uint32_t kGenericInteger = 1000;
-constexpr std::uint32_t kGenericFloat = 1001;
-constexpr std::uint32_t kSelfCheckTrigger = 6051;
+constexpr std::uint16_t kDeviceType = 100;
+constexpr std::uint16_t kHardwareVersion = 101;
+constexpr std::uint16_t kSerialNumber = 102;
+constexpr std::uint16_t kGenericInteger = 1000;
+constexpr std::uint16_t kGenericFloat = 1001;
+constexpr std::uint16_t kSelfCheckTrigger = 6051;
 }  // namespace vid
 
 }  // namespace soltara::sim

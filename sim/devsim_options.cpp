@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "sim/time_scale.h"
+
 namespace soltara::sim {
 namespace {
 
@@ -96,6 +98,13 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
                                           "1500");
     const QCommandLineOption initMs("init-ms", "Time in the Init state after start and reset (default 300).",
                                     "MS", "300");
+    const QCommandLineOption timeScale(
+        "time-scale",
+        "Real time per device time for the device's own delays: --reset-silence-ms, --init-ms, "
+        "--unplug-after-ms, --replug-after-ms, --delay-ms and the flash save. 0.01 runs them 100 times "
+        "faster. The serial timing (--baud, --latency-ms) is never scaled. Above 0, at most 1000 "
+        "(default 1).",
+        "FACTOR", "1");
     const QCommandLineOption logFile("log", "Append the request log to FILE.", "FILE");
     parser.addOptions({help,
                        tcp,
@@ -125,6 +134,7 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
                        latency,
                        resetSilence,
                        initMs,
+                       timeScale,
                        logFile});
 
     DevsimCommandLine result;
@@ -220,6 +230,14 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
     failures.errorCode = static_cast<std::uint8_t>(code);
     if (parser.isSet(errorFor)) {
         failures.errorForRequest = parser.value(errorFor).toStdString();
+    }
+    if (parser.isSet(timeScale)) {
+        bool scaleOk = false;
+        options.timeScale = parser.value(timeScale).toDouble(&scaleOk);
+        if (!scaleOk || !TimeScale::isValid(options.timeScale)) {
+            fail("time-scale", parser.value(timeScale));
+            return result;
+        }
     }
     if (parser.isSet(logFile)) {
         options.logFile = parser.value(logFile);

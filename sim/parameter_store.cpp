@@ -8,17 +8,31 @@
 
 namespace soltara::sim {
 
-ParameterStore::ParameterStore(const std::vector<ParameterDefinition>& definitions,
-                               const std::vector<ParameterAlias>& aliases)
+ParameterStore::ParameterStore(const std::vector<ParameterDefinition>& definitions)
 {
     for (const ParameterDefinition& definition : definitions) {
         entries_[definition.key] = Entry{definition, encode(definition.type, definition.defaultValue)};
     }
-    for (const ParameterAlias& alias : aliases) {
-        if (entries_.contains(alias.target)) {
-            aliases_[alias.key] = alias;
-        }
+}
+
+bool ParameterStore::define(const ParameterDefinition& definition)
+{
+    std::lock_guard lock(mutex_);
+    if (resolve(definition.key)) {
+        return false;
     }
+    entries_[definition.key] = Entry{definition, encode(definition.type, definition.defaultValue)};
+    return true;
+}
+
+bool ParameterStore::addAlias(const ParameterAlias& alias)
+{
+    std::lock_guard lock(mutex_);
+    if (resolve(alias.key) || !entries_.contains(alias.target)) {
+        return false;
+    }
+    aliases_[alias.key] = alias;
+    return true;
 }
 
 std::uint32_t ParameterStore::encode(ValueType type, double value)

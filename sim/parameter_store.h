@@ -68,8 +68,12 @@ enum class WriteResult { Ok, UnknownId, UnknownInstance, ReadOnly, OutOfRange };
 class ParameterStore
 {
 public:
-    ParameterStore(const std::vector<ParameterDefinition>& definitions,
-                   const std::vector<ParameterAlias>& aliases);
+    explicit ParameterStore(const std::vector<ParameterDefinition>& definitions);
+
+    /// Adds a parameter; false when its key is taken.
+    bool define(const ParameterDefinition& definition);
+    /// Adds a second address; false when its key is taken or the target does not exist.
+    bool addAlias(const ParameterAlias& alias);
 
     Lookup lookup(const ParameterKey& key) const;
     std::optional<std::uint32_t> raw(const ParameterKey& key) const;

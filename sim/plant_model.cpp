@@ -18,8 +18,9 @@ constexpr double kLaserVoltage = 4.0;
 
 }  // namespace
 
-PlantModel::PlantModel(ParameterStore& store)
+PlantModel::PlantModel(ParameterStore& store, TimeScale timeScale)
     : store_(store),
+      timeScale_(timeScale),
       temperature_(store.value(serviceKey(pid::kObjectTemperature))),
       rampNominal_(temperature_)
 {
@@ -205,7 +206,7 @@ void PlantModel::noteSettingWritten()
 {
     std::lock_guard lock(mutex_);
     if (store_.value(serviceKey(pid::kFlashSaveOff)) == 0) {
-        flashBusy_ = kFlashBusySeconds;
+        flashBusy_ = timeScale_.realSeconds(kFlashBusySeconds);
         store_.setValue(serviceKey(pid::kFlashStatus), 1);
     }
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "sim/parameter_store.h"
+#include "sim/time_scale.h"
 
 namespace soltara::sim {
 
@@ -13,7 +14,8 @@ namespace soltara::sim {
 class PlantModel
 {
 public:
-    explicit PlantModel(ParameterStore& store);
+    /// The time scale shortens the device's own delays (the flash save), not the physics.
+    explicit PlantModel(ParameterStore& store, TimeScale timeScale = TimeScale());
 
     /// Advances the model by the given time and writes the measured values to the store.
     void step(double seconds);
@@ -28,7 +30,7 @@ public:
     static constexpr double kSinkToObjectGain = 10.0;  ///< °C of lift per ampere, at steady state
     static constexpr double kTimeConstant = 8.0;       ///< s
     static constexpr double kPeltierResistance = 1.5;  ///< Ω
-    static constexpr double kFlashBusySeconds = 0.2;
+    static constexpr double kFlashBusySeconds = 0.2;   ///< at time scale 1
 
 private:
     void substep(double dt);
@@ -36,6 +38,7 @@ private:
     void updateSensor();
 
     ParameterStore& store_;
+    const TimeScale timeScale_;
     mutable std::mutex mutex_;
     double temperature_;
     double rampNominal_;

@@ -59,7 +59,7 @@ bool VirtualDevice::setParameterValue(std::uint32_t id, std::uint8_t instance, d
 
 std::optional<std::uint32_t> VirtualDevice::vexaParameterRaw(std::uint16_t id, std::uint8_t instance) const
 {
-    return engine_->parameterStore().raw(vexaKey(id, instance));
+    return engine_->vexaTable().read(id, instance);
 }
 
 bool VirtualDevice::setVexaParameterRaw(std::uint16_t id, std::uint8_t instance, std::uint32_t raw)

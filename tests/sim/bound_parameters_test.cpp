@@ -10,8 +10,7 @@ using namespace soltara;
 
 TEST(BoundParameters, KnownToTheDeviceWithTheImpliedType)
 {
-    const sim::ParameterStore store(sim::deviceParameterDefinitions(sim::DeviceIdentity{}),
-                                    sim::deviceParameterAliases());
+    const sim::ParameterStore store(sim::deviceParameterDefinitions(sim::DeviceIdentity{}));
     for (const auto& entry : presentation::bindingTable()) {
         SCOPED_TRACE(entry.labelName);
         // Choices, whole-number displays and scaled integers (hundredths, tenths) are integers.

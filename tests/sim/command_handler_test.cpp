@@ -3,6 +3,7 @@
 #include "common/crc32.h"
 #include "link/frame_codec.h"
 #include "sim/command_handler.h"
+#include "sim/device_commands.h"
 #include "sim/device_parameters.h"
 #include "sim/request_codec.h"
 
@@ -16,9 +17,10 @@ class CommandHandlerTest : public ::testing::Test
 {
 protected:
     CommandHandlerTest()
-        : store(deviceParameterDefinitions(DeviceIdentity{}), deviceParameterAliases()),
+        : store(deviceParameterDefinitions(DeviceIdentity{})),
           plant(store),
-          handler(store, plant, "6240-RGB SW G01     ")
+          vexa(store),
+          handler(deviceCommandFamilies(FamilyContext{store, plant, vexa, "6240-RGB SW G01     "}))
     {}
 
     CommandOutcome run(const std::string& payload, DeviceStatus status = DeviceStatus::Ready)
@@ -28,6 +30,7 @@ protected:
 
     ParameterStore store;
     PlantModel plant;
+    VexaTable vexa;
     CommandHandler handler;
 };
 

@@ -79,6 +79,8 @@ TEST(DevsimOptions, ReadsEveryOption)
                                           "500",
                                           "--init-ms",
                                           "50",
+                                          "--time-scale",
+                                          "0.01",
                                           "--log",
                                           "/tmp/log.txt"});
     ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
@@ -111,14 +113,17 @@ TEST(DevsimOptions, ReadsEveryOption)
     EXPECT_EQ(o.latencyMs, 2);
     EXPECT_EQ(o.resetSilenceMs, 500);
     EXPECT_EQ(o.initMs, 50);
+    EXPECT_EQ(o.timeScale, 0.01);
     EXPECT_EQ(o.logFile, "/tmp/log.txt");
 }
 
 TEST(DevsimOptions, RejectsBadValues)
 {
-    const QStringList bad[] = {{"--tcp", "127.0.0.1:70000"}, {"--tcp", ":5"}, {"--drop", "1.5"},
-                               {"--address", "0"},           {"--seed", "x"}, {"--error-code", "XYZ"},
-                               {"--unplug-after-ms", "5"},   {"--nonsense"},  {"positional"}};
+    const QStringList bad[] = {{"--tcp", "127.0.0.1:70000"}, {"--tcp", ":5"},        {"--drop", "1.5"},
+                               {"--address", "0"},           {"--seed", "x"},        {"--error-code", "XYZ"},
+                               {"--unplug-after-ms", "5"},   {"--nonsense"},         {"positional"},
+                               {"--time-scale", "0"},        {"--time-scale", "-1"}, {"--time-scale", "nan"},
+                               {"--time-scale", "x"}};
     for (const QStringList& arguments : bad) {
         EXPECT_FALSE(parse(arguments).error.isEmpty()) << arguments.join(' ').toStdString();
     }
@@ -155,6 +160,7 @@ TEST(DevsimOptions, HelpDocumentsEveryOption)
                                "--latency-ms",
                                "--reset-silence-ms",
                                "--init-ms",
+                               "--time-scale",
                                "--log"}) {
         EXPECT_TRUE(line.helpText.contains(QLatin1String(option))) << option;
     }

@@ -11,9 +11,10 @@ using soltara::sim::testing::TestClient;
 TEST(DevsimProcess, PrintsReadyServesAndStopsOnSigterm)
 {
     QProcess devsim;
-    devsim.start(QStringLiteral(SOLTARA_DEVSIM_PATH),
-                 {"--tcp", "127.0.0.1:0", "--init-ms", "0", "--version", "207"});
-    ASSERT_TRUE(devsim.waitForStarted(5000));
+    // Ten minutes' start-up at a time scale that makes it 0.3 s.
+    devsim.start(QStringLiteral(SOLTARA_DEVSIM_PATH), {"--tcp", "127.0.0.1:0", "--init-ms", "600000",
+                                                       "--time-scale", "0.0005", "--version", "207"});
+    ASSERT_TRUE(devsim.waitForStarted(10000));
     ASSERT_TRUE(devsim.waitForReadyRead(10000));
     const QString ready = QString::fromUtf8(devsim.readLine()).trimmed();
     const QRegularExpressionMatch match =
@@ -24,9 +25,13 @@ TEST(DevsimProcess, PrintsReadyServesAndStopsOnSigterm)
     const auto version = client.transact("?VI");
     ASSERT_TRUE(version.has_value());
     EXPECT_EQ(version->payload.substr(0, 4), "00CF");
+    EXPECT_TRUE(soltara::sim::testing::waitUntil([&client] {
+        const auto status = client.transact("?DS");
+        return status && status->payload == "01";
+    })) << "devsim did not leave its Init state";
 
     devsim.terminate();
-    ASSERT_TRUE(devsim.waitForFinished(5000));
+    ASSERT_TRUE(devsim.waitForFinished(10000));
     EXPECT_EQ(devsim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(devsim.exitCode(), 0);
 }
@@ -35,7 +40,7 @@ TEST(DevsimProcess, RejectsABadCommandLine)
 {
     QProcess devsim;
     devsim.start(QStringLiteral(SOLTARA_DEVSIM_PATH), {"--drop", "2"});
-    ASSERT_TRUE(devsim.waitForFinished(5000));
+    ASSERT_TRUE(devsim.waitForFinished(10000));
     EXPECT_EQ(devsim.exitCode(), 2);
     EXPECT_TRUE(devsim.readAllStandardError().contains("--drop"));
 }

@@ -6,6 +6,7 @@
 
 #include "sim/device_parameters.h"
 #include "sim/parameter_store.h"
+#include "sim/vexa_com_commands.h"
 
 using namespace soltara::sim;
 
@@ -77,17 +78,28 @@ constexpr Bound kBound[] = {
     {0x02010004, 1, I, true},  {0x010100CA, 1, I, true},  {0x00010011, 1, I, true},
 };
 
-ParameterStore makeStore()
+// The service table with the VexaCom values every device has.
+struct DeviceTables
 {
-    return ParameterStore(deviceParameterDefinitions(DeviceIdentity{}), deviceParameterAliases());
-}
+    explicit DeviceTables(const DeviceIdentity& identity = {})
+        : store(deviceParameterDefinitions(identity)),
+          plant(store),
+          vexa(store),
+          vexaCommands(FamilyContext{store, plant, vexa, "6240-RGB SW G01     "})
+    {}
+
+    ParameterStore store;
+    PlantModel plant;
+    VexaTable vexa;
+    VexaComCommands vexaCommands;
+};
 
 }  // namespace
 
 TEST(DeviceParameterTable, HoldsEveryBoundParameterWithItsTypeAndAccess)
 {
     EXPECT_EQ(std::size(kBound), 153u);
-    const ParameterStore store = makeStore();
+    const ParameterStore store(deviceParameterDefinitions(DeviceIdentity{}));
     for (const Bound& bound : kBound) {
         SCOPED_TRACE(testing::Message()
                      << std::hex << "id 0x" << bound.id << " instance " << int(bound.instance));
@@ -100,7 +112,7 @@ TEST(DeviceParameterTable, HoldsEveryBoundParameterWithItsTypeAndAccess)
 
 TEST(DeviceParameterTable, HoldsTheStatusValuesTheProgramPolls)
 {
-    const ParameterStore store = makeStore();
+    const ParameterStore store(deviceParameterDefinitions(DeviceIdentity{}));
     for (std::uint32_t id :
          {pid::kFlashStatus, pid::kStabilityState, pid::kLaserEnableStatus, pid::kLaserMode, 0x000100AFu}) {
         EXPECT_EQ(store.definition(serviceKey(id))->type, ValueType::Integer) << std::hex << id;
@@ -132,7 +144,8 @@ TEST(DeviceParameterTable, IdentityEntersTheTableAndTheVexaComAliases)
     identity.version = 203;
     identity.build = 77;
     identity.address = 9;
-    const ParameterStore store(deviceParameterDefinitions(identity), deviceParameterAliases());
+    const DeviceTables tables(identity);
+    const ParameterStore& store = tables.store;
     EXPECT_EQ(store.raw(vexaKey(vid::kDeviceType)), 7029u);
     EXPECT_EQ(store.raw(vexaKey(vid::kHardwareVersion)), 299u);
     EXPECT_EQ(store.raw(serviceKey(pid::kSerialNumber)), 4711u);
@@ -143,7 +156,8 @@ TEST(DeviceParameterTable, IdentityEntersTheTableAndTheVexaComAliases)
 
 TEST(ParameterStore, ChecksWritesAgainstAccessAndLimits)
 {
-    ParameterStore store = makeStore();
+    DeviceTables tables;
+    ParameterStore& store = tables.store;
     const auto floatBits = [](float f) { return ParameterStore::encode(ValueType::Float, f); };
     EXPECT_EQ(store.write(serviceKey(pid::kTargetTemperature), floatBits(40.0f)), WriteResult::Ok);
     EXPECT_EQ(store.value(serviceKey(pid::kTargetTemperature)), 40.0);

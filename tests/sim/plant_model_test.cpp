@@ -10,9 +10,7 @@ namespace {
 class PlantModelTest : public ::testing::Test
 {
 protected:
-    PlantModelTest()
-        : store(deviceParameterDefinitions(DeviceIdentity{}), deviceParameterAliases()), plant(store)
-    {}
+    PlantModelTest() : store(deviceParameterDefinitions(DeviceIdentity{})), plant(store) {}
 
     double value(std::uint32_t id, std::uint8_t instance = 1)
     {

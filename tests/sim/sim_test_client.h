@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "condition_wait.h"
+
 // A bare client of the device protocol for tests: writes request frames to a descriptor (a TCP
 // socket or a pseudo-terminal) and reads back whole '!' frames, raw, so that tests can also look
 // at frames the program's decoder would reject.
@@ -45,12 +47,12 @@ public:
                        char start = '%');
     void sendRaw(std::string_view bytes);
     /// The next '!' frame, or nothing within the time-out.
-    std::optional<DeviceFrame> receive(int timeoutMs = 1000);
+    std::optional<DeviceFrame> receive(int timeoutMs = static_cast<int>(kPatience.count()));
     /// Sends and waits for one frame.
     std::optional<DeviceFrame> transact(std::string_view payload, std::uint16_t sequence = 1,
                                         std::uint8_t address = 1, char start = '%');
     /// True when the other side closed or hung up within the time-out.
-    bool waitForHangUp(int timeoutMs = 1000);
+    bool waitForHangUp(int timeoutMs = static_cast<int>(kPatience.count()));
 
 private:
     int fd_ = -1;

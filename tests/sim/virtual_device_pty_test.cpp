@@ -3,8 +3,6 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <chrono>
-#include <thread>
 
 #include "link/frame_codec.h"
 #include "sim/device_parameters.h"
@@ -13,6 +11,7 @@
 
 using namespace soltara::sim;
 using soltara::sim::testing::TestClient;
+using soltara::sim::testing::waitUntil;
 namespace codec = soltara::link;
 
 namespace {
@@ -51,9 +50,10 @@ TEST_F(VirtualDevicePty, SerialProgramTalksThroughTheSymlink)
     EXPECT_TRUE(identification->crcValid());  // no byte translated on the way (CR stays CR)
 
     serial.send("CS" + soltara::link::ulHex(1000000), 2, 255);  // the speed switch goes out as a broadcast
-    EXPECT_FALSE(serial.receive(150).has_value());
+    const auto version = serial.transact("?VI", 3);
+    ASSERT_TRUE(version.has_value());
+    EXPECT_EQ(version->sequence, 3);  // the broadcast was not answered
     EXPECT_EQ(device->lineSpeed(), 1000000u);
-    EXPECT_TRUE(serial.transact("?VI", 3).has_value());
 }
 
 TEST_F(VirtualDevicePty, UnplugHangsUpAndReplugRepointsTheLink)
@@ -84,11 +84,8 @@ TEST_F(VirtualDevicePty, CloseAfterReenumeratesThePort)
     TestClient serial = TestClient::openSerial(linkPath);
     ASSERT_TRUE(serial.transact("?IF").has_value());
     EXPECT_TRUE(serial.waitForHangUp());
-    // The program retries its open until the port is back; so does the test, briefly.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!device->isPlugged() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The program retries its open until the port is back; so does the test.
+    ASSERT_TRUE(waitUntil([this] { return device->isPlugged(); })) << "the port did not come back";
     TestClient again = TestClient::openSerial(linkPath);
     ASSERT_TRUE(again.isOpen());
     EXPECT_TRUE(again.transact("?IF", 2).has_value());
@@ -97,16 +94,21 @@ TEST_F(VirtualDevicePty, CloseAfterReenumeratesThePort)
 TEST_F(VirtualDevicePty, UnplugsAndReplugsOnItsOwnSchedule)
 {
     DeviceOptions options;
-    options.unplugAfterMs = 50;
-    options.replugAfterMs = 100;
+    options.unplugAfterMs = 50'000;  // device time: without the time scale, far beyond the test's patience
+    options.replugAfterMs = 100'000;
+    options.timeScale = 0.001;
     startDevice(options);
-    TestClient serial = TestClient::openSerial(linkPath);
-    ASSERT_TRUE(serial.isOpen());
-    EXPECT_TRUE(serial.waitForHangUp());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!device->isPlugged() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Plugged in at start, unplugged, plugged in again: the device's log tells the order.
+    QStringList events;
+    EXPECT_TRUE(waitUntil([&] {
+        events = device->requestLog().filter("plugged");
+        return events.size() >= 3;
+    })) << events.join('\n').toStdString();
+    ASSERT_GE(events.size(), 3);
+    EXPECT_TRUE(events[0].contains("plugged in at"));
+    EXPECT_TRUE(events[1].contains("unplugged"));
+    EXPECT_TRUE(events[2].contains("plugged in at"));
+    ASSERT_TRUE(waitUntil([this] { return device->isPlugged(); }));
     TestClient again = TestClient::openSerial(linkPath);
     ASSERT_TRUE(again.isOpen());
     EXPECT_TRUE(again.transact("?IF").has_value());

@@ -3,8 +3,6 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "common/crc32.h"
 #include "link/frame_codec.h"
@@ -15,14 +13,10 @@
 using namespace soltara::sim;
 using soltara::sim::testing::DeviceFrame;
 using soltara::sim::testing::TestClient;
+using soltara::sim::testing::waitUntil;
 namespace codec = soltara::link;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// How long a test waits to be sure that nothing comes.
-constexpr int kSilenceMs = 150;
 
 DeviceOptions tcpOptions()
 {
@@ -48,6 +42,22 @@ protected:
     std::string id8(std::uint32_t id, std::uint8_t instance = 1)
     {
         return codec::ulHex(id) + codec::ucHex(instance);
+    }
+
+    /// Sends a query and expects its answer as the next frame. The device handles a connection's
+    /// requests in order, so nothing before it means that what was sent earlier got no answer.
+    void expectNothingBeforeProbe(std::uint16_t sequence, std::uint8_t address = 1)
+    {
+        const auto frame = client.transact("?IF", sequence, address);
+        ASSERT_TRUE(frame.has_value()) << "the probe got no answer";
+        EXPECT_EQ(frame->sequence, sequence) << "an earlier request was answered: " << frame->raw;
+        EXPECT_EQ(frame->address, address);
+    }
+
+    /// Waits until the device's log has at least `count` lines containing `text`.
+    bool logShows(const QString& text, qsizetype count = 1)
+    {
+        return waitUntil([&] { return device->requestLog().filter(text).size() >= count; });
     }
 
     std::unique_ptr<VirtualDevice> device;
@@ -124,16 +134,16 @@ TEST_F(VirtualDeviceTcp, AddressingAndBadFrames)
 
     client.send("?IF", 6, 2);            // another device's address
     client.sendRaw("%010007?IF0000\r");  // bad CRC
-    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+    expectNothingBeforeProbe(20);
 
     // A set to the broadcast address is carried out without an answer; a query is answered.
     client.send("PS" + id8(pid::kOutputEnable) + codec::ulHex(1), 8, 255);
-    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+    expectNothingBeforeProbe(21);
     EXPECT_EQ(device->parameterRaw(pid::kOutputEnable), 1u);
     EXPECT_EQ(client.transact("?DS", 9, 255)->payload, "02");  // Run: the output is on
 
     client.send("?BI", 0, 0);
-    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+    expectNothingBeforeProbe(22);
 
     const QStringList log = device->requestLog();
     EXPECT_TRUE(log.filter("bad CRC").size() == 1) << log.join('\n').toStdString();
@@ -144,11 +154,16 @@ TEST_F(VirtualDeviceTcp, AddressingAndBadFrames)
 TEST_F(VirtualDeviceTcp, StatusFollowsPowerUpOutputAndError)
 {
     DeviceOptions options = tcpOptions();
-    options.initMs = 200;
+    options.initMs = 3'600'000;  // an hour: still starting whatever the machine's load
     startDevice(options);
     EXPECT_EQ(client.transact("?DS")->payload, "00");
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_EQ(client.transact("?DS")->payload, "01");
+
+    options.timeScale = 0.0001;  // the same hour passes in 0.36 s
+    startDevice(options);
+    EXPECT_TRUE(waitUntil([this] {
+        const auto status = client.transact("?DS");
+        return status && status->payload == "01";
+    })) << "the device did not leave its Init state";
     device->setError(108, 1, pid::kCurrentLimit);
     EXPECT_EQ(client.transact("?DS")->payload, "03");
     EXPECT_EQ(
@@ -175,27 +190,29 @@ TEST_F(VirtualDeviceTcp, RefusalsCarryErrorCodes)
 
 TEST_F(VirtualDeviceTcp, ResetIsSilentThenBackAtTheInitialSpeed)
 {
-    startDevice();
+    DeviceOptions options = tcpOptions();
+    options.resetSilenceMs = 600'000;  // ten minutes unscaled: only the time scale brings it back in time
+    options.timeScale = 0.001;
+    startDevice(options);
     const std::uint16_t speedCrc = client.send("CS" + codec::ulHex(1000000), 1);
     const auto speedAck = client.receive();
     ASSERT_TRUE(speedAck.has_value());
     EXPECT_EQ(speedAck->crc, speedCrc);
     EXPECT_EQ(device->lineSpeed(), 1000000u);
 
-    const std::uint16_t crc = client.send("RS", 2);
+    // The reset and a query in one write: the query arrives while the device restarts.
+    const auto reset = codec::buildRequestFrame('%', 1, "RS", 2);
+    client.sendRaw(reset->bytes + codec::buildRequestFrame('%', 1, "?IF", 3)->bytes);
     const auto ack = client.receive();
     ASSERT_TRUE(ack && ack->isAck());
-    EXPECT_EQ(ack->crc, crc);
-    EXPECT_TRUE(device->isResetting());
-    client.send("?IF", 3);
-    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+    EXPECT_EQ(ack->crc, reset->crc);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitUntil([this] { return !device->isResetting(); })) << "the device did not come back";
     const auto back = client.transact("?IF", 4);
     ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->sequence, 4);
+    EXPECT_EQ(back->sequence, 4);  // the query during the restart was never answered
     EXPECT_EQ(device->lineSpeed(), 57600u);
-    EXPECT_FALSE(device->isResetting());
+    EXPECT_EQ(device->requestLog().filter("restarting, ignored").size(), 1);
 }
 
 TEST_F(VirtualDeviceTcp, SingleSettingDownloadAcceptsAndRefuses)
@@ -225,13 +242,9 @@ TEST_F(VirtualDeviceTcp, AddressSettingBroadcastMovesTheDevice)
     startDevice();
     const std::string package = "SA" + codec::slHex(2736) + codec::slHex(12345) + "00" + "05";
     client.send(package, 10, 255, '#');
-    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+    client.send("?IF", 11, 1);  // the old address
+    expectNothingBeforeProbe(12, 5);
     EXPECT_EQ(device->address(), 5);
-    client.send("?IF", 11, 1);
-    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
-    const auto moved = client.transact("?IF", 12, 5);
-    ASSERT_TRUE(moved.has_value());
-    EXPECT_EQ(moved->address, 5);
 }
 
 TEST_F(VirtualDeviceTcp, OneConnectionAtATime)
@@ -240,8 +253,8 @@ TEST_F(VirtualDeviceTcp, OneConnectionAtATime)
     TestClient second = TestClient::connectTcp(device->tcpPort());
     ASSERT_TRUE(second.isOpen());
     second.send("?IF", 2);
-    EXPECT_FALSE(second.receive(kSilenceMs).has_value());
     EXPECT_TRUE(client.transact("?IF", 1).has_value());
+    EXPECT_EQ(device->requestLog().filter("client connected").size(), 1);  // the second one waits
     client.close();
     // The waiting one is accepted once the first closes; what it sent meanwhile is read then.
     const auto late = second.receive();
@@ -252,7 +265,9 @@ TEST_F(VirtualDeviceTcp, OneConnectionAtATime)
 
 TEST_F(VirtualDeviceTcp, FailureModesWithAFixedSeed)
 {
-    startDevice();
+    DeviceOptions options = tcpOptions();
+    options.timeScale = 0.001;  // for the held-back answer
+    startDevice(options);
     const std::string set = "PS" + id8(pid::kSetCurrent) + codec::floatHex(1.0f);
     const auto with = [](auto change) {
         FailureModes modes;
@@ -263,8 +278,7 @@ TEST_F(VirtualDeviceTcp, FailureModesWithAFixedSeed)
 
     device->setFailureModes(with([](FailureModes& m) { m.dropRate = 1; }));
     client.send("?IF", ++sequence);
-    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
-    EXPECT_FALSE(device->requestLog().filter("dropped answer").isEmpty());
+    ASSERT_TRUE(logShows("dropped answer"));
 
     device->setFailureModes(with([](FailureModes& m) { m.corruptRate = 1; }));
     auto corrupted = client.transact("?IF", ++sequence);
@@ -272,13 +286,21 @@ TEST_F(VirtualDeviceTcp, FailureModesWithAFixedSeed)
     EXPECT_FALSE(corrupted->crcValid() && corrupted->sequence == sequence && corrupted->address == 1 &&
                  corrupted->payload == "6240-RGB SW G01     ");
 
+    // Held back 1000 s of device time, 1 s at this scale: the next, prompt answer overtakes it.
     device->setFailureModes(with([](FailureModes& m) {
         m.delayRate = 1;
-        m.delayMs = 120;
+        m.delayMs = 1'000'000;
     }));
-    const auto before = Clock::now();
-    EXPECT_TRUE(client.transact("?IF", ++sequence).has_value());
-    EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(120));
+    const std::uint16_t held = ++sequence;
+    client.send("?IF", held);
+    ASSERT_TRUE(logShows("answer held back"));
+    device->setFailureModes(FailureModes{});
+    const std::uint16_t prompt = ++sequence;
+    EXPECT_EQ(client.transact("?VI", prompt)->sequence, prompt);
+    const auto late = client.receive();
+    ASSERT_TRUE(late.has_value()) << "the held-back answer never came";
+    EXPECT_EQ(late->sequence, held);
+    EXPECT_EQ(late->payload, "6240-RGB SW G01     ");
 
     device->setFailureModes(with([](FailureModes& m) { m.wrongSequenceRate = 1; }));
     ++sequence;
@@ -306,7 +328,9 @@ TEST_F(VirtualDeviceTcp, FailureModesWithAFixedSeed)
     EXPECT_TRUE(client.transact("?IF", ++sequence).has_value());
     EXPECT_TRUE(client.transact("?IF", ++sequence).has_value());
     client.send("?IF", ++sequence);
-    EXPECT_FALSE(client.receive(kSilenceMs).has_value());
+    ASSERT_TRUE(logShows("silent"));
+    device->setFailureModes(FailureModes{});
+    expectNothingBeforeProbe(++sequence);
 }
 
 TEST_F(VirtualDeviceTcp, DropPatternIsReproducibleBySeed)
@@ -323,9 +347,7 @@ TEST_F(VirtualDeviceTcp, DropPatternIsReproducibleBySeed)
             client.send("?VI", i);
         }
         std::string outcomes;
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (outcomes.size() < 24 && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(waitUntil([&] {
             outcomes.clear();
             for (const QString& line : device->requestLog()) {
                 if (line.contains(" > ")) {
@@ -334,12 +356,15 @@ TEST_F(VirtualDeviceTcp, DropPatternIsReproducibleBySeed)
                     outcomes += '-';
                 }
             }
+            return outcomes.size() >= 24;
+        })) << outcomes;
+        // Every answer the log shows arrives, and no other: the probe's answer comes next.
+        const auto sent = std::count(outcomes.begin(), outcomes.end(), 'A');
+        for (std::ptrdiff_t i = 0; i < sent; ++i) {
+            EXPECT_TRUE(client.receive().has_value()) << "answer " << i << " of " << sent;
         }
-        int received = 0;
-        while (client.receive(100)) {
-            ++received;
-        }
-        EXPECT_EQ(received, std::count(outcomes.begin(), outcomes.end(), 'A'));
+        device->setFailureModes(FailureModes{});
+        expectNothingBeforeProbe(100);
         client.close();
         device.reset();
         return outcomes;
@@ -367,17 +392,33 @@ TEST_F(VirtualDeviceTcp, CloseAfterNRequestsThenAcceptsTheNextConnection)
     EXPECT_TRUE(again.waitForHangUp());
 }
 
-TEST_F(VirtualDeviceTcp, TimingEmulationDelaysAnswersByWireTimeAndLatency)
+TEST_F(VirtualDeviceTcp, TimingEmulationSendsAnswersWholeOneAfterTheOther)
 {
     DeviceOptions options = tcpOptions();
-    options.baud = 9600;
-    options.latencyMs = 20;
+    options.baud = 115200;
+    options.latencyMs = 2;
     startDevice(options);
-    // 33 characters at 9600 baud are 34 ms on the wire, plus the latency.
-    const auto before = Clock::now();
-    ASSERT_TRUE(client.transact("?IF").has_value());
-    EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(54));
-    EXPECT_EQ(device->lineSpeed(), 9600u);
+    // A long answer first: were the answers not queued on the one emulated line, the short ones
+    // behind it would overtake it. (How long they take is bench_sim_throughput's figure.)
+    std::string bulk = "?PX14";
+    std::string values;
+    for (int i = 0; i < 20; ++i) {
+        bulk += id8(pid::kFirmwareVersion);
+        values += "000000CD";
+    }
+    client.sendRaw(codec::buildRequestFrame('%', 1, bulk, 1)->bytes +
+                   codec::buildRequestFrame('%', 1, "?IF", 2)->bytes +
+                   codec::buildRequestFrame('%', 1, "?VI", 3)->bytes);
+    const std::string expected[] = {values, "6240-RGB SW G01     ", "00CD0FB5"};
+    for (std::uint16_t sequence = 1; sequence <= 3; ++sequence) {
+        SCOPED_TRACE(sequence);
+        const auto frame = client.receive();
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_EQ(frame->sequence, sequence);
+        EXPECT_TRUE(frame->crcValid());
+        EXPECT_EQ(frame->payload, expected[sequence - 1]);
+    }
+    EXPECT_EQ(device->lineSpeed(), 115200u);
 }
 
 TEST_F(VirtualDeviceTcp, PlantIsVisibleOverTheLink)

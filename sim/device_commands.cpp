@@ -1,0 +1,18 @@
+#include "sim/device_commands.h"
+
+#include "sim/protocol_commands.h"
+#include "sim/service_parameter_commands.h"
+#include "sim/vexa_com_commands.h"
+
+namespace soltara::sim {
+
+std::vector<std::unique_ptr<CommandFamily>> deviceCommandFamilies(const FamilyContext& context)
+{
+    std::vector<std::unique_ptr<CommandFamily>> families;
+    families.push_back(std::make_unique<ProtocolCommands>(context));
+    families.push_back(std::make_unique<ServiceParameterCommands>(context));
+    families.push_back(std::make_unique<VexaComCommands>(context));
+    return families;
+}
+
+}  // namespace soltara::sim

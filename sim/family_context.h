@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "sim/parameter_store.h"
+#include "sim/plant_model.h"
+#include "sim/vexa_table.h"
+
+namespace soltara::sim {
+
+/// What a command family may act on. Outlives the families built from it.
+struct FamilyContext
+{
+    ParameterStore& store;
+    PlantModel& plant;
+    VexaTable& vexa;
+    std::string identification;
+};
+
+}  // namespace soltara::sim
