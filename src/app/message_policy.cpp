@@ -69,6 +69,8 @@ void MessagePolicy::showMessage(const QString& caption, const QString& text, Mes
             break;
     }
     QMessageBox box(boxIcon, caption, text, QMessageBox::Ok, boxParent_);
+    // Messages carry file names and device text: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -7,6 +7,7 @@
 
 #include <qcustomplot.h>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "app/control_listing.h"
+#include "presentation/binding_table.h"
 #include "support/program_fixture.h"
 
 namespace soltara {
@@ -581,6 +583,40 @@ TEST(Layout, WindowIsFixedCentredTitledAndScrollsOnSmallScreens)
     EXPECT_NEAR(form.geometry().center().y(), available.center().y(), 1);
     EXPECT_EQ(qobject_cast<QScrollArea*>(form.centralWidget())->widget()->size(),
               QSize(Form1::kContentWidth, Form1::kContentHeight));
+}
+
+}  // namespace
+}  // namespace soltara
+
+namespace soltara {
+namespace {
+
+// Labels show device and file text as it is, and a choice's label has room for its longest item.
+TEST(Layout, ValueLabelsArePlainTextAndChoicesFitTheirLongestItem)
+{
+    test::Program fixture;
+    fixture.form->show();
+    for (QWidget* widget : fixture.form->controls().all()) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label && label->pixmap().isNull()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
+    }
+    int choices = 0;
+    for (const presentation::BindingEntry& entry : presentation::bindingTable()) {
+        if (entry.kind != presentation::EntryKind::Choice) {
+            continue;
+        }
+        ++choices;
+        auto* label = fixture.get<QLabel>(entry.labelName);
+        auto* combo = fixture.form->controls().get<QComboBox>(entry.entryControlName());
+        for (int i = 0; i < combo->count(); ++i) {
+            EXPECT_GE(label->contentsRect().width(),
+                      label->fontMetrics().horizontalAdvance(combo->itemText(i)))
+                << entry.labelName << ": " << combo->itemText(i).toStdString();
+        }
+    }
+    EXPECT_GT(choices, 0);
 }
 
 }  // namespace

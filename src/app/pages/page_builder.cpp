@@ -1,11 +1,15 @@
 #include "app/pages/page_builder.h"
 
+#include <algorithm>
+
 namespace soltara::pages {
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
+    // Named labels show device and file text: never markup.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -117,6 +121,12 @@ QLabel* RowGroup::text(const QString& caption, const QString& labelName)
 QLabel* RowGroup::choice(const QString& caption, const QString& labelName, const QStringList& items)
 {
     QLabel* value = display(caption, labelName, QStringLiteral("?"));
+    // The label shows the chosen item: room for the longest one.
+    int longest = 0;
+    for (const QString& item : items) {
+        longest = std::max(longest, value->fontMetrics().horizontalAdvance(item));
+    }
+    value->setFixedWidth(std::max(columns_.value, longest + 2 * value->margin() + 2));
     QComboBox* entry = makeComboBox(entryName(labelName, QStringLiteral("comboBox")), items, true);
     entry->setProperty(kCaptionProperty, value->property(kCaptionProperty));
     entry->setFixedWidth(columns_.entry);
