@@ -21,6 +21,14 @@ std::unique_ptr<SerialPortList> defaultPortList(const LinkOptions& options)
 
 }  // namespace
 
+std::optional<WaitClass> WaitClassTable::find(int timeoutClass) const
+{
+    if (timeoutClass < 0 || static_cast<std::size_t>(timeoutClass) >= kClasses) {
+        return std::nullopt;
+    }
+    return rows[static_cast<std::size_t>(timeoutClass)];
+}
+
 DeviceLink::DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions options)
     : DeviceLink(window, notifier, options, defaultPortList(options))
 {}
@@ -116,24 +124,14 @@ bool DeviceLink::BL_Query(std::uint8_t address, std::string_view payload)
 
 void DeviceLink::CommSetTimeout(int timeoutClass)
 {
-    switch (timeoutClass) {
-        case static_cast<int>(STimeout::Normal):
-            FTDI_QueryTimeout = 300;
-            ETH_QueryTimeout = 3000;
-            return;
-        case static_cast<int>(STimeout::Short):
-            FTDI_QueryTimeout = 100;
-            ETH_QueryTimeout = 3000;
-            return;
-        case static_cast<int>(STimeout::Long):
-            FTDI_QueryTimeout = 10000;
-            ETH_QueryTimeout = 32000;
-            return;
-        default:
-            linkNotifier.showMessage(QStringLiteral("ZUR Azuridi Rovoridi"),
-                                     QStringLiteral("CommSetTimeout: unexpected case!"), MessageIcon::Error);
-            return;
+    const auto row = linkOptions.waitClasses.find(timeoutClass);
+    if (!row) {
+        linkNotifier.showMessage(QStringLiteral("ZUR Azuridi Rovoridi"),
+                                 QStringLiteral("CommSetTimeout: unexpected case!"), MessageIcon::Error);
+        return;
     }
+    FTDI_QueryTimeout = row->FTDI_QueryTimeout;
+    ETH_QueryTimeout = row->ETH_QueryTimeout;
 }
 
 int DeviceLink::FTDI_GetTimeToWaitForUSB() const { return linkOptions.DuViTCP_NoUSBDelay ? 1 : 2000; }

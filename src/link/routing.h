@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <QString>
@@ -22,13 +25,39 @@ class SerialPortList;
 /// Time-out class of the transactions.
 enum class STimeout { Normal = 0, Short = 1, Long = 2 };
 
-/// Settings of the link that come from the command line.
+/// The wait budget of one time-out class.
+struct WaitClass
+{
+    std::uint32_t FTDI_QueryTimeout;  ///< USB: polls of about 1 ms per send
+    std::uint32_t ETH_QueryTimeout;   ///< Ethernet: receive time-out in ms
+};
+
+/// One row per `STimeout` class.
+class WaitClassTable
+{
+public:
+    static constexpr std::size_t kClasses = static_cast<std::size_t>(STimeout::Long) + 1;
+
+    WaitClass& operator[](STimeout timeoutClass) { return rows[static_cast<std::size_t>(timeoutClass)]; }
+    const WaitClass& operator[](STimeout timeoutClass) const
+    {
+        return rows[static_cast<std::size_t>(timeoutClass)];
+    }
+    /// The row of a raw class value, or nothing for a value that names no class.
+    std::optional<WaitClass> find(int timeoutClass) const;
+
+private:
+    std::array<WaitClass, kClasses> rows{{{300, 3000}, {100, 3000}, {10000, 32000}}};
+};
+
+/// Settings of the link: the command line's, and the wait classes.
 struct LinkOptions
 {
     bool DuViTCP_NoUSBDelay = false;  ///< shrink the USB waits to 1 ms
     bool QueryDummyBranchId = false;  ///< send one "?BI" before each USB identification
     QString programFileName;          ///< shown in `textBox_ApplicationArguments`
     QString fixedSerialPort;          ///< "/Port": use exactly this port instead of the bridge list
+    WaitClassTable waitClasses;       ///< what `CommSetTimeout` selects from
 };
 
 /// The one door to the device: routes every request over the selected transport, owns the
@@ -65,6 +94,7 @@ public:
     const char* answer() const { return decoder.frameData(); }
     std::string_view answerPayload() const { return decoder.framePayload(); }
 
+    /// Takes the class's row of the wait-class table; any other value only shows a message.
     void CommSetTimeout(int timeoutClass);
     void CommSetTimeout(STimeout timeoutClass) { CommSetTimeout(static_cast<int>(timeoutClass)); }
     void CommError();
