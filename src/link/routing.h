@@ -11,6 +11,7 @@
 
 #include "link/frame_codec.h"
 #include "link/link_window.h"
+#include "link/outcome.h"
 
 namespace soltara {
 class Notifier;
@@ -81,14 +82,21 @@ public:
     void manageConnection();
 
     // Request routing. Queries return true on failure; on success the answer is in answer().
-    // Sets return 0 success, 1 failure, 2 the device answered with an error code.
-    bool Service_Query(std::uint8_t address, std::string_view payload);
-    std::uint8_t Service_Set(std::uint8_t address, std::string_view payload);
-    bool Control_Query(std::uint8_t address, std::string_view payload);
-    std::uint8_t Control_Set(std::uint8_t address, std::string_view payload);
-    bool VEXA_Query(std::uint8_t address, std::string_view payload);
-    std::uint8_t VEXA_Set(std::uint8_t address, std::string_view payload);
-    bool BL_Query(std::uint8_t address, std::string_view payload);
+    // Sets return 0 success, 1 failure, 2 the device answered with an error code. Every request
+    // goes to `ServiceSWAddress`, except a set to the broadcast address. Callers follow a failure
+    // with `CommError`.
+    [[nodiscard]] bool Service_Query(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] std::uint8_t Service_Set(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] bool Control_Query(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] std::uint8_t Control_Set(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] bool VEXA_Query(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] std::uint8_t VEXA_Set(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] bool BL_Query(std::uint8_t address, std::string_view payload);
+
+    // The same routing with a named result, for new code.
+    /// On `Outcome::Ok` the answer is in answer().
+    [[nodiscard]] Outcome query(Route route, std::string_view payload);
+    [[nodiscard]] Outcome set(Route route, std::uint8_t address, std::string_view payload);
 
     /// The payload of the last answer (`USB_FrameData`), valid right after a successful query.
     const char* answer() const { return decoder.frameData(); }
@@ -130,9 +138,9 @@ public:
     const QString& ethernetHost() const { return ethernetHostText; }
 
 private:
-    bool routeQuery(char start, std::string_view payload);
-    std::uint8_t routeSet(char start, std::uint8_t address, std::string_view payload);
-    char vexaStart() const;
+    Outcome routeQuery(char start, std::string_view payload);
+    Outcome routeSet(char start, std::uint8_t address, std::string_view payload);
+    char startOf(Route route) const;
 
     LinkWindow& linkWindow;
     Notifier& linkNotifier;

@@ -143,6 +143,10 @@ TEST(Routing, NoLinkSendsNothing)
     EXPECT_EQ(link.Service_Set(1, "RS"), 1);
     EXPECT_EQ(link.Control_Set(255, "RS"), 1);
     EXPECT_EQ(link.VEXA_Set(1, "VS"), 1);
+    for (const auto route : {Route::Service, Route::Control, Route::Vexa, Route::Bootloader}) {
+        EXPECT_EQ(link.query(route, "?IF"), Outcome::Failed);
+        EXPECT_EQ(link.set(route, 255, "RS"), Outcome::Failed);
+    }
     EXPECT_EQ(link.sequence().current(), before) << "no transaction started";
     EXPECT_TRUE(window.debug.isEmpty());
     EXPECT_EQ(window.graphicsResets, 0) << "no communication error without a link";
