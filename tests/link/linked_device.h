@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -20,6 +21,9 @@ inline const char* transportName(Transport transport)
 {
     return transport == Transport::Ethernet ? "Ethernet" : "USB";
 }
+
+/// How test names show the transport.
+inline void PrintTo(Transport transport, std::ostream* out) { *out << transportName(transport); }
 
 inline int countContaining(const QStringList& lines, const QString& text)
 {
