@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev libqcustomplot-dev libgl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -282,36 +282,48 @@ void EthLink::ETH_ReceiveFrame()
     link.CommError();
 }
 
-bool EthLink::ETH_Query(char start, std::uint8_t address, std::string_view payload)
+Outcome EthLink::query(char start, std::uint8_t address, std::string_view payload)
 {
     const std::uint16_t sequenceNumber = link.sequence().next();
     ETH_SendFrame(start, address, payload, sequenceNumber);
     ETH_ReceiveFrame();
-    const auto verdict = takeQueryAnswer(link.frameDecoder(), sequenceNumber, address, link.notifier());
-    if (verdict == ReplyVerdict::Accepted) {
-        return false;
+    switch (takeQueryAnswer(link.frameDecoder(), sequenceNumber, address, link.notifier())) {
+        case ReplyVerdict::Accepted:
+            return Outcome::Ok;
+        case ReplyVerdict::Refused:
+            return Outcome::DeviceError;
+        case ReplyVerdict::None:
+            break;
     }
-    if (verdict == ReplyVerdict::None) {
-        link.notifier().DebugMsg(QStringLiteral("Query Timeout!"));
-    }
-    return true;
+    link.notifier().DebugMsg(QStringLiteral("Query Timeout!"));
+    return Outcome::Failed;
 }
 
-std::uint8_t EthLink::ETH_Set(char start, std::uint8_t address, std::string_view payload)
+Outcome EthLink::set(char start, std::uint8_t address, std::string_view payload)
 {
     const std::uint16_t sequenceNumber = link.sequence().next();
     const std::uint16_t crc = ETH_SendFrame(start, address, payload, sequenceNumber);
     ETH_ReceiveFrame();
     switch (takeSetReply(link.frameDecoder(), sequenceNumber, address, crc, link.notifier())) {
         case ReplyVerdict::Accepted:
-            return 0;
+            return Outcome::Ok;
         case ReplyVerdict::Refused:
-            return 2;
+            return Outcome::DeviceError;
         case ReplyVerdict::None:
             break;
     }
     link.notifier().DebugMsg(QStringLiteral("Set Timeout!"));
-    return 1;
+    return Outcome::Failed;
+}
+
+bool EthLink::ETH_Query(char start, std::uint8_t address, std::string_view payload)
+{
+    return query(start, address, payload) != Outcome::Ok;
+}
+
+std::uint8_t EthLink::ETH_Set(char start, std::uint8_t address, std::string_view payload)
+{
+    return setResult(set(start, address, payload));
 }
 
 void EthLink::ETH_CommError()

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "link/outcome.h"
+
 class QTcpSocket;
 
 namespace soltara::link {
@@ -43,8 +45,12 @@ public:
     ~EthLink();
 
     void ETH_ComManagement();
-    bool ETH_Query(char start, std::uint8_t address, std::string_view payload);
-    std::uint8_t ETH_Set(char start, std::uint8_t address, std::string_view payload);
+    /// True on failure.
+    [[nodiscard]] bool ETH_Query(char start, std::uint8_t address, std::string_view payload);
+    /// 0 success, 1 failure, 2 the device answered with an error code.
+    [[nodiscard]] std::uint8_t ETH_Set(char start, std::uint8_t address, std::string_view payload);
+    [[nodiscard]] Outcome query(char start, std::uint8_t address, std::string_view payload);
+    [[nodiscard]] Outcome set(char start, std::uint8_t address, std::string_view payload);
     std::uint16_t ETH_SendFrame(char start, std::uint8_t address, std::string_view payload,
                                 std::uint16_t sequenceNumber);
     void ETH_ReceiveFrame();

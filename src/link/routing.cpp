@@ -21,6 +21,14 @@ std::unique_ptr<SerialPortList> defaultPortList(const LinkOptions& options)
 
 }  // namespace
 
+std::optional<WaitClass> WaitClassTable::find(int timeoutClass) const
+{
+    if (timeoutClass < 0 || static_cast<std::size_t>(timeoutClass) >= kClasses) {
+        return std::nullopt;
+    }
+    return rows[static_cast<std::size_t>(timeoutClass)];
+}
+
 DeviceLink::DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions options)
     : DeviceLink(window, notifier, options, defaultPortList(options))
 {}
@@ -55,86 +63,95 @@ void DeviceLink::manageConnection()
     }
 }
 
-bool DeviceLink::routeQuery(char start, std::string_view payload)
+Outcome DeviceLink::routeQuery(char start, std::string_view payload)
 {
     if (!FTDI_Connected) {
-        return true;
+        return Outcome::Failed;
     }
     const auto address = static_cast<std::uint8_t>(ServiceSWAddress);
-    return ConETH ? ethLink->ETH_Query(start, address, payload)
-                  : usbLink->FTDI_Query(start, address, payload);
+    return ConETH ? ethLink->query(start, address, payload) : usbLink->query(start, address, payload);
 }
 
-std::uint8_t DeviceLink::routeSet(char start, std::uint8_t address, std::string_view payload)
+Outcome DeviceLink::routeSet(char start, std::uint8_t address, std::string_view payload)
 {
     if (!FTDI_Connected) {
-        return 1;
+        return Outcome::Failed;
     }
     const auto target =
         address == kBroadcastAddress ? kBroadcastAddress : static_cast<std::uint8_t>(ServiceSWAddress);
-    return ConETH ? ethLink->ETH_Set(start, target, payload) : usbLink->FTDI_Set(start, target, payload);
+    return ConETH ? ethLink->set(start, target, payload) : usbLink->set(start, target, payload);
 }
 
-char DeviceLink::vexaStart() const
+char DeviceLink::startOf(Route route) const
 {
+    switch (route) {
+        case Route::Service:
+            return kServiceStart;
+        case Route::Control:
+            return kControlStart;
+        case Route::Vexa:
+        case Route::Bootloader:
+            break;
+    }
+    // With service communication disabled only control requests reach the device.
     return linkWindow.disableServiceCommunication() ? kControlStart : kServiceStart;
+}
+
+Outcome DeviceLink::query(Route route, std::string_view payload)
+{
+    return routeQuery(startOf(route), payload);
+}
+
+Outcome DeviceLink::set(Route route, std::uint8_t address, std::string_view payload)
+{
+    return routeSet(startOf(route), address, payload);
 }
 
 bool DeviceLink::Service_Query(std::uint8_t, std::string_view payload)
 {
-    return routeQuery(kServiceStart, payload);
+    return query(Route::Service, payload) != Outcome::Ok;
 }
 
 std::uint8_t DeviceLink::Service_Set(std::uint8_t address, std::string_view payload)
 {
-    return routeSet(kServiceStart, address, payload);
+    return setResult(set(Route::Service, address, payload));
 }
 
 bool DeviceLink::Control_Query(std::uint8_t, std::string_view payload)
 {
-    return routeQuery(kControlStart, payload);
+    return query(Route::Control, payload) != Outcome::Ok;
 }
 
 std::uint8_t DeviceLink::Control_Set(std::uint8_t address, std::string_view payload)
 {
-    return routeSet(kControlStart, address, payload);
+    return setResult(set(Route::Control, address, payload));
 }
 
 bool DeviceLink::VEXA_Query(std::uint8_t, std::string_view payload)
 {
-    return routeQuery(vexaStart(), payload);
+    return query(Route::Vexa, payload) != Outcome::Ok;
 }
 
 std::uint8_t DeviceLink::VEXA_Set(std::uint8_t address, std::string_view payload)
 {
-    return routeSet(vexaStart(), address, payload);
+    return setResult(set(Route::Vexa, address, payload));
 }
 
-bool DeviceLink::BL_Query(std::uint8_t address, std::string_view payload)
+bool DeviceLink::BL_Query(std::uint8_t, std::string_view payload)
 {
-    return VEXA_Query(address, payload);
+    return query(Route::Bootloader, payload) != Outcome::Ok;
 }
 
 void DeviceLink::CommSetTimeout(int timeoutClass)
 {
-    switch (timeoutClass) {
-        case static_cast<int>(STimeout::Normal):
-            FTDI_QueryTimeout = 300;
-            ETH_QueryTimeout = 3000;
-            return;
-        case static_cast<int>(STimeout::Short):
-            FTDI_QueryTimeout = 100;
-            ETH_QueryTimeout = 3000;
-            return;
-        case static_cast<int>(STimeout::Long):
-            FTDI_QueryTimeout = 10000;
-            ETH_QueryTimeout = 32000;
-            return;
-        default:
-            linkNotifier.showMessage(QStringLiteral("ZUR Azuridi Rovoridi"),
-                                     QStringLiteral("CommSetTimeout: unexpected case!"), MessageIcon::Error);
-            return;
+    const auto row = linkOptions.waitClasses.find(timeoutClass);
+    if (!row) {
+        linkNotifier.showMessage(QStringLiteral("ZUR Azuridi Rovoridi"),
+                                 QStringLiteral("CommSetTimeout: unexpected case!"), MessageIcon::Error);
+        return;
     }
+    FTDI_QueryTimeout = row->FTDI_QueryTimeout;
+    ETH_QueryTimeout = row->ETH_QueryTimeout;
 }
 
 int DeviceLink::FTDI_GetTimeToWaitForUSB() const { return linkOptions.DuViTCP_NoUSBDelay ? 1 : 2000; }

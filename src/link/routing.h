@@ -1,13 +1,17 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <QString>
 
 #include "link/frame_codec.h"
 #include "link/link_window.h"
+#include "link/outcome.h"
 
 namespace soltara {
 class Notifier;
@@ -22,13 +26,39 @@ class SerialPortList;
 /// Time-out class of the transactions.
 enum class STimeout { Normal = 0, Short = 1, Long = 2 };
 
-/// Settings of the link that come from the command line.
+/// The wait budget of one time-out class.
+struct WaitClass
+{
+    std::uint32_t FTDI_QueryTimeout;  ///< USB: polls of about 1 ms per send
+    std::uint32_t ETH_QueryTimeout;   ///< Ethernet: receive time-out in ms
+};
+
+/// One row per `STimeout` class.
+class WaitClassTable
+{
+public:
+    static constexpr std::size_t kClasses = static_cast<std::size_t>(STimeout::Long) + 1;
+
+    WaitClass& operator[](STimeout timeoutClass) { return rows[static_cast<std::size_t>(timeoutClass)]; }
+    const WaitClass& operator[](STimeout timeoutClass) const
+    {
+        return rows[static_cast<std::size_t>(timeoutClass)];
+    }
+    /// The row of a raw class value, or nothing for a value that names no class.
+    std::optional<WaitClass> find(int timeoutClass) const;
+
+private:
+    std::array<WaitClass, kClasses> rows{{{300, 3000}, {100, 3000}, {10000, 32000}}};
+};
+
+/// Settings of the link: the command line's, and the wait classes.
 struct LinkOptions
 {
     bool DuViTCP_NoUSBDelay = false;  ///< shrink the USB waits to 1 ms
     bool QueryDummyBranchId = false;  ///< send one "?BI" before each USB identification
     QString programFileName;          ///< shown in `textBox_ApplicationArguments`
     QString fixedSerialPort;          ///< "/Port": use exactly this port instead of the bridge list
+    WaitClassTable waitClasses;       ///< what `CommSetTimeout` selects from
 };
 
 /// The one door to the device: routes every request over the selected transport, owns the
@@ -53,19 +83,27 @@ public:
     void manageConnection();
 
     // Request routing. Queries return true on failure; on success the answer is in answer().
-    // Sets return 0 success, 1 failure, 2 the device answered with an error code.
-    bool Service_Query(std::uint8_t address, std::string_view payload);
-    std::uint8_t Service_Set(std::uint8_t address, std::string_view payload);
-    bool Control_Query(std::uint8_t address, std::string_view payload);
-    std::uint8_t Control_Set(std::uint8_t address, std::string_view payload);
-    bool VEXA_Query(std::uint8_t address, std::string_view payload);
-    std::uint8_t VEXA_Set(std::uint8_t address, std::string_view payload);
-    bool BL_Query(std::uint8_t address, std::string_view payload);
+    // Sets return 0 success, 1 failure, 2 the device answered with an error code. Every request
+    // goes to `ServiceSWAddress`, except a set to the broadcast address. Callers follow a failure
+    // with `CommError`.
+    [[nodiscard]] bool Service_Query(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] std::uint8_t Service_Set(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] bool Control_Query(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] std::uint8_t Control_Set(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] bool VEXA_Query(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] std::uint8_t VEXA_Set(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] bool BL_Query(std::uint8_t address, std::string_view payload);
+
+    // The same routing with a named result, for new code.
+    /// On `Outcome::Ok` the answer is in answer().
+    [[nodiscard]] Outcome query(Route route, std::string_view payload);
+    [[nodiscard]] Outcome set(Route route, std::uint8_t address, std::string_view payload);
 
     /// The payload of the last answer (`USB_FrameData`), valid right after a successful query.
     const char* answer() const { return decoder.frameData(); }
     std::string_view answerPayload() const { return decoder.framePayload(); }
 
+    /// Takes the class's row of the wait-class table; any other value only shows a message.
     void CommSetTimeout(int timeoutClass);
     void CommSetTimeout(STimeout timeoutClass) { CommSetTimeout(static_cast<int>(timeoutClass)); }
     void CommError();
@@ -101,9 +139,9 @@ public:
     const QString& ethernetHost() const { return ethernetHostText; }
 
 private:
-    bool routeQuery(char start, std::string_view payload);
-    std::uint8_t routeSet(char start, std::uint8_t address, std::string_view payload);
-    char vexaStart() const;
+    Outcome routeQuery(char start, std::string_view payload);
+    Outcome routeSet(char start, std::uint8_t address, std::string_view payload);
+    char startOf(Route route) const;
 
     LinkWindow& linkWindow;
     Notifier& linkNotifier;

@@ -425,7 +425,7 @@ void UsbLink::markLost(const QString& why)
     }
 }
 
-bool UsbLink::FTDI_Query(char start, std::uint8_t address, std::string_view payload)
+Outcome UsbLink::query(char start, std::uint8_t address, std::string_view payload)
 {
     auto& notifier = link.notifier();
     const std::uint16_t sequenceNumber = link.sequence().next();
@@ -435,22 +435,27 @@ bool UsbLink::FTDI_Query(char start, std::uint8_t address, std::string_view payl
             FTDI_ReceiveFrame();
             const auto verdict = takeQueryAnswer(link.frameDecoder(), sequenceNumber, address, notifier);
             if (verdict != ReplyVerdict::None) {
-                return verdict == ReplyVerdict::Refused;
+                return verdict == ReplyVerdict::Accepted ? Outcome::Ok : Outcome::DeviceError;
             }
             if (!pollWait()) {
-                return true;
+                return Outcome::Failed;
             }
         }
         notifier.DebugMsg(QStringLiteral("Query Timeout!"));
         if (link.DuViTCP_ResetIsPending) {
             notifier.DebugMsg(QStringLiteral("Reset Requested exit!"));
-            return true;
+            return Outcome::Failed;
         }
     }
-    return true;
+    return Outcome::Failed;
 }
 
-std::uint8_t UsbLink::FTDI_Set(char start, std::uint8_t address, std::string_view payload)
+bool UsbLink::FTDI_Query(char start, std::uint8_t address, std::string_view payload)
+{
+    return query(start, address, payload) != Outcome::Ok;
+}
+
+Outcome UsbLink::set(char start, std::uint8_t address, std::string_view payload)
 {
     auto& notifier = link.notifier();
     const std::uint16_t sequenceNumber = link.sequence().next();
@@ -459,29 +464,34 @@ std::uint8_t UsbLink::FTDI_Set(char start, std::uint8_t address, std::string_vie
         if (address == kBroadcastAddress) {
             // Nobody acknowledges a broadcast; give the devices time to take it.
             sleepMs(static_cast<int>(2 * payload.size() + 10));
-            return 0;
+            return Outcome::Ok;
         }
         for (std::uint32_t poll = 0; poll < link.FTDI_QueryTimeout; ++poll) {
             FTDI_ReceiveFrame();
             switch (takeSetReply(link.frameDecoder(), sequenceNumber, address, crc, notifier)) {
                 case ReplyVerdict::Accepted:
-                    return 0;
+                    return Outcome::Ok;
                 case ReplyVerdict::Refused:
-                    return 2;
+                    return Outcome::DeviceError;
                 case ReplyVerdict::None:
                     break;
             }
             if (!pollWait()) {
-                return 1;
+                return Outcome::Failed;
             }
         }
         notifier.DebugMsg(QStringLiteral("Set Timeout!"));
         if (link.DuViTCP_ResetIsPending) {
             notifier.DebugMsg(QStringLiteral("Reset Requested exit!"));
-            return 1;
+            return Outcome::Failed;
         }
     }
-    return 1;
+    return Outcome::Failed;
+}
+
+std::uint8_t UsbLink::FTDI_Set(char start, std::uint8_t address, std::string_view payload)
+{
+    return setResult(set(start, address, payload));
 }
 
 void UsbLink::closeDevice()

@@ -9,6 +9,8 @@
 #include <QSerialPort>
 #include <QStringList>
 
+#include "link/outcome.h"
+
 namespace soltara::link {
 
 class DeviceLink;
@@ -62,8 +64,12 @@ public:
     void setPortList(std::unique_ptr<SerialPortList> ports);
 
     void FTDI_ComManagement();
-    bool FTDI_Query(char start, std::uint8_t address, std::string_view payload);
-    std::uint8_t FTDI_Set(char start, std::uint8_t address, std::string_view payload);
+    /// True on failure.
+    [[nodiscard]] bool FTDI_Query(char start, std::uint8_t address, std::string_view payload);
+    /// 0 success, 1 failure, 2 the device answered with an error code.
+    [[nodiscard]] std::uint8_t FTDI_Set(char start, std::uint8_t address, std::string_view payload);
+    [[nodiscard]] Outcome query(char start, std::uint8_t address, std::string_view payload);
+    [[nodiscard]] Outcome set(char start, std::uint8_t address, std::string_view payload);
     /// Writes one frame; returns its CRC. A failed write marks the device as lost.
     std::uint16_t FTDI_SendFrame(char start, std::uint8_t address, std::string_view payload,
                                  std::uint16_t sequenceNumber);

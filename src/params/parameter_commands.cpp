@@ -76,22 +76,32 @@ std::optional<QString> ParameterCommands::readUniqueId()
     return answer::uniqueId(link.answer());
 }
 
-std::int32_t ParameterCommands::vexaReadInt(std::uint32_t id, std::uint32_t instance)
+std::optional<std::int32_t> ParameterCommands::readVexaInt(std::uint32_t id, std::uint32_t instance)
 {
-    if (link.Service_Query(0, payload::readVexa(id, instance))) {
+    if (link.query(link::Route::Service, payload::readVexa(id, instance)) != link::Outcome::Ok) {
         link.CommError();
-        return 0;
+        return std::nullopt;
     }
     return static_cast<std::int32_t>(answer::value(link.answer()));
 }
 
-float ParameterCommands::vexaReadFloat(std::uint32_t id, std::uint32_t instance)
+std::optional<float> ParameterCommands::readVexaFloat(std::uint32_t id, std::uint32_t instance)
 {
-    if (link.Service_Query(0, payload::readVexa(id, instance))) {
+    if (link.query(link::Route::Service, payload::readVexa(id, instance)) != link::Outcome::Ok) {
         link.CommError();
-        return 1.0f;
+        return std::nullopt;
     }
     return std::bit_cast<float>(answer::value(link.answer()));
+}
+
+std::int32_t ParameterCommands::vexaReadInt(std::uint32_t id, std::uint32_t instance)
+{
+    return readVexaInt(id, instance).value_or(0);
+}
+
+float ParameterCommands::vexaReadFloat(std::uint32_t id, std::uint32_t instance)
+{
+    return readVexaFloat(id, instance).value_or(1.0f);
 }
 
 bool ParameterCommands::vexaWriteInt(std::uint32_t id, std::uint32_t instance, std::int32_t value)

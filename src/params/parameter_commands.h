@@ -25,11 +25,11 @@ public:
     ParameterCommands(link::DeviceLink& link, LimitCache& limits);
 
     /// Reads a service parameter's 32 bits; true on failure (`value` untouched).
-    bool PAR_Get(std::uint32_t ParID, std::uint32_t Inst, std::int32_t& value);
+    [[nodiscard]] bool PAR_Get(std::uint32_t ParID, std::uint32_t Inst, std::int32_t& value);
     /// Writes a service parameter (integer, or float bit pattern); true on failure or refusal.
-    bool PAR_Set(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value);
+    [[nodiscard]] bool PAR_Set(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value);
     /// Reads the device status byte; 0 on success, 1 on failure.
-    std::int32_t GetDeviceStatus(std::int32_t& Status);
+    [[nodiscard]] std::int32_t GetDeviceStatus(std::int32_t& Status);
     /// Reads a parameter's limits; type 255 on failure.
     sParLimits PAR_GetLimit(std::uint32_t ParID, std::uint32_t Inst);
     /// Reads the limits and caches them, also when the read failed.
@@ -39,11 +39,17 @@ public:
     /// The unique identifier as shown, or nothing when the read failed.
     std::optional<QString> readUniqueId();
 
-    // VexaCom values through service requests. On failure: `CommError`, and the integer read
-    // gives 0, the float read 1.0, the write true.
-    std::int32_t vexaReadInt(std::uint32_t id, std::uint32_t instance);
-    float vexaReadFloat(std::uint32_t id, std::uint32_t instance);
-    bool vexaWriteInt(std::uint32_t id, std::uint32_t instance, std::int32_t value);
+    // VexaCom values through service requests; every failure is followed by `CommError`.
+    /// The integer value, or nothing when the read failed.
+    [[nodiscard]] std::optional<std::int32_t> readVexaInt(std::uint32_t id, std::uint32_t instance);
+    /// The float value, or nothing when the read failed.
+    [[nodiscard]] std::optional<float> readVexaFloat(std::uint32_t id, std::uint32_t instance);
+    /// The integer value, or 0 when the read failed.
+    [[nodiscard]] std::int32_t vexaReadInt(std::uint32_t id, std::uint32_t instance);
+    /// The float value, or 1.0 when the read failed.
+    [[nodiscard]] float vexaReadFloat(std::uint32_t id, std::uint32_t instance);
+    /// True on failure or refusal.
+    [[nodiscard]] bool vexaWriteInt(std::uint32_t id, std::uint32_t instance, std::int32_t value);
 
 private:
     link::DeviceLink& link;

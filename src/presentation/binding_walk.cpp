@@ -1,6 +1,7 @@
 #include "presentation/binding_walk.h"
 
 #include <bit>
+#include <optional>
 #include <stdexcept>
 
 #include <QAbstractButton>
@@ -30,10 +31,6 @@ void setBackColor(QLineEdit* box, const QColor& colour)
         box->setPalette(palette);
     }
 }
-
-constexpr int kFirstGuardedEntry = 90;
-constexpr int kFirstNeverImported = 170;
-constexpr int kLastNeverImported = 177;
 
 }  // namespace
 
@@ -106,21 +103,21 @@ void BindingWalk::PAR_Config(int iMode)
     }
     bulk.clear();
 
-    bool skipGuarded = false;
+    // The serial numbers are compared once per import, when the first guarded entry comes up.
+    std::optional<bool> skipGuarded;
     for (const auto& bound : entries) {
-        const int number = bound.entry->number;
+        const BindingEntry& entry = *bound.entry;
         if (iMode == IniImport) {
-            if (number == kFirstGuardedEntry) {
-                const bool guardOn = importExpertSettings->isChecked();
-                skipGuarded = guardOn && !(hooks.isSerialNumberEqual && hooks.isSerialNumberEqual());
+            if (entry.serialNumberGuarded && !skipGuarded) {
+                skipGuarded = importExpertSettings->isChecked() &&
+                              !(hooks.isSerialNumberEqual && hooks.isSerialNumberEqual());
             }
-            if ((skipGuarded && bound.entry->serialNumberGuarded) ||
-                (number >= kFirstNeverImported && number <= kLastNeverImported)) {
+            if (entry.neverImported || (entry.serialNumberGuarded && *skipGuarded)) {
                 continue;
             }
         }
         const bool abort =
-            bound.entry->kind == EntryKind::Choice ? PAR_Combo(iMode, bound) : PAR_TextB(iMode, bound);
+            entry.kind == EntryKind::Choice ? PAR_Combo(iMode, bound) : PAR_TextB(iMode, bound);
         if (abort) {
             // The link failure that stopped the walk has put its own text into the status line.
             bulk.clear();

@@ -273,7 +273,8 @@ TEST(LinkOverEthernet, RequestedResetReconnectsQuietly)
     params::LimitCache cache(program.window);
     params::ParameterCommands commands(*program.link, cache);
     std::int32_t value = 0;
-    const auto monitor = [&] { commands.PAR_Get(kObjectTemperature, 1, value); };
+    // Polls like the status panel; failures while the device restarts are expected.
+    const auto monitor = [&] { static_cast<void>(commands.PAR_Get(kObjectTemperature, 1, value)); };
     ASSERT_TRUE(program.passUntil([&] { return program.window.serviceStarts == 2; }, 200, monitor));
     EXPECT_FALSE(program.window.statusHistory.contains("Communication error with Device"));
     EXPECT_FALSE(program.link->DuViTCP_ResetIsPending);
@@ -465,7 +466,8 @@ TEST_F(PtyDevices, RecoversAfterHangUpAndAfterReset)
     program.link->DuViTCP_ResetIsPending = true;
     program.link->CommSetTimeout(STimeout::Short);
     program.link->ResetTheDevice();
-    const auto monitor = [&] { commands.PAR_Get(kObjectTemperature, 1, value); };
+    // Polls like the status panel; failures while the device restarts are expected.
+    const auto monitor = [&] { static_cast<void>(commands.PAR_Get(kObjectTemperature, 1, value)); };
     ASSERT_TRUE(program.passUntil([&] { return program.window.serviceStarts == 3; }, 200, monitor));
     EXPECT_FALSE(program.window.statusHistory.contains("Communication error with Device"));
     EXPECT_TRUE(program.link->usb().isOpen());

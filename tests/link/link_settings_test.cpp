@@ -143,29 +143,56 @@ TEST(Routing, NoLinkSendsNothing)
     EXPECT_EQ(link.Service_Set(1, "RS"), 1);
     EXPECT_EQ(link.Control_Set(255, "RS"), 1);
     EXPECT_EQ(link.VEXA_Set(1, "VS"), 1);
+    for (const auto route : {Route::Service, Route::Control, Route::Vexa, Route::Bootloader}) {
+        EXPECT_EQ(link.query(route, "?IF"), Outcome::Failed);
+        EXPECT_EQ(link.set(route, 255, "RS"), Outcome::Failed);
+    }
     EXPECT_EQ(link.sequence().current(), before) << "no transaction started";
     EXPECT_TRUE(window.debug.isEmpty());
     EXPECT_EQ(window.graphicsResets, 0) << "no communication error without a link";
 }
 
-TEST(CommSetTimeout, ClassesAndBadValue)
+TEST(CommSetTimeout, EachClassTakesItsRowOfTheOptionsTable)
 {
-    FakeLinkWindow window;
-    DeviceLink link(window, window, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
-    link.CommSetTimeout(STimeout::Long);
-    EXPECT_EQ(link.FTDI_QueryTimeout, 10000u);
-    EXPECT_EQ(link.ETH_QueryTimeout, 32000u);
-    link.CommSetTimeout(STimeout::Short);
-    EXPECT_EQ(link.FTDI_QueryTimeout, 100u);
-    EXPECT_EQ(link.ETH_QueryTimeout, 3000u);
-    link.CommSetTimeout(7);
-    EXPECT_EQ(link.FTDI_QueryTimeout, 100u);
-    EXPECT_EQ(link.ETH_QueryTimeout, 3000u);
-    ASSERT_EQ(window.messages.size(), 1);
-    EXPECT_EQ(window.messages.front(), "ZUR Azuridi Rovoridi: CommSetTimeout: unexpected case!");
-    link.CommSetTimeout(STimeout::Normal);
-    EXPECT_EQ(link.FTDI_QueryTimeout, 300u);
-    EXPECT_EQ(link.ETH_QueryTimeout, 3000u);
+    struct Case
+    {
+        const char* table;
+        LinkOptions options;
+        WaitClass normal;
+        WaitClass shortClass;
+        WaitClass longClass;
+    };
+    LinkOptions ownRows = programOptions();
+    ownRows.waitClasses[STimeout::Normal] = {11, 12};
+    ownRows.waitClasses[STimeout::Short] = {21, 22};
+    ownRows.waitClasses[STimeout::Long] = {31, 32};
+    const Case cases[] = {
+        {"defaults", programOptions(), {300, 3000}, {100, 3000}, {10000, 32000}},
+        {"own rows", ownRows, {11, 12}, {21, 22}, {31, 32}},
+    };
+    for (const auto& c : cases) {
+        FakeLinkWindow window;
+        DeviceLink link(window, window, c.options, std::make_unique<FixedPortList>(QStringList{}));
+        for (const auto& [timeoutClass, row] :
+             {std::pair{STimeout::Long, c.longClass}, std::pair{STimeout::Short, c.shortClass},
+              std::pair{STimeout::Normal, c.normal}}) {
+            link.CommSetTimeout(timeoutClass);
+            EXPECT_EQ(link.FTDI_QueryTimeout, row.FTDI_QueryTimeout)
+                << c.table << " class " << static_cast<int>(timeoutClass);
+            EXPECT_EQ(link.ETH_QueryTimeout, row.ETH_QueryTimeout)
+                << c.table << " class " << static_cast<int>(timeoutClass);
+        }
+        EXPECT_TRUE(window.messages.isEmpty());
+
+        // A value that names no class changes nothing and says so.
+        link.CommSetTimeout(STimeout::Short);
+        link.CommSetTimeout(7);
+        link.CommSetTimeout(-1);
+        EXPECT_EQ(link.FTDI_QueryTimeout, c.shortClass.FTDI_QueryTimeout) << c.table;
+        EXPECT_EQ(link.ETH_QueryTimeout, c.shortClass.ETH_QueryTimeout) << c.table;
+        ASSERT_EQ(window.messages.size(), 2);
+        EXPECT_EQ(window.messages.front(), "ZUR Azuridi Rovoridi: CommSetTimeout: unexpected case!");
+    }
 }
 
 TEST(CommError, OnlyOncePerConnectionAndQuietDuringReset)

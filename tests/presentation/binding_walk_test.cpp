@@ -126,27 +126,43 @@ TEST_F(BindingWalkTest, DumpCutsTowardsZeroAndKeepsPendingValues)
 
 TEST_F(BindingWalkTest, IniImportGuards)
 {
-    for (const bool guardChecked : {true, false}) {
-        std::vector<int> loaded;
+    struct Case
+    {
+        bool guardChecked;
+        bool sameSerialNumber;
+        bool loadsCalibration;
+        int serialNumberChecks;
+    };
+    const Case cases[] = {
+        {true, false, false, 1},
+        {true, true, true, 1},
+        {false, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        QStringList loaded;
+        int serialNumberChecks = 0;
         WalkHooks hooks;
         hooks.loadFromIni = [&](const BindingEntry& entry, QLabel*, QWidget*) {
-            loaded.push_back(entry.number);
+            loaded << QString::fromLatin1(entry.labelName);
         };
-        hooks.isSerialNumberEqual = [] { return false; };
-        controls.get<QCheckBox>("checkBox_ImportExpertSettings")->setChecked(guardChecked);
+        hooks.isSerialNumberEqual = [&] {
+            ++serialNumberChecks;
+            return c.sameSerialNumber;
+        };
+        controls.get<QCheckBox>("checkBox_ImportExpertSettings")->setChecked(c.guardChecked);
         auto walk = makeWalk(hooks);
         walk.PAR_Config(BindingWalk::IniImport);
-        const auto has = [&](int number) {
-            return std::find(loaded.begin(), loaded.end(), number) != loaded.end();
-        };
-        EXPECT_EQ(has(90), !guardChecked);
-        EXPECT_EQ(has(98), !guardChecked);
-        EXPECT_TRUE(has(99));
-        EXPECT_TRUE(has(51));
-        EXPECT_FALSE(has(1)) << "monitored values are not imported";
-        EXPECT_FALSE(has(170));
-        EXPECT_FALSE(has(177));
-        EXPECT_TRUE(has(178));
+        const auto trace = ::testing::Message()
+                           << "guard " << c.guardChecked << ", same " << c.sameSerialNumber;
+        EXPECT_EQ(loaded.contains("label_TempMeasCh1PGAGain"), c.loadsCalibration) << trace;
+        EXPECT_EQ(loaded.contains("label_PAR_TOBJ_RP1"), c.loadsCalibration) << trace;
+        EXPECT_EQ(serialNumberChecks, c.serialNumberChecks) << trace;
+        EXPECT_TRUE(loaded.contains("label_PAR_TOBJ_SENS_TYPE1")) << trace;
+        EXPECT_TRUE(loaded.contains("label_PAR_TEC1_Set_I")) << trace;
+        EXPECT_FALSE(loaded.contains("label_PAR_OBJ1_TEMPERATURE")) << "monitored values are not imported";
+        EXPECT_FALSE(loaded.contains("label_PAR_VER_HW_SERNR")) << trace;
+        EXPECT_FALSE(loaded.contains("label_PAR_IGNORE_BRANCH_ID")) << trace;
+        EXPECT_TRUE(loaded.contains("label_PAR_RS485_1_ADDRESS")) << trace;
     }
 }
 

@@ -1,0 +1,46 @@
+// The VexaCom reads of the parameter commands against the virtual device.
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "../link/linked_device.h"
+#include "params/limit_cache.h"
+#include "params/parameter_commands.h"
+
+using namespace soltara;
+using namespace soltara::link::testing;
+
+namespace {
+
+// The virtual device's generic VexaCom values.
+constexpr std::uint32_t kVexaInt = 1000;
+constexpr std::uint32_t kVexaFloat = 1001;
+
+}  // namespace
+
+TEST(ParameterCommandsOnDevice, VexaReadsGiveValuesOrNothing)
+{
+    link::LinkOptions options;
+    options.waitClasses[link::STimeout::Normal] = {30, 200};
+    LinkedDevice linked(Transport::Ethernet, options);
+    ASSERT_TRUE(linked.connected());
+    params::LimitCache cache(linked.window);
+    params::ParameterCommands commands(*linked.link, cache);
+    ASSERT_TRUE(linked.device->setVexaParameterRaw(kVexaInt, 1, static_cast<std::uint32_t>(-42)));
+    ASSERT_TRUE(linked.device->setVexaParameterRaw(kVexaFloat, 1, std::bit_cast<std::uint32_t>(2.5f)));
+
+    EXPECT_EQ(commands.readVexaInt(kVexaInt, 1), -42);
+    EXPECT_EQ(commands.readVexaFloat(kVexaFloat, 1), 2.5f);
+    EXPECT_EQ(commands.vexaReadInt(kVexaInt, 1), -42);
+    EXPECT_EQ(commands.vexaReadFloat(kVexaFloat, 1), 2.5f);
+
+    // A silent device: nothing, and the link is reported lost; later reads fail at once.
+    linked.silence();
+    EXPECT_EQ(commands.readVexaInt(kVexaInt, 1), std::nullopt);
+    EXPECT_EQ(linked.window.statusHistory.count("Communication error with Device"), 1);
+    EXPECT_FALSE(linked.link->FTDI_Connected);
+    EXPECT_EQ(commands.readVexaFloat(kVexaFloat, 1), std::nullopt);
+    EXPECT_EQ(commands.vexaReadInt(kVexaInt, 1), 0);
+    EXPECT_EQ(commands.vexaReadFloat(kVexaFloat, 1), 1.0f);
+    EXPECT_EQ(linked.window.statusHistory.count("Communication error with Device"), 1);
+}
