@@ -1,5 +1,7 @@
 #include "link/eth_link.h"
 
+#include <algorithm>
+
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QThread>
@@ -13,7 +15,6 @@
 namespace soltara::link {
 namespace {
 
-constexpr int kReceiveTurns = 300;
 constexpr qint64 kReadChunk = 10000;
 constexpr qint64 kDiscardChunk = 1000;
 
@@ -226,6 +227,7 @@ std::uint16_t EthLink::ETH_SendFrame(char start, std::uint8_t address, std::stri
                                      std::uint16_t sequenceNumber)
 {
     const auto frame = buildRequestFrame(start, address, payload, sequenceNumber);
+    answerDeadline = QDeadlineTimer(static_cast<qint64>(link.ETH_QueryTimeout), Qt::PreciseTimer);
     if (!frame) {
         link.notifier().DebugMsg(QStringLiteral("Request too long: %1 characters").arg(payload.size()));
         return 0;
@@ -256,30 +258,31 @@ void EthLink::ETH_ReceiveFrame()
     }
     auto& decoder = link.frameDecoder();
     char buffer[kReadChunk];
-    for (int turn = 0; turn < kReceiveTurns; ++turn) {
-        // A turn reads what arrives and goes on reading while more is there at once.
-        do {
-            if (ETHCom->bytesAvailable() <= 0 &&
-                !ETHCom->waitForReadyRead(static_cast<int>(link.ETH_QueryTimeout))) {
+    // The receive time-out counts from the send; an answer that arrives in pieces wakes the wait
+    // for each piece but never gets more time.
+    while (true) {
+        if (ETHCom->bytesAvailable() <= 0) {
+            const auto remaining = static_cast<int>(std::max<qint64>(answerDeadline.remainingTime(), 0));
+            if (remaining == 0 || !ETHCom->waitForReadyRead(remaining)) {
                 link.notifier().DebugMsg(
-                    QStringLiteral("Ethernet receive failed: %1").arg(ETHCom->errorString()));
+                    QStringLiteral("Ethernet receive failed: %1")
+                        .arg(remaining == 0 ? QStringLiteral("no answer in time") : ETHCom->errorString()));
                 link.CommError();
                 return;
             }
-            const auto count = ETHCom->read(buffer, kReadChunk);
-            if (count <= 0) {
-                link.CommError();
+        }
+        const auto count = ETHCom->read(buffer, kReadChunk);
+        if (count <= 0) {
+            link.CommError();
+            return;
+        }
+        for (qint64 i = 0; i < count; ++i) {
+            // The rest of this read is dropped: one request, one frame.
+            if (decoder.decode_data_frame(static_cast<std::uint8_t>(buffer[i])) == 1) {
                 return;
             }
-            for (qint64 i = 0; i < count; ++i) {
-                // The rest of this read is dropped: one request, one frame.
-                if (decoder.decode_data_frame(static_cast<std::uint8_t>(buffer[i])) == 1) {
-                    return;
-                }
-            }
-        } while (ETHCom->bytesAvailable() > 0);
+        }
     }
-    link.CommError();
 }
 
 Outcome EthLink::query(char start, std::uint8_t address, std::string_view payload)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include "link/outcome.h"
@@ -53,6 +54,7 @@ public:
     [[nodiscard]] Outcome set(char start, std::uint8_t address, std::string_view payload);
     std::uint16_t ETH_SendFrame(char start, std::uint8_t address, std::string_view payload,
                                 std::uint16_t sequenceNumber);
+    /// Reads until one frame is complete, at most until the receive time-out since the send.
     void ETH_ReceiveFrame();
     void ETH_CommError();
 
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<QTcpSocket> ETHCom;
     std::uint32_t stateConnection = Connect;
     std::uint32_t ConnectTimeout = 0;
+    QDeadlineTimer answerDeadline;  ///< the end of the wait for the answer to the last request sent
 };
 
 }  // namespace soltara::link

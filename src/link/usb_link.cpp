@@ -400,12 +400,14 @@ void UsbLink::FTDI_ReceiveFrame()
     feedHeld();
 }
 
-bool UsbLink::pollWait()
+bool UsbLink::pollWait(const QDeadlineTimer& deadline)
 {
     if (!ftHandle || deviceLost) {
         return false;
     }
-    if (ftHandle->bytesAvailable() > 0 || ftHandle->waitForReadyRead(1)) {
+    // Wakes as soon as bytes arrive; an arrival never uses up the budget.
+    const auto remaining = static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0));
+    if (ftHandle->bytesAvailable() > 0 || remaining == 0 || ftHandle->waitForReadyRead(remaining)) {
         return true;
     }
     const auto error = ftHandle->error();
@@ -415,6 +417,12 @@ bool UsbLink::pollWait()
     }
     ftHandle->clearError();
     return true;
+}
+
+QDeadlineTimer UsbLink::answerDeadline() const
+{
+    // The class's budget counts polls of about 1 ms: that many milliseconds from the send.
+    return QDeadlineTimer(static_cast<qint64>(link.FTDI_QueryTimeout), Qt::PreciseTimer);
 }
 
 void UsbLink::markLost(const QString& why)
@@ -431,13 +439,17 @@ Outcome UsbLink::query(char start, std::uint8_t address, std::string_view payloa
     const std::uint16_t sequenceNumber = link.sequence().next();
     for (std::uint32_t attempt = 0; attempt < link.FTDI_NrOfTries; ++attempt) {
         FTDI_SendFrame(start, address, payload, sequenceNumber);
-        for (std::uint32_t poll = 0; poll < link.FTDI_QueryTimeout; ++poll) {
+        const QDeadlineTimer deadline = answerDeadline();
+        while (true) {
             FTDI_ReceiveFrame();
             const auto verdict = takeQueryAnswer(link.frameDecoder(), sequenceNumber, address, notifier);
             if (verdict != ReplyVerdict::None) {
                 return verdict == ReplyVerdict::Accepted ? Outcome::Ok : Outcome::DeviceError;
             }
-            if (!pollWait()) {
+            if (deadline.hasExpired()) {
+                break;
+            }
+            if (!pollWait(deadline)) {
                 return Outcome::Failed;
             }
         }
@@ -466,17 +478,17 @@ Outcome UsbLink::set(char start, std::uint8_t address, std::string_view payload)
             sleepMs(static_cast<int>(2 * payload.size() + 10));
             return Outcome::Ok;
         }
-        for (std::uint32_t poll = 0; poll < link.FTDI_QueryTimeout; ++poll) {
+        const QDeadlineTimer deadline = answerDeadline();
+        while (true) {
             FTDI_ReceiveFrame();
-            switch (takeSetReply(link.frameDecoder(), sequenceNumber, address, crc, notifier)) {
-                case ReplyVerdict::Accepted:
-                    return Outcome::Ok;
-                case ReplyVerdict::Refused:
-                    return Outcome::DeviceError;
-                case ReplyVerdict::None:
-                    break;
+            const auto verdict = takeSetReply(link.frameDecoder(), sequenceNumber, address, crc, notifier);
+            if (verdict != ReplyVerdict::None) {
+                return verdict == ReplyVerdict::Accepted ? Outcome::Ok : Outcome::DeviceError;
             }
-            if (!pollWait()) {
+            if (deadline.hasExpired()) {
+                break;
+            }
+            if (!pollWait(deadline)) {
                 return Outcome::Failed;
             }
         }

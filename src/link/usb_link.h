@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QStringList>
 
@@ -94,7 +95,10 @@ private:
     void configure(QSerialPort& port);
     void requestLowLatency(QSerialPort& port);
     /// Waits up to 1 ms for more bytes; false when the port is gone.
-    bool pollWait();
+    /// Waits for bytes until `deadline`; false when the device is gone.
+    bool pollWait(const QDeadlineTimer& deadline);
+    /// The end of the wait for an answer to a request sent now.
+    QDeadlineTimer answerDeadline() const;
     void markLost(const QString& why);
     QString scanText() const;
 

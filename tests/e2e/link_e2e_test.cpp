@@ -16,6 +16,7 @@
 #include "link/usb_link.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
+#include "sim/condition_wait.h"
 #include "sim/virtual_device.h"
 
 using namespace soltara;
@@ -362,11 +363,16 @@ TEST_F(PtyDevices, TransactionsRetriesAndErrors)
     program.link->FTDI_QueryTimeout = 20;
     EXPECT_TRUE(program.link->Service_Query(0, "?PR0102004701"));
     QStringList requests;
-    for (const auto& line : device->requestLog()) {
-        if (line.contains("?PR0102004701")) {
-            requests << line.mid(line.indexOf('%'));
+    // The device may log the last dropped send after the query has given up on it.
+    sim::testing::waitUntil([&] {
+        requests.clear();
+        for (const auto& line : device->requestLog()) {
+            if (line.contains("?PR0102004701")) {
+                requests << line.mid(line.indexOf('%'));
+            }
         }
-    }
+        return requests.size() >= 3;
+    });
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[0], requests[1]);
     EXPECT_EQ(requests[1], requests[2]);
