@@ -124,7 +124,9 @@ void Form1::Form1_Load(const QStringList& arguments)
     timerResolution_.raise();
     serviceCycle_->timer_com.start();
 
-    accessLevels_->applyLevel(AccessLevel::Basic);
+    // The demo talks to the built-in virtual device only: nothing real can be harmed, so it shows
+    // every page without a pass phrase.
+    accessLevels_->applyLevel(options_.Simulate ? AccessLevel::Full : AccessLevel::Basic);
 
     if (hooks.ChartInit) {
         hooks.ChartInit();

@@ -58,6 +58,7 @@ TEST_F(ProgramAgainstDevice, ConnectsOverEthernetAndFillsTheWindow)
 {
     sim::DeviceOptions options;
     options.tcpPort = 0;
+    options.timeScale = 0.2;  // a shorter restart
     auto device = startDevice(options);
     const QString host = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
     load({QStringLiteral("/IP"), host, QStringLiteral("/DevAddr"), QStringLiteral("1")});
@@ -85,8 +86,10 @@ TEST_F(ProgramAgainstDevice, ConnectsOverEthernetAndFillsTheWindow)
 
     // "Reset": the device restarts and the program reconnects without reporting an error.
     statuses.clear();
+    device->clearRequestLog();
     f.get<QPushButton>("button_Reset")->click();
-    passUntil([] { return false; }, 1);
+    ASSERT_TRUE(passUntil([&] { return !serviceRuns(); }, 300)) << "the restart drops the link";
+    EXPECT_EQ(test::countRequests(*device, "RS"), 1);
     ASSERT_TRUE(passUntil([&] { return serviceRuns() && text("label_status") == "Connected"; }, 300));
     EXPECT_FALSE(statuses.contains("Communication error with Device"));
     EXPECT_FALSE(f.form->deviceLink().DuViTCP_ResetIsPending);
@@ -200,6 +203,8 @@ TEST_F(ProgramAgainstDevice, SimulateStartsTheBuiltInDevice)
 {
     load({QStringLiteral("/Simulate")});
     EXPECT_TRUE(text("textBox_Ethernet_IP").startsWith("127.0.0.1:"));
+    // Nothing real can be harmed: the demo shows every page.
+    EXPECT_EQ(f.get<QTabWidget>("tabControl1")->count(), 15);
     ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
     EXPECT_EQ(indicator(), kLime);
     EXPECT_EQ(text("label_ServiceSoftware_Connection"), "Ethernet");

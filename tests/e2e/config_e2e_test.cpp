@@ -111,6 +111,28 @@ TEST_F(ConfigFiles, ExportImportWriteMovesTheSettingsToAnotherDevice)
     EXPECT_EQ(b.combo("comboBox_TempMeasCh1PGAGain")->currentIndex(), 6);
 }
 
+TEST_F(ConfigFiles, GermanExportAndTheSameSerialNumberLoadsTheGuardedSettings)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString path = dir.filePath("device-a.ini");
+    sim::DeviceOptions options;
+    options.serialNumber = 1001;
+    Station a(options);
+    a.device->setParameterValue(kTargetTemperature, 1, 0.125);
+    a.device->setParameterValue(kPgaGain, 1, 5);
+    a.f.get<QPushButton>("button_ReadConfig")->click();
+    a.pass();
+    ASSERT_EQ(a.f.get<QLabel>("label_PAR_TEMP1_REGUL_NOM")->text(), "0,125");
+    ASSERT_TRUE(a.services().exportConfigTo(path));
+    EXPECT_TRUE(readAll(path).contains("\nlabel_PAR_TEMP1_REGUL_NOM=0.125\n")) << "INI numbers use a point";
+
+    // Back into the device it came from, with the guard on: the measurement settings come along.
+    ASSERT_TRUE(a.f.get<QCheckBox>("checkBox_ImportExpertSettings")->isChecked());
+    ASSERT_TRUE(a.services().importConfigFrom(path));
+    EXPECT_EQ(a.box("textBox_PAR_TEMP1_REGUL_NOM")->text(), "0,125");
+    EXPECT_EQ(a.combo("comboBox_TempMeasCh1PGAGain")->currentIndex(), 6) << "the same serial number";
+}
+
 TEST_F(ConfigFiles, ExportKeepsTheRestOfAnExistingFileAndNeverLeavesItHalfWritten)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -396,10 +396,12 @@ TEST_F(PtyDevices, TransactionsRetriesAndErrors)
     EXPECT_TRUE(program.window.debug.contains("Error Code: 26"));
     EXPECT_EQ(countContaining(device->requestLog(), "?PL0102004701"), 1);
 
-    // A broadcast set never waits for an acknowledgement.
+    // A broadcast set never waits for an acknowledgement; 42.0 is a value the device did not have.
     device->setFailureModes({});
-    EXPECT_EQ(program.link->Service_Set(255, "PS000200130142200000"), 0);
-    EXPECT_EQ(device->parameterValue(kTargetTemperature, 1), 40.0);
+    ASSERT_NE(device->parameterValue(kTargetTemperature, 1), 42.0);
+    EXPECT_EQ(program.link->Service_Set(255, "PS000200130142280000"), 0);
+    EXPECT_TRUE(
+        sim::testing::waitUntil([&] { return device->parameterValue(kTargetTemperature, 1) == 42.0; }));
 }
 
 TEST_F(PtyDevices, ParameterCommandsReachTheDevice)

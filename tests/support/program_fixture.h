@@ -111,6 +111,22 @@ inline QString hostOf(const sim::VirtualDevice& device)
     return QStringLiteral("127.0.0.1:%1").arg(device.tcpPort());
 }
 
+/// How many requests the device received whose payload starts with `prefix` (a frame is the start
+/// character, two address and four sequence digits, then the payload).
+inline int countRequests(const sim::VirtualDevice& device, const QString& prefix)
+{
+    int count = 0;
+    for (const QString& line : device.requestLog()) {
+        const qsizetype start = line.indexOf(QLatin1String(" < "));
+        if (start < 0) {
+            continue;
+        }
+        const QString frame = line.mid(start + 3);
+        count += frame.size() > 7 && frame.mid(7).startsWith(prefix);
+    }
+    return count;
+}
+
 /// A whole-program test in English number format.
 class ProgramFixture : public ::testing::Test
 {
