@@ -1,17 +1,21 @@
 // Median query round trip of the device link against the virtual device, over loopback TCP and
-// over a pseudo-terminal, beside a bare client that writes the same frame and blocks until the
-// answer's carriage return. The link should add no polling delay: target <= 1.2x the bare client.
+// over a pseudo-terminal, beside a bare POSIX client (a blocking socket without Nagle's delay, a raw
+// terminal descriptor) that writes the same frame and blocks until the answer's carriage return. The link
+// should add no polling delay: target <= 1.2x the bare client.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <QCoreApplication>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -71,26 +75,49 @@ void report(const char* transport, double linkMedian, double bareMedian)
                 linkMedian, bareMedian, linkMedian / bareMedian);
 }
 
+/// Writes the frame, then reads until the answer's carriage return: the least any client can do.
+bool bareRound(int fd, std::uint16_t seq)
+{
+    const auto frame = link::buildRequestFrame(link::kServiceStart, 1, kPayload, seq);
+    if (::write(fd, frame->bytes.data(), frame->bytes.size()) != static_cast<ssize_t>(frame->bytes.size())) {
+        return false;
+    }
+    char buffer[700];
+    for (;;) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, 3000) <= 0) {
+            return false;
+        }
+        const auto count = ::read(fd, buffer, sizeof buffer);
+        if (count <= 0) {
+            return false;
+        }
+        if (buffer[count - 1] == '\r') {
+            return true;
+        }
+    }
+}
+
+/// A blocking POSIX socket with Nagle's delay off.
 double bareTcp(quint16 port)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(3000)) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
         return -1;
     }
-    return measure([&](std::uint16_t seq) {
-        const auto frame = link::buildRequestFrame(link::kServiceStart, 1, kPayload, seq);
-        socket.write(frame->bytes.data(), static_cast<qint64>(frame->bytes.size()));
-        socket.flush();
-        QByteArray answer;
-        while (!answer.endsWith('\r')) {
-            if (!socket.waitForReadyRead(3000)) {
-                return false;
-            }
-            answer += socket.readAll();
-        }
-        return true;
-    });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const double median = measure([&](std::uint16_t seq) { return bareRound(fd, seq); });
+    ::close(fd);
+    return median;
 }
 
 double barePty(const QString& path)
@@ -102,28 +129,9 @@ double barePty(const QString& path)
     termios settings{};
     ::tcgetattr(fd, &settings);
     ::cfmakeraw(&settings);
+    ::cfsetspeed(&settings, B57600);
     ::tcsetattr(fd, TCSANOW, &settings);
-    const double median = measure([&](std::uint16_t seq) {
-        const auto frame = link::buildRequestFrame(link::kServiceStart, 1, kPayload, seq);
-        if (::write(fd, frame->bytes.data(), frame->bytes.size()) !=
-            static_cast<ssize_t>(frame->bytes.size())) {
-            return false;
-        }
-        char buffer[700];
-        for (;;) {
-            pollfd wait{fd, POLLIN, 0};
-            if (::poll(&wait, 1, 3000) <= 0) {
-                return false;
-            }
-            const auto count = ::read(fd, buffer, sizeof buffer);
-            if (count <= 0) {
-                return false;
-            }
-            if (buffer[count - 1] == '\r') {
-                return true;
-            }
-        }
-    });
+    const double median = measure([&](std::uint16_t seq) { return bareRound(fd, seq); });
     ::close(fd);
     return median;
 }
