@@ -91,31 +91,30 @@ void ConfigurationModule::CreateFile_vexapar(QWidget* dialogParent)
 bool ConfigurationModule::importConfigFrom(const QString& path)
 {
     QString error;
-    if (ini.setIniPath(path, &error) && ini.importConfig(walk, &error)) {
-        return true;
-    }
-    context.notifier.showMessage(QStringLiteral("Import Config"), error, MessageIcon::Error);
-    return false;
+    const bool done = ini.setIniPath(path, &error) && ini.importConfig(walk, &error);
+    return reported(done, "Import Config", error);
 }
 
 bool ConfigurationModule::exportConfigTo(const QString& path)
 {
     QString error;
-    if (ini.setIniPath(path, &error) && ini.exportConfig(walk, &error)) {
-        return true;
-    }
-    context.notifier.showMessage(QStringLiteral("Export Config"), error, MessageIcon::Error);
-    return false;
+    const bool done = ini.setIniPath(path, &error) && ini.exportConfig(walk, &error);
+    return reported(done, "Export Config", error);
 }
 
 bool ConfigurationModule::createSettingsDump(const QString& path)
 {
     QString error;
-    if (dump.CreateFile_vexapar(walk, path, &error)) {
-        return true;
+    const bool done = dump.CreateFile_vexapar(walk, path, &error);
+    return reported(done, "Create vexapar File", error);
+}
+
+bool ConfigurationModule::reported(bool done, const char* caption, const QString& error)
+{
+    if (!done) {
+        context.notifier.showMessage(QLatin1String(caption), error, MessageIcon::Error);
     }
-    context.notifier.showMessage(QStringLiteral("Create vexapar File"), error, MessageIcon::Error);
-    return false;
+    return done;
 }
 
 }  // namespace soltara::config

@@ -33,6 +33,9 @@ public:
     IniConfiguration& iniConfiguration() { return ini; }
 
 private:
+    /// Shows a failure under `caption`; passes `done` on.
+    bool reported(bool done, const char* caption, const QString& error);
+
     feature::ModuleContext context;
     presentation::BindingWalk& walk;
     IniConfiguration ini;

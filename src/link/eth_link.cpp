@@ -285,12 +285,10 @@ void EthLink::ETH_ReceiveFrame()
     }
 }
 
-Outcome EthLink::query(char start, std::uint8_t address, std::string_view payload)
+Outcome EthLink::awaitReply(const std::function<ReplyVerdict()>& take, const char* timeoutText)
 {
-    const std::uint16_t sequenceNumber = link.sequence().next();
-    ETH_SendFrame(start, address, payload, sequenceNumber);
     ETH_ReceiveFrame();
-    switch (takeQueryAnswer(link.frameDecoder(), sequenceNumber, address, link.notifier())) {
+    switch (take()) {
         case ReplyVerdict::Accepted:
             return Outcome::Ok;
         case ReplyVerdict::Refused:
@@ -298,25 +296,26 @@ Outcome EthLink::query(char start, std::uint8_t address, std::string_view payloa
         case ReplyVerdict::None:
             break;
     }
-    link.notifier().DebugMsg(QStringLiteral("Query Timeout!"));
+    link.notifier().DebugMsg(QLatin1String(timeoutText));
     return Outcome::Failed;
+}
+
+Outcome EthLink::query(char start, std::uint8_t address, std::string_view payload)
+{
+    const std::uint16_t sequenceNumber = link.sequence().next();
+    ETH_SendFrame(start, address, payload, sequenceNumber);
+    return awaitReply(
+        [&] { return takeQueryAnswer(link.frameDecoder(), sequenceNumber, address, link.notifier()); },
+        "Query Timeout!");
 }
 
 Outcome EthLink::set(char start, std::uint8_t address, std::string_view payload)
 {
     const std::uint16_t sequenceNumber = link.sequence().next();
     const std::uint16_t crc = ETH_SendFrame(start, address, payload, sequenceNumber);
-    ETH_ReceiveFrame();
-    switch (takeSetReply(link.frameDecoder(), sequenceNumber, address, crc, link.notifier())) {
-        case ReplyVerdict::Accepted:
-            return Outcome::Ok;
-        case ReplyVerdict::Refused:
-            return Outcome::DeviceError;
-        case ReplyVerdict::None:
-            break;
-    }
-    link.notifier().DebugMsg(QStringLiteral("Set Timeout!"));
-    return Outcome::Failed;
+    return awaitReply(
+        [&] { return takeSetReply(link.frameDecoder(), sequenceNumber, address, crc, link.notifier()); },
+        "Set Timeout!");
 }
 
 bool EthLink::ETH_Query(char start, std::uint8_t address, std::string_view payload)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include "link/outcome.h"
+#include "link/reply_check.h"
 
 class QTcpSocket;
 
@@ -56,6 +58,8 @@ public:
                                 std::uint16_t sequenceNumber);
     /// Reads until one frame is complete, at most until the receive time-out since the send.
     void ETH_ReceiveFrame();
+    /// Receives one frame and judges it with `take`; a frame that is not the reply is a time-out.
+    Outcome awaitReply(const std::function<ReplyVerdict()>& take, const char* timeoutText);
     void ETH_CommError();
 
     bool hasConnection() const { return ETHCom != nullptr; }

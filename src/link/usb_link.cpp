@@ -433,29 +433,45 @@ void UsbLink::markLost(const QString& why)
     }
 }
 
+std::optional<Outcome> UsbLink::awaitReply(const std::function<ReplyVerdict()>& take)
+{
+    const QDeadlineTimer deadline = answerDeadline();
+    while (true) {
+        FTDI_ReceiveFrame();
+        const auto verdict = take();
+        if (verdict != ReplyVerdict::None) {
+            return verdict == ReplyVerdict::Accepted ? Outcome::Ok : Outcome::DeviceError;
+        }
+        if (deadline.hasExpired()) {
+            return std::nullopt;
+        }
+        if (!pollWait(deadline)) {
+            return Outcome::Failed;
+        }
+    }
+}
+
+bool UsbLink::giveUpAfterTimeout(const char* what)
+{
+    link.notifier().DebugMsg(QLatin1String(what));
+    if (link.DuViTCP_ResetIsPending) {
+        link.notifier().DebugMsg(QStringLiteral("Reset Requested exit!"));
+        return true;
+    }
+    return false;
+}
+
 Outcome UsbLink::query(char start, std::uint8_t address, std::string_view payload)
 {
-    auto& notifier = link.notifier();
     const std::uint16_t sequenceNumber = link.sequence().next();
     for (std::uint32_t attempt = 0; attempt < link.FTDI_NrOfTries; ++attempt) {
         FTDI_SendFrame(start, address, payload, sequenceNumber);
-        const QDeadlineTimer deadline = answerDeadline();
-        while (true) {
-            FTDI_ReceiveFrame();
-            const auto verdict = takeQueryAnswer(link.frameDecoder(), sequenceNumber, address, notifier);
-            if (verdict != ReplyVerdict::None) {
-                return verdict == ReplyVerdict::Accepted ? Outcome::Ok : Outcome::DeviceError;
-            }
-            if (deadline.hasExpired()) {
-                break;
-            }
-            if (!pollWait(deadline)) {
-                return Outcome::Failed;
-            }
+        const auto outcome = awaitReply(
+            [&] { return takeQueryAnswer(link.frameDecoder(), sequenceNumber, address, link.notifier()); });
+        if (outcome) {
+            return *outcome;
         }
-        notifier.DebugMsg(QStringLiteral("Query Timeout!"));
-        if (link.DuViTCP_ResetIsPending) {
-            notifier.DebugMsg(QStringLiteral("Reset Requested exit!"));
+        if (giveUpAfterTimeout("Query Timeout!")) {
             return Outcome::Failed;
         }
     }
@@ -469,7 +485,6 @@ bool UsbLink::FTDI_Query(char start, std::uint8_t address, std::string_view payl
 
 Outcome UsbLink::set(char start, std::uint8_t address, std::string_view payload)
 {
-    auto& notifier = link.notifier();
     const std::uint16_t sequenceNumber = link.sequence().next();
     for (std::uint32_t attempt = 0; attempt < link.FTDI_NrOfTries; ++attempt) {
         const std::uint16_t crc = FTDI_SendFrame(start, address, payload, sequenceNumber);
@@ -478,23 +493,12 @@ Outcome UsbLink::set(char start, std::uint8_t address, std::string_view payload)
             sleepMs(static_cast<int>(2 * payload.size() + 10));
             return Outcome::Ok;
         }
-        const QDeadlineTimer deadline = answerDeadline();
-        while (true) {
-            FTDI_ReceiveFrame();
-            const auto verdict = takeSetReply(link.frameDecoder(), sequenceNumber, address, crc, notifier);
-            if (verdict != ReplyVerdict::None) {
-                return verdict == ReplyVerdict::Accepted ? Outcome::Ok : Outcome::DeviceError;
-            }
-            if (deadline.hasExpired()) {
-                break;
-            }
-            if (!pollWait(deadline)) {
-                return Outcome::Failed;
-            }
+        const auto outcome = awaitReply(
+            [&] { return takeSetReply(link.frameDecoder(), sequenceNumber, address, crc, link.notifier()); });
+        if (outcome) {
+            return *outcome;
         }
-        notifier.DebugMsg(QStringLiteral("Set Timeout!"));
-        if (link.DuViTCP_ResetIsPending) {
-            notifier.DebugMsg(QStringLiteral("Reset Requested exit!"));
+        if (giveUpAfterTimeout("Set Timeout!")) {
             return Outcome::Failed;
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <QStringList>
 
 #include "link/outcome.h"
+#include "link/reply_check.h"
 
 namespace soltara::link {
 
@@ -99,6 +102,11 @@ private:
     bool pollWait(const QDeadlineTimer& deadline);
     /// The end of the wait for an answer to a request sent now.
     QDeadlineTimer answerDeadline() const;
+    /// Receives until `take` accepts or refuses a reply, or the class's budget since the send has
+    /// passed (nothing then); Failed when the device is gone.
+    std::optional<Outcome> awaitReply(const std::function<ReplyVerdict()>& take);
+    /// Reports a time-out; true when the attempts must stop (a requested reset is under way).
+    bool giveUpAfterTimeout(const char* what);
     void markLost(const QString& why);
     QString scanText() const;
 
