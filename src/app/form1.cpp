@@ -30,6 +30,7 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       clock_(std::move(settings.clock)),
       userSettings_(std::make_unique<QSettings>(settings.settingsFile, QSettings::IniFormat)),
+      waitClasses_(settings.waitClasses),
       passPhrases_(settings.settingsFile, settings.passPhraseIterations),
       timerResolution_(std::move(settings.timerPlatform))
 {
@@ -156,6 +157,7 @@ void Form1::applyCommandLine()
     messagePolicy_->setUnattended(options_.Unattended);
 
     link::LinkOptions linkOptions;
+    linkOptions.waitClasses = waitClasses_;
     linkOptions.DuViTCP_NoUSBDelay = options_.DuViTCP_NoUSBDelay;
     linkOptions.QueryDummyBranchId = options_.QueryDummyBranchId;
     linkOptions.programFileName = options_.programPath;

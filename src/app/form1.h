@@ -37,6 +37,8 @@ struct Form1Settings
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     /// Replaces the search for USB bridges; null searches the system's serial ports.
     std::unique_ptr<link::SerialPortList> serialPorts;
+    /// The transactions' wait classes (tests shrink the long ones).
+    link::WaitClassTable waitClasses;
 };
 
 /// The main window. It builds the pages, owns the program-wide state objects and wires the parts
@@ -95,6 +97,7 @@ private:
     Options options_;
     std::shared_ptr<Clock> clock_;
     std::unique_ptr<QSettings> userSettings_;
+    link::WaitClassTable waitClasses_;
     PendingActions actions_;
     Controls controls_;
     PassPhrases passPhrases_;

@@ -57,3 +57,23 @@ TEST(ModuleWiring, ModulesRegisterTheirCommandsOnce)
 
 }  // namespace
 }  // namespace soltara
+
+namespace soltara {
+namespace {
+
+TEST(ModuleWiring, TheWindowSettingsShortenTheLinksWaitClasses)
+{
+    test::Program f(64, [](Form1Settings& settings) {
+        settings.waitClasses[link::STimeout::Long] = {20, 50};
+    });
+    f.form->Form1_Load({QStringLiteral("p")});
+    auto& deviceLink = f.form->deviceLink();
+    deviceLink.CommSetTimeout(link::STimeout::Long);
+    EXPECT_EQ(deviceLink.FTDI_QueryTimeout, 20u);
+    EXPECT_EQ(deviceLink.ETH_QueryTimeout, 50u);
+    deviceLink.CommSetTimeout(link::STimeout::Normal);
+    EXPECT_EQ(deviceLink.FTDI_QueryTimeout, 300u) << "the other classes keep their defaults";
+}
+
+}  // namespace
+}  // namespace soltara
