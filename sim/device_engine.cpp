@@ -23,6 +23,7 @@
 #include "sim/request_log.h"
 #include "sim/sim_logging.h"
 #include "sim/tcp_server.h"
+#include "sim/uart_receiver.h"
 
 namespace soltara::sim {
 namespace {
@@ -184,12 +185,8 @@ void DeviceEngine::loop()
             [[maybe_unused]] const ssize_t readBytes = ::read(wakeFd, &count, sizeof count);
             runPendingTasks();
         }
-        if (listenIndex >= 0 && (fds[static_cast<std::size_t>(listenIndex)].revents & POLLIN) &&
-            tcp.acceptPending()) {
-            ++tcpGeneration;
-            tcpParser.reset();
-            injector.connectionClosed();
-            log.note(QStringLiteral("client connected"));
+        if (listenIndex >= 0 && (fds[static_cast<std::size_t>(listenIndex)].revents & POLLIN)) {
+            acceptOrRefuse();
         }
         const Clock::time_point afterPoll = Clock::now();
         if (afterPoll - lastPlantStep >= kPlantPeriod) {
@@ -223,6 +220,26 @@ void DeviceEngine::loop()
         task();
     }
     tasks.clear();
+}
+
+void DeviceEngine::acceptOrRefuse()
+{
+    if (refuseTcpUntil && Clock::now() >= *refuseTcpUntil) {
+        refuseTcpUntil.reset();
+    }
+    if (refuseTcpUntil) {
+        while (tcp.acceptPending()) {
+            tcp.closeClient();
+            log.note(QStringLiteral("restarting, connection refused"));
+        }
+        return;
+    }
+    if (tcp.acceptPending()) {
+        ++tcpGeneration;
+        tcpParser.reset();
+        injector.connectionClosed();
+        log.note(QStringLiteral("client connected"));
+    }
 }
 
 void DeviceEngine::serviceTimers(Clock::time_point now)
@@ -268,9 +285,12 @@ void DeviceEngine::finishReset(Clock::time_point now)
         resetUntil.reset();
         bootTime = now;
     }
+    if (refuseTcpUntil) {
+        refuseTcpUntil = now + timeScale.real(milliseconds(options_.initMs));  // with the Init state
+    }
     const auto speed = static_cast<std::uint32_t>(store.value(serviceKey(pid::kBaseBaudRate)));
     lineSpeed_ = speed;
-    if (pty) {
+    if (pty && !options_.checkHostSpeed) {
         pty->setLineSpeed(speed);
     }
     tcpParser.reset();
@@ -284,24 +304,51 @@ void DeviceEngine::readChannel(Channel channel)
     if (!fd) {
         return;
     }
+    const bool watchSpeed = channel == Channel::Pty && options_.checkHostSpeed;
+    const std::uint32_t speedBefore = watchSpeed ? pty->lineSpeed() : 0;
     std::string bytes;
     const FdChannel::ReadResult result = fd->read(bytes);
+    if (watchSpeed) {
+        hostSpeed.sampled(speedBefore, pty->lineSpeed());
+    }
     if (channel == Channel::Pty && ptyCloseDeadline) {
         return;  // about to hang up
     }
-    if (!bytes.empty()) {
-        std::vector<Request> requests;
-        (channel == Channel::Tcp ? tcpParser : ptyParser).feed(bytes, requests);
-        const std::uint64_t generation = generationOf(channel);
+    feedRequests(channel, bytes);
+    if (result == FdChannel::ReadResult::Closed && channel == Channel::Tcp) {
+        closeConnection(Channel::Tcp, QStringLiteral("client disconnected"));
+    }
+}
+
+void DeviceEngine::feedRequests(Channel channel, std::string_view bytes)
+{
+    RequestParser& parser = channel == Channel::Tcp ? tcpParser : ptyParser;
+    const bool watchSpeed = channel == Channel::Pty && options_.checkHostSpeed;
+    const std::uint64_t generation = generationOf(channel);
+    std::vector<Request> requests;
+    while (!bytes.empty() && generationOf(channel) == generation) {
+        const std::uint32_t speed = lineSpeed_.load();
+        if (watchSpeed && !hostSpeed.mayHaveSentAt(speed)) {
+            const std::string received = hostSpeed.receive(bytes, speed);
+            log.note(QStringLiteral("line speed mismatch: the program sends at %1 baud, the device is at %2")
+                         .arg(pty->lineSpeed())
+                         .arg(speed));
+            parser.feed(received, requests);
+            bytes = {};
+        } else {
+            // Up to the end of a frame: a request may switch the device's speed for what follows.
+            const std::size_t end = bytes.find(soltara::link::kFrameEnd);
+            const std::size_t length = end == std::string_view::npos ? bytes.size() : end + 1;
+            parser.feed(bytes.substr(0, length), requests);
+            bytes.remove_prefix(length);
+        }
         for (const Request& request : requests) {
             if (generationOf(channel) != generation) {
                 break;  // a close-after failure ended the connection in the middle of a read
             }
             handleRequest(channel, request);
         }
-    }
-    if (result == FdChannel::ReadResult::Closed && channel == Channel::Tcp) {
-        closeConnection(Channel::Tcp, QStringLiteral("client disconnected"));
+        requests.clear();
     }
 }
 
@@ -340,12 +387,24 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
     if (decision.forceError) {
         outcome.kind = CommandOutcome::Kind::Error;
         outcome.errorCode = decision.errorCode;
+    } else if (decision.overrideAnswer) {
+        outcome = CommandOutcome::answer(decision.answerPayload);
+        log.note(QStringLiteral("answer overridden"));
     } else {
         outcome = handler.handle(request.payload, statusAt(now));
     }
 
     const bool broadcast =
         request.address == soltara::link::kBroadcastAddress && !CommandHandler::isQuery(request.payload);
+    // A restarting device takes its network stack down with it.
+    const bool dropTcp = outcome.reset && options_.resetDropsTcp;
+    QString closeAfter;
+    if (decision.closeAfterAnswer) {
+        closeAfter = QStringLiteral("closed after the set number of requests");
+    }
+    if (dropTcp && channel == Channel::Tcp) {
+        closeAfter = QStringLiteral("reset, connection dropped");
+    }
     bool answered = false;
     if (outcome.kind == CommandOutcome::Kind::None) {
         log.note(QStringLiteral("not answered"));
@@ -370,17 +429,20 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
             case CommandOutcome::Kind::None:
                 break;
         }
+        if (decision.lowerCaseHex) {
+            frame = lowerCaseHex(frame, outcome.kind == CommandOutcome::Kind::Acknowledge);
+        }
         if (decision.corrupt && frame.size() > 2) {
             const std::size_t index = 1 + decision.corruptIndex % (frame.size() - 2);
             frame[index] = static_cast<char>(frame[index] ^ 0x01);
         }
-        schedule(channel, std::move(frame), decision, now);
+        schedule(channel, std::move(frame), decision, closeAfter, now);
         answered = true;
     }
 
     if (outcome.newSpeed) {
         lineSpeed_ = *outcome.newSpeed;
-        if (pty) {
+        if (pty && !options_.checkHostSpeed) {
             pty->setLineSpeed(*outcome.newSpeed);
         }
         log.note(QStringLiteral("line speed %1").arg(*outcome.newSpeed));
@@ -390,19 +452,25 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
         resetUntil = now + timeScale.real(milliseconds(options_.resetSilenceMs));
         log.note(QStringLiteral("reset, silent for %1 ms").arg(options_.resetSilenceMs));
     }
-    if (decision.closeAfterAnswer && !answered) {
-        closeConnection(channel, QStringLiteral("closed after the set number of requests"));
+    if (dropTcp) {
+        refuseTcpUntil = Clock::time_point::max();  // until the restart sets when the init time ends
+        if (channel != Channel::Tcp && tcp.client().isOpen()) {
+            closeConnection(Channel::Tcp, QStringLiteral("reset, connection dropped"));
+        }
+    }
+    if (!closeAfter.isEmpty() && !answered) {
+        closeConnection(channel, closeAfter);
     }
 }
 
 void DeviceEngine::schedule(Channel channel, std::string frame, const FailureDecision& decision,
-                            Clock::time_point now)
+                            QString closeAfter, Clock::time_point now)
 {
     Clock::time_point due = now;
     if (options_.baud > 0) {
         // A serial line sends one answer after the other: 10 bits per byte at the current speed,
         // rounded up so that an answer never arrives before its last bit could have.
-        auto& free = lineFree[channel == Channel::Tcp ? 0 : 1];
+        auto& free = lineFree[lineOf(channel)];
         const long long bits = static_cast<long long>(frame.size()) * 10;
         const long long speed = std::max<std::uint32_t>(1, lineSpeed_.load());
         const auto wire = std::chrono::nanoseconds((bits * 1'000'000'000LL + speed - 1) / speed);
@@ -414,39 +482,93 @@ void DeviceEngine::schedule(Channel channel, std::string frame, const FailureDec
         due += timeScale.real(milliseconds(decision.delayMs));
         log.note(QStringLiteral("answer held back %1 ms").arg(decision.delayMs));
     }
-    ScheduledAnswer answer{channel, generationOf(channel), std::move(frame), decision.drop,
-                           decision.closeAfterAnswer};
+    ScheduledAnswer answer;
+    answer.channel = channel;
+    answer.generation = generationOf(channel);
+    answer.frame = std::move(frame);
+    answer.decision = decision;
+    answer.closeAfter = std::move(closeAfter);
+    answer.speed = lineSpeed_.load();
     scheduled.emplace(due, std::move(answer));
 }
 
 void DeviceEngine::sendDue(Clock::time_point now)
 {
     while (!scheduled.empty() && scheduled.begin()->first <= now) {
-        ScheduledAnswer answer = std::move(scheduled.begin()->second);
-        scheduled.erase(scheduled.begin());
+        auto node = scheduled.extract(scheduled.begin());
+        ScheduledAnswer& answer = node.mapped();
         FdChannel* fd = channelFor(answer.channel);
         if (!fd || answer.generation != generationOf(answer.channel)) {
             log.note(QStringLiteral("connection gone, answer discarded"));
             continue;
         }
-        if (answer.drop) {
-            log.note(QStringLiteral("dropped answer %1").arg(QString::fromStdString(answer.bytes).trimmed()));
+        const int line = lineOf(answer.channel);
+        if (answer.next == 0 && now < piecesUntil[line]) {
+            // Another answer is still going out in pieces: a line carries one frame at a time.
+            node.key() = piecesUntil[line] + std::chrono::nanoseconds(1);
+            scheduled.insert(std::move(node));
+            continue;
+        }
+        if (answer.next == 0 && answer.decision.drop) {
+            log.note(QStringLiteral("dropped answer %1").arg(QString::fromStdString(answer.frame).trimmed()));
         } else {
-            log.sent(answer.bytes);
-            if (!fd->send(answer.bytes)) {
+            if (!writePiece(answer, *fd, now)) {
                 closeConnection(answer.channel, QStringLiteral("write failed"));
                 continue;
             }
+            if (answer.next < answer.pieces.size()) {
+                node.key() = answer.start + answer.pieces[answer.next].offset;
+                scheduled.insert(std::move(node));
+                continue;
+            }
         }
-        if (answer.closeAfter) {
-            closeConnection(answer.channel, QStringLiteral("closed after the set number of requests"));
+        if (!answer.closeAfter.isEmpty()) {
+            closeConnection(answer.channel, answer.closeAfter);
         }
     }
+}
+
+bool DeviceEngine::writePiece(ScheduledAnswer& answer, FdChannel& fd, Clock::time_point now)
+{
+    const int line = lineOf(answer.channel);
+    if (answer.next == 0) {
+        std::string bytes = answer.decision.strayBytes;
+        if (!bytes.empty()) {
+            log.note(QStringLiteral("%1 stray bytes before the answer").arg(bytes.size()));
+        }
+        if (answer.decision.repeatPrevious && lastSent[line].generation == answer.generation &&
+            !lastSent[line].frame.empty()) {
+            bytes += lastSent[line].frame;
+            log.note(QStringLiteral("previous frame again with the answer"));
+        }
+        bytes += answer.frame;
+        answer.pieces = splitIntoPieces(bytes, answer.decision);
+        answer.start = now;
+        piecesUntil[line] = now + answer.pieces.back().offset;
+        if (answer.pieces.size() > 1) {
+            log.note(QStringLiteral("answer in %1 pieces").arg(answer.pieces.size()));
+        }
+        log.sent(answer.frame);
+        lastSent[line] = {answer.generation, answer.frame};
+    }
+    std::string bytes = std::move(answer.pieces[answer.next].bytes);
+    ++answer.next;
+    if (answer.channel == Channel::Pty && options_.checkHostSpeed) {
+        const std::uint32_t host = pty->lineSpeed();
+        if (host != answer.speed) {
+            bytes = uartReceive(bytes, answer.speed, host);
+            log.note(QStringLiteral("line speed mismatch: sent at %1 baud, the program reads at %2")
+                         .arg(answer.speed)
+                         .arg(host));
+        }
+    }
+    return fd.send(bytes);
 }
 
 void DeviceEngine::closeConnection(Channel channel, const QString& why)
 {
     injector.connectionClosed();
+    piecesUntil[lineOf(channel)] = {};
     if (channel == Channel::Tcp) {
         tcp.closeClient();
         tcpParser.reset();
@@ -475,6 +597,7 @@ void DeviceEngine::unplugPty()
     pty->close();
     ptyParser.reset();
     ++ptyGeneration;
+    piecesUntil[lineOf(Channel::Pty)] = {};
     log.note(QStringLiteral("unplugged"));
 }
 
@@ -492,7 +615,14 @@ bool DeviceEngine::replugPty(QString* error)
     if (!pty->open(error)) {
         return false;
     }
-    pty->setLineSpeed(lineSpeed_.load());
+    if (options_.checkHostSpeed) {
+        // The port and the device's side of the line start again at the initial speed.
+        lineSpeed_ = static_cast<std::uint32_t>(store.value(serviceKey(pid::kBaseBaudRate)));
+        pty->setLineSpeed(lineSpeed_.load());
+        hostSpeed.restart(pty->lineSpeed());
+    } else {
+        pty->setLineSpeed(lineSpeed_.load());
+    }
     ptyParser.reset();
     ++ptyGeneration;
     {

@@ -12,11 +12,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
+#include "sim/answer_pieces.h"
 #include "sim/command_handler.h"
 #include "sim/device_options.h"
 #include "sim/failure_injector.h"
+#include "sim/host_speed_watch.h"
 #include "sim/parameter_store.h"
 #include "sim/plant_model.h"
 #include "sim/pty_port.h"
@@ -68,26 +72,41 @@ private:
     enum class Channel { Tcp, Pty };
     struct ScheduledAnswer
     {
-        Channel channel;
-        std::uint64_t generation;
-        std::string bytes;
-        bool drop = false;
-        bool closeAfter = false;
+        Channel channel = Channel::Tcp;
+        std::uint64_t generation = 0;
+        std::string frame;
+        FailureDecision decision;
+        QString closeAfter;               ///< why the connection closes once it is out; empty: it stays
+        std::uint32_t speed = 0;          ///< the device's line speed when it answered
+        std::vector<AnswerPiece> pieces;  ///< made when it starts to go out
+        std::size_t next = 0;             ///< the next piece to write
+        Clock::time_point start;          ///< when its first piece went out
+    };
+    struct SentFrame
+    {
+        std::uint64_t generation = 0;
+        std::string frame;
     };
 
     void loop();
     void runPendingTasks();
     void serviceTimers(Clock::time_point now);
+    void acceptOrRefuse();
     void readChannel(Channel channel);
+    void feedRequests(Channel channel, std::string_view bytes);
     void handleRequest(Channel channel, const Request& request);
-    void schedule(Channel channel, std::string frame, const FailureDecision& decision, Clock::time_point now);
+    void schedule(Channel channel, std::string frame, const FailureDecision& decision, QString closeAfter,
+                  Clock::time_point now);
     void sendDue(Clock::time_point now);
+    /// Writes the next piece of `answer`; false when the connection is gone.
+    bool writePiece(ScheduledAnswer& answer, FdChannel& fd, Clock::time_point now);
     void closeConnection(Channel channel, const QString& why);
     void unplugPty();
     bool replugPty(QString* error);
     void finishReset(Clock::time_point now);
     DeviceStatus statusAt(Clock::time_point now) const;
     FdChannel* channelFor(Channel channel);
+    static int lineOf(Channel channel) { return channel == Channel::Tcp ? 0 : 1; }
     std::uint64_t generationOf(Channel channel) const
     {
         return channel == Channel::Tcp ? tcpGeneration : ptyGeneration;
@@ -111,6 +130,10 @@ private:
     std::uint64_t ptyGeneration = 0;
     std::multimap<Clock::time_point, ScheduledAnswer> scheduled;
     Clock::time_point lineFree[2] = {};
+    Clock::time_point piecesUntil[2] = {};  ///< the answer going out in pieces has the line until then
+    SentFrame lastSent[2];                  ///< what repeating the previous frame repeats
+    HostSpeedWatch hostSpeed;               ///< the program's speed on the pseudo-terminal
+    std::optional<Clock::time_point> refuseTcpUntil;  ///< restarting: connections are closed at once
     Clock::time_point lastPlantStep;
     std::optional<Clock::time_point> unplugAt;
     std::optional<Clock::time_point> replugAt;

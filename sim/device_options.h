@@ -28,6 +28,14 @@ struct DeviceOptions
     int initMs = 300;        ///< "Init" status after power-up and reset
     int unplugAfterMs = -1;  ///< unplug the pseudo-terminal this long after start
     int replugAfterMs = -1;  ///< and plug it in again this long after the unplug
+    /// Compare the speed the program set on its side of the pseudo-terminal with the device's line
+    /// speed, as a real line does: bytes sent at one and received at the other arrive garbled or
+    /// not at all, both ways. A port plugged in again starts at the initial speed. Off: the device
+    /// sets its speed on the pseudo-terminal itself, so a program that never switches gets through.
+    bool checkHostSpeed = true;
+    /// A reset drops the TCP connection once the acknowledgement is out, and new connections are
+    /// closed at once until the device is back (reset silence and init time).
+    bool resetDropsTcp = false;
     /// Real time per device time for the device's own delays: the reset silence, the init time, the
     /// unplug and replug times, the failure delay and the flash save. 0.01 runs them a hundred times
     /// faster; the baud rate and latency timing is never scaled. Above 0, at most 1000.

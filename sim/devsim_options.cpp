@@ -79,6 +79,13 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
         "PREFIX");
     const QCommandLineOption errorCode("error-code", "Error code (hex) of --error-for answers (default 01).",
                                        "HEX", "01");
+    const QCommandLineOption answerFor(
+        "answer-for",
+        "Answer requests whose payload starts with PREFIX with the --answer payload, in a well-formed "
+        "frame, instead of carrying them out (--error-for wins when both match).",
+        "PREFIX");
+    const QCommandLineOption answer("answer", "Payload of the --answer-for answers, sent as it is.",
+                                    "PAYLOAD");
     const QCommandLineOption silentAfter("silent-after", "Answer N requests, then stay silent.", "N");
     const QCommandLineOption closeAfter("close-after",
                                         "Close the connection after N requests on it (the pseudo-terminal is "
@@ -87,12 +94,38 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
     const QCommandLineOption unplugAfter("unplug-after-ms", "Unplug the pseudo-terminal MS after start.",
                                          "MS");
     const QCommandLineOption replugAfter("replug-after-ms", "Plug it in again MS after the unplug.", "MS");
+    const QCommandLineOption pieceSize("piece-size", "Write every answer in pieces of N bytes.", "N");
+    const QCommandLineOption pieceGap("piece-gap-ms", "Pause between two pieces of --piece-size (default 0).",
+                                      "MS");
+    const QCommandLineOption byteBaud("byte-baud",
+                                      "Write every answer one byte at a time, a byte every 10 bits at BAUD "
+                                      "(wins over --piece-size).",
+                                      "BAUD");
+    const QCommandLineOption stray(
+        "stray", "Fraction of answers written after 1 to 4 stray bytes (never a '!').", "RATE", "0");
+    const QCommandLineOption repeatPrevious(
+        "repeat-previous",
+        "Fraction of answers written in one write right after the connection's previous frame again, as "
+        "a late answer that arrives together with the next one.",
+        "RATE", "0");
+    const QCommandLineOption lowerCaseHex("lower-case-hex",
+                                          "Lower-case hex digits in answers: address, sequence number, CRC "
+                                          "and payloads made only of hex digits.");
     const QCommandLineOption seed("seed", "Seed of the failure modes' random draws (default 1).", "N", "1");
     const QCommandLineOption baud(
         "baud",
         "Emulate a serial line: answers take 10 bits per byte at this initial speed "
         "(switched by CS, back after a reset). Default: no byte timing.",
         "BAUD");
+    const QCommandLineOption ignoreHostSpeed(
+        "ignore-host-speed",
+        "Do not compare the speed the program sets on the pseudo-terminal with the device's line speed; the "
+        "device sets its own speed there instead. By default a mismatch garbles the bytes both ways, as on a "
+        "real line.");
+    const QCommandLineOption resetDropsTcp(
+        "reset-drops-tcp",
+        "A reset (RS) closes the TCP connection after its acknowledgement, and new connections are closed at "
+        "once until the device is back (reset silence and init time).");
     const QCommandLineOption latency("latency-ms", "Add this bridge latency to every answer.", "MS", "0");
     const QCommandLineOption resetSilence("reset-silence-ms", "Silence after RS (default 1500).", "MS",
                                           "1500");
@@ -106,36 +139,14 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
         "(default 1).",
         "FACTOR", "1");
     const QCommandLineOption logFile("log", "Append the request log to FILE.", "FILE");
-    parser.addOptions({help,
-                       tcp,
-                       pty,
-                       address,
-                       identification,
-                       version,
-                       build,
-                       deviceType,
-                       hardwareVersion,
-                       serialNumber,
-                       drop,
-                       corrupt,
-                       delayMs,
-                       delayRate,
-                       wrongSequence,
-                       wrongAddress,
-                       wrongAckCrc,
-                       errorFor,
-                       errorCode,
-                       silentAfter,
-                       closeAfter,
-                       unplugAfter,
-                       replugAfter,
-                       seed,
-                       baud,
-                       latency,
-                       resetSilence,
-                       initMs,
-                       timeScale,
-                       logFile});
+    parser.addOptions({help,         tcp,          pty,        address,         identification,
+                       version,      build,        deviceType, hardwareVersion, serialNumber,
+                       drop,         corrupt,      delayMs,    delayRate,       wrongSequence,
+                       wrongAddress, wrongAckCrc,  errorFor,   errorCode,       answerFor,
+                       answer,       silentAfter,  closeAfter, unplugAfter,     replugAfter,
+                       pieceSize,    pieceGap,     byteBaud,   stray,           repeatPrevious,
+                       lowerCaseHex, seed,         baud,       ignoreHostSpeed, resetDropsTcp,
+                       latency,      resetSilence, initMs,     timeScale,       logFile});
 
     DevsimCommandLine result;
     result.helpText = parser.helpText();
@@ -218,7 +229,10 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
         readInt(seed, 0, 2147483647, &seedValue) && readInt(baud, 50, 12000000, &options.baud) &&
         readInt(latency, 0, 60000, &options.latencyMs) &&
         readInt(resetSilence, 0, 600000, &options.resetSilenceMs) &&
-        readInt(initMs, 0, 600000, &options.initMs);
+        readInt(initMs, 0, 600000, &options.initMs) && readInt(pieceSize, 1, 100000, &failures.pieceSize) &&
+        readInt(pieceGap, 0, 600000, &failures.pieceGapMs) &&
+        readInt(byteBaud, 1, 12000000, &failures.byteBaud) && readRate(stray, &failures.strayRate) &&
+        readRate(repeatPrevious, &failures.repeatPreviousRate);
     if (!ok) {
         return result;
     }
@@ -231,6 +245,22 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
     if (parser.isSet(errorFor)) {
         failures.errorForRequest = parser.value(errorFor).toStdString();
     }
+    if (parser.isSet(answerFor) != parser.isSet(answer) ||
+        (parser.isSet(answerFor) && parser.value(answerFor).isEmpty())) {
+        result.error = QStringLiteral("--answer-for PREFIX and --answer PAYLOAD go together");
+        return result;
+    }
+    if (parser.isSet(answerFor)) {
+        failures.answerForRequest = parser.value(answerFor).toStdString();
+        failures.answerPayload = parser.value(answer).toStdString();
+    }
+    if (parser.isSet(pieceGap) && !parser.isSet(pieceSize)) {
+        result.error = QStringLiteral("--piece-gap-ms needs --piece-size");
+        return result;
+    }
+    failures.lowerCaseHex = parser.isSet(lowerCaseHex);
+    options.checkHostSpeed = !parser.isSet(ignoreHostSpeed);
+    options.resetDropsTcp = parser.isSet(resetDropsTcp);
     if (parser.isSet(timeScale)) {
         bool scaleOk = false;
         options.timeScale = parser.value(timeScale).toDouble(&scaleOk);

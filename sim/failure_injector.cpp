@@ -33,6 +33,19 @@ double FailureInjector::draw()
     return static_cast<double>(generator_() >> 8) / static_cast<double>(1u << 24);
 }
 
+std::string FailureInjector::drawStrayBytes()
+{
+    // One value of the generator makes all of them, so that every request draws the same number.
+    std::minstd_rand bytes(generator_());
+    std::string stray(1 + bytes() % 4, '\0');
+    for (char& c : stray) {
+        do {
+            c = static_cast<char>(bytes() & 0xFFu);
+        } while (c == '!');  // a start character would begin a frame, not be stray
+    }
+    return stray;
+}
+
 FailureDecision FailureInjector::decide(const std::string& payload)
 {
     std::lock_guard lock(mutex_);
@@ -53,6 +66,21 @@ FailureDecision FailureInjector::decide(const std::string& payload)
     decision.forceError = !modes_.errorForRequest.empty() && payload.starts_with(modes_.errorForRequest);
     decision.errorCode = modes_.errorCode;
     decision.closeAfterAnswer = modes_.closeAfter > 0 && requestsOnConnection_ >= modes_.closeAfter;
+    decision.overrideAnswer =
+        !modes_.answerForRequest.empty() && payload.starts_with(modes_.answerForRequest);
+    if (decision.overrideAnswer) {
+        decision.answerPayload = modes_.answerPayload;
+    }
+    const bool stray = draw() < modes_.strayRate;
+    std::string strayBytes = drawStrayBytes();
+    if (stray) {
+        decision.strayBytes = std::move(strayBytes);
+    }
+    decision.repeatPrevious = draw() < modes_.repeatPreviousRate;
+    decision.lowerCaseHex = modes_.lowerCaseHex;
+    decision.pieceSize = modes_.pieceSize;
+    decision.pieceGapMs = modes_.pieceGapMs;
+    decision.byteBaud = modes_.byteBaud;
     return decision;
 }
 

@@ -21,6 +21,21 @@ struct FailureModes
     std::uint8_t errorCode = 0x01;
     int silentAfter = -1;  ///< answer this many requests, then nothing at all
     int closeAfter = -1;   ///< close the connection after answering this many requests on it
+
+    /// Requests whose payload starts with this (and get no error answer) are answered with
+    /// answerPayload in a well-formed frame instead of being carried out. Empty: off.
+    std::string answerForRequest;
+    std::string answerPayload;  ///< sent as it is; an empty one makes a frame as long as an acknowledgement
+
+    // How answers travel: each goes out in one write unless one of these is set. They apply to
+    // every frame the device sends, from the answer's usual time on.
+    int pieceSize = 0;              ///< write answers in pieces of this many bytes; 0: whole
+    int pieceGapMs = 0;             ///< between two pieces
+    int byteBaud = 0;               ///< write answers one byte at a time, 10 bits each at this baud; 0: off
+    double strayRate = 0;           ///< answers written after 1 to 4 stray bytes (never a '!')
+    double repeatPreviousRate = 0;  ///< answers written in one write after the connection's previous
+                                    ///< frame again, as a late answer that arrives with the next one
+    bool lowerCaseHex = false;      ///< address, sequence, CRC and all-hex payloads in lower case
 };
 
 /// What to do to one answer.
@@ -37,6 +52,14 @@ struct FailureDecision
     bool forceError = false;
     std::uint8_t errorCode = 0;
     bool closeAfterAnswer = false;
+    bool overrideAnswer = false;
+    std::string answerPayload;
+    std::string strayBytes;  ///< empty: none
+    bool repeatPrevious = false;
+    bool lowerCaseHex = false;
+    int pieceSize = 0;
+    int pieceGapMs = 0;
+    int byteBaud = 0;
 };
 
 /// Draws the failures for each request from a seeded generator: the same seed, modes and requests
@@ -58,6 +81,7 @@ public:
 
 private:
     double draw();
+    std::string drawStrayBytes();
 
     mutable std::mutex mutex_;
     FailureModes modes_;

@@ -1,9 +1,11 @@
 #include "sim/pty_port.h"
 
+// The kernel's termios2 rather than <termios.h>: it carries the speed as a number, also for speeds
+// without a B constant that a serial-port library may set.
+#include <asm/termbits.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
@@ -18,9 +20,11 @@ namespace {
 struct SpeedCode
 {
     std::uint32_t baud;
-    speed_t code;
+    tcflag_t code;
 };
 
+// Speeds with a B constant are set with it, so that a program reading them through <termios.h>
+// sees the usual code; others as BOTHER.
 constexpr SpeedCode kSpeeds[] = {
     {1200, B1200},       {2400, B2400},       {4800, B4800},       {9600, B9600},
     {19200, B19200},     {38400, B38400},     {57600, B57600},     {115200, B115200},
@@ -57,12 +61,18 @@ bool PtyPort::open(QString* error)
     if (slaveHold_ < 0) {
         return fail(QStringLiteral("cannot open %1").arg(slavePath_));
     }
-    // Raw: no byte is translated (CR stays CR), nothing is echoed.
-    termios settings{};
-    ::tcgetattr(slaveHold_, &settings);
-    ::cfmakeraw(&settings);
-    ::cfsetspeed(&settings, B57600);
-    ::tcsetattr(slaveHold_, TCSANOW, &settings);
+    // Raw, as cfmakeraw() makes it: no byte is translated (CR stays CR), nothing is echoed.
+    termios2 settings{};
+    ::ioctl(slaveHold_, TCGETS2, &settings);
+    settings.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    settings.c_cflag |= CS8;
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    ::ioctl(slaveHold_, TCSETS2, &settings);
 
     // Replace the link atomically, and never a file that is not a link of ours.
     const QByteArray link = QFile::encodeName(linkPath_);
@@ -111,34 +121,30 @@ int PtyPort::unreadBytes() const
 
 void PtyPort::setLineSpeed(std::uint32_t baud)
 {
-    if (slaveHold_ < 0) {
+    termios2 settings{};
+    if (slaveHold_ < 0 || baud == 0 || ::ioctl(slaveHold_, TCGETS2, &settings) != 0) {
         return;
     }
+    tcflag_t code = BOTHER;
     for (const SpeedCode& speed : kSpeeds) {
         if (speed.baud == baud) {
-            termios settings{};
-            ::tcgetattr(slaveHold_, &settings);
-            ::cfsetspeed(&settings, speed.code);
-            ::tcsetattr(slaveHold_, TCSANOW, &settings);
-            return;
+            code = speed.code;
         }
     }
+    settings.c_cflag = (settings.c_cflag & ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT))) | code;
+    settings.c_ispeed = baud;
+    settings.c_ospeed = baud;
+    ::ioctl(slaveHold_, TCSETS2, &settings);
 }
 
 std::uint32_t PtyPort::lineSpeed() const
 {
-    if (slaveHold_ < 0) {
+    // The master reports the terminal's settings, which the program sets through the slave.
+    termios2 settings{};
+    if (!master_.isOpen() || ::ioctl(master_.fd(), TCGETS2, &settings) != 0) {
         return 0;
     }
-    termios settings{};
-    ::tcgetattr(slaveHold_, &settings);
-    const speed_t code = ::cfgetospeed(&settings);
-    for (const SpeedCode& speed : kSpeeds) {
-        if (speed.code == code) {
-            return speed.baud;
-        }
-    }
-    return 0;
+    return settings.c_ospeed;
 }
 
 }  // namespace soltara::sim

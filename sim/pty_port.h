@@ -31,8 +31,9 @@ public:
     /// Bytes the device sent that the program has not read yet.
     int unreadBytes() const;
 
-    /// Sets the line speed (a pseudo-terminal only remembers it).
+    /// Sets the terminal's speed, as the program would set it on its side.
     void setLineSpeed(std::uint32_t baud);
+    /// The speed the program has set on its side (a pseudo-terminal only remembers it); 0 when closed.
     std::uint32_t lineSpeed() const;
 
 private:

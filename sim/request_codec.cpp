@@ -1,5 +1,8 @@
 #include "sim/request_codec.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "link/frame_codec.h"
 
 namespace soltara::sim {
@@ -84,6 +87,35 @@ std::string buildErrorAnswer(std::uint8_t address, std::uint16_t sequence, std::
     std::string payload(1, '+');
     payload += link::ucHex(code);
     return buildAnswer(address, sequence, payload);
+}
+
+std::string lowerCaseHex(std::string_view frame, bool echoedCrc)
+{
+    const auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'F') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return out;
+    };
+    if (frame.size() < 12 || frame.back() != kFrameEnd) {
+        return std::string(frame);
+    }
+    const std::string_view body = frame.substr(0, frame.size() - 5);  // up to the CRC
+    const std::string_view crc = frame.substr(frame.size() - 5, 4);
+    std::string payload(body.substr(7));
+    const std::size_t digits = payload.starts_with('+') ? 1 : 0;
+    const bool allHex = std::all_of(payload.begin() + static_cast<std::ptrdiff_t>(digits), payload.end(),
+                                    [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    if (allHex) {
+        payload = lower(payload);
+    }
+    std::string out = lower(body.substr(0, 7)) + payload;
+    out += echoedCrc ? lower(crc) : lower(link::uiHex(link::crc16(out)));
+    out.push_back(kFrameEnd);
+    return out;
 }
 
 }  // namespace soltara::sim

@@ -38,6 +38,11 @@ private:
 std::string buildAnswer(std::uint8_t address, std::uint16_t sequence, std::string_view payload);
 std::string buildAcknowledgement(std::uint8_t address, std::uint16_t sequence, std::uint16_t echoedCrc);
 std::string buildErrorAnswer(std::uint8_t address, std::uint16_t sequence, std::uint8_t code);
+/// A built device frame with its hex digits in lower case: address, sequence number, a payload
+/// made only of hex digits (after the '+' of an error answer), and the CRC, which is then computed
+/// over the lower-case characters. Text payloads stay as they are. `echoedCrc`: the frame is an
+/// acknowledgement, whose last four digits are the request's CRC.
+std::string lowerCaseHex(std::string_view frame, bool echoedCrc);
 
 /// Error codes of the device's "+" answers.
 namespace error_code {

@@ -53,7 +53,9 @@ public:
 
     DeviceStatus deviceStatus() const;
     int address() const;
-    std::uint32_t lineSpeed() const;  ///< the current speed, as switched by "CS" and reset
+    /// The current speed: switched by "CS", back at the initial one after a reset and, while the
+    /// host's speed is checked, after a replug.
+    std::uint32_t lineSpeed() const;
     bool isResetting() const;
     /// Runs the plant model forward without waiting for the time to pass.
     void advancePlant(double seconds);

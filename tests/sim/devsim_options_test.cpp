@@ -82,7 +82,24 @@ TEST(DevsimOptions, ReadsEveryOption)
                                           "--time-scale",
                                           "0.01",
                                           "--log",
-                                          "/tmp/log.txt"});
+                                          "/tmp/log.txt",
+                                          "--answer-for",
+                                          "?SD",
+                                          "--answer",
+                                          "X",
+                                          "--piece-size",
+                                          "5",
+                                          "--piece-gap-ms",
+                                          "3",
+                                          "--byte-baud",
+                                          "9600",
+                                          "--stray",
+                                          "0.4",
+                                          "--repeat-previous",
+                                          "0.6",
+                                          "--lower-case-hex",
+                                          "--ignore-host-speed",
+                                          "--reset-drops-tcp"});
     ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
     const DeviceOptions& o = line.options;
     EXPECT_EQ(o.tcpHost, "localhost");
@@ -115,15 +132,45 @@ TEST(DevsimOptions, ReadsEveryOption)
     EXPECT_EQ(o.initMs, 50);
     EXPECT_EQ(o.timeScale, 0.01);
     EXPECT_EQ(o.logFile, "/tmp/log.txt");
+    EXPECT_EQ(o.failures.answerForRequest, "?SD");
+    EXPECT_EQ(o.failures.answerPayload, "X");
+    EXPECT_EQ(o.failures.pieceSize, 5);
+    EXPECT_EQ(o.failures.pieceGapMs, 3);
+    EXPECT_EQ(o.failures.byteBaud, 9600);
+    EXPECT_EQ(o.failures.strayRate, 0.4);
+    EXPECT_EQ(o.failures.repeatPreviousRate, 0.6);
+    EXPECT_TRUE(o.failures.lowerCaseHex);
+    EXPECT_FALSE(o.checkHostSpeed);
+    EXPECT_TRUE(o.resetDropsTcp);
+
+    const DeviceOptions defaults = parse({}).options;
+    EXPECT_TRUE(defaults.checkHostSpeed) << "a real line garbles a speed mismatch";
+    EXPECT_FALSE(defaults.resetDropsTcp);
+    EXPECT_FALSE(defaults.failures.lowerCaseHex);
 }
 
 TEST(DevsimOptions, RejectsBadValues)
 {
-    const QStringList bad[] = {{"--tcp", "127.0.0.1:70000"}, {"--tcp", ":5"},        {"--drop", "1.5"},
-                               {"--address", "0"},           {"--seed", "x"},        {"--error-code", "XYZ"},
-                               {"--unplug-after-ms", "5"},   {"--nonsense"},         {"positional"},
-                               {"--time-scale", "0"},        {"--time-scale", "-1"}, {"--time-scale", "nan"},
-                               {"--time-scale", "x"}};
+    const QStringList bad[] = {{"--tcp", "127.0.0.1:70000"},
+                               {"--tcp", ":5"},
+                               {"--drop", "1.5"},
+                               {"--address", "0"},
+                               {"--seed", "x"},
+                               {"--error-code", "XYZ"},
+                               {"--unplug-after-ms", "5"},
+                               {"--nonsense"},
+                               {"positional"},
+                               {"--time-scale", "0"},
+                               {"--time-scale", "-1"},
+                               {"--time-scale", "nan"},
+                               {"--time-scale", "x"},
+                               {"--answer-for", "?SD"},
+                               {"--answer", "X"},
+                               {"--piece-size", "0"},
+                               {"--piece-gap-ms", "5"},
+                               {"--byte-baud", "0"},
+                               {"--stray", "2"},
+                               {"--repeat-previous", "-0.1"}};
     for (const QStringList& arguments : bad) {
         EXPECT_FALSE(parse(arguments).error.isEmpty()) << arguments.join(' ').toStdString();
     }
@@ -161,7 +208,17 @@ TEST(DevsimOptions, HelpDocumentsEveryOption)
                                "--reset-silence-ms",
                                "--init-ms",
                                "--time-scale",
-                               "--log"}) {
+                               "--log",
+                               "--answer-for",
+                               "--answer",
+                               "--piece-size",
+                               "--piece-gap-ms",
+                               "--byte-baud",
+                               "--stray",
+                               "--repeat-previous",
+                               "--lower-case-hex",
+                               "--ignore-host-speed",
+                               "--reset-drops-tcp"}) {
         EXPECT_TRUE(line.helpText.contains(QLatin1String(option))) << option;
     }
 }

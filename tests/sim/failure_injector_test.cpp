@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "sim/failure_injector.h"
@@ -31,7 +32,33 @@ TEST(FailureInjector, SameSeedSameFailuresAndOtherModesDoNotReshuffle)
     FailureModes dropAndMore = drop;
     dropAndMore.corruptRate = 0.3;
     dropAndMore.wrongSequenceRate = 0.2;
+    dropAndMore.strayRate = 0.5;
+    dropAndMore.repeatPreviousRate = 0.5;
     EXPECT_EQ(dropPattern(7, dropAndMore, 200), first);
+}
+
+TEST(FailureInjector, StrayBytesAreFewNeverAStartAndFollowTheSeed)
+{
+    FailureModes modes;
+    modes.strayRate = 0.5;
+    const auto strays = [&modes](std::uint32_t seed) {
+        FailureInjector injector(seed, modes);
+        std::vector<std::string> out;
+        for (int i = 0; i < 200; ++i) {
+            out.push_back(injector.decide("?IF").strayBytes);
+        }
+        return out;
+    };
+    const auto first = strays(5);
+    EXPECT_EQ(strays(5), first);
+    EXPECT_NE(strays(6), first);
+    int with = 0;
+    for (const std::string& stray : first) {
+        with += stray.empty() ? 0 : 1;
+        EXPECT_LE(stray.size(), 4u);
+        EXPECT_EQ(stray.find('!'), std::string::npos);
+    }
+    EXPECT_NEAR(with, 100, 30);
 }
 
 TEST(FailureInjector, RatesAreFractionsOfRequests)
@@ -75,4 +102,13 @@ TEST(FailureInjector, CountsAndPrefixes)
 
     injector.setModes(FailureModes{});  // new modes start the silence count again
     EXPECT_FALSE(injector.decide("?VI").silent);
+
+    modes = {};
+    modes.answerForRequest = "?PX";
+    modes.answerPayload = "0000";
+    injector.setModes(modes);
+    const FailureDecision overridden = injector.decide("?PX0100010001");
+    EXPECT_TRUE(overridden.overrideAnswer);
+    EXPECT_EQ(overridden.answerPayload, "0000");
+    EXPECT_FALSE(injector.decide("?PR0100010001").overrideAnswer);
 }

@@ -89,3 +89,41 @@ TEST(AnswerBuilders, MatchTheProgramsDecoder)
     EXPECT_EQ(decoder.USB_FrameAdress, 3);
     EXPECT_EQ(decoder.USB_FrameSequenceNr, 9u);
 }
+
+TEST(AnswerBuilders, LowerCaseHexStillDecodes)
+{
+    const auto hasUpperHex = [](std::string_view text) {
+        return text.find_first_of("ABCDEF") != std::string_view::npos;
+    };
+    codec::FrameDecoder decoder;
+    const auto feed = [&decoder](const std::string& frame) {
+        int done = 0;
+        for (char c : frame) {
+            done += decoder.decode_data_frame(static_cast<std::uint8_t>(c));
+        }
+        return done;
+    };
+
+    EXPECT_EQ(lowerCaseHex(buildAcknowledgement(0xAF, 0xABCD, 0xBEEF), true), "!afabcdbeef\r");
+
+    struct Case
+    {
+        std::string frame;
+        std::string payload;  ///< as the program's decoder takes it
+    };
+    const Case cases[] = {
+        {buildAnswer(0xAF, 0xBCDE, "00CD0FB5"), "00cd0fb5"},
+        {buildErrorAnswer(1, 0xABCD, 0x2A), "+2a"},
+        {buildAnswer(1, 0xABCD, "6240-RGB SW G01     "), "6240-RGB SW G01     "},  // text stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const std::string lower = lowerCaseHex(c.frame, false);
+        EXPECT_FALSE(hasUpperHex(std::string_view(lower).substr(0, 7)));
+        EXPECT_FALSE(hasUpperHex(std::string_view(lower).substr(lower.size() - 5)));
+        ASSERT_EQ(feed(lower), 1) << "the CRC covers the lower-case characters";
+        ASSERT_TRUE(decoder.takeFrame());
+        EXPECT_EQ(decoder.framePayload(), c.payload);
+        EXPECT_EQ(decoder.USB_FrameSequenceNr, codec::HexToUi(c.frame.c_str() + 3));
+    }
+}

@@ -73,6 +73,32 @@ TestClient TestClient::openSerial(const std::string& path)
     return TestClient(fd);
 }
 
+bool TestClient::setSpeed(std::uint32_t baud)
+{
+    termios settings{};
+    // glibc takes the speed as a number as well as a B constant.
+    return ::tcgetattr(fd_, &settings) == 0 && ::cfsetspeed(&settings, baud) == 0 &&
+           ::tcsetattr(fd_, TCSANOW, &settings) == 0;
+}
+
+std::string TestClient::readSome(int timeoutMs)
+{
+    std::string bytes = std::exchange(buffer_, {});
+    if (!bytes.empty()) {
+        return bytes;
+    }
+    pollfd pfd{fd_, POLLIN, 0};
+    if (fd_ < 0 || ::poll(&pfd, 1, timeoutMs) <= 0) {
+        return bytes;
+    }
+    char chunk[4096];
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n > 0) {
+        bytes.assign(chunk, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
 void TestClient::sendRaw(std::string_view bytes)
 {
     while (!bytes.empty()) {

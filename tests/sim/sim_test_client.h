@@ -42,10 +42,16 @@ public:
     int fd() const { return fd_; }
     void close();
 
+    /// Sets the serial line's speed on this side, as a serial program does; false when it cannot.
+    bool setSpeed(std::uint32_t baud);
+
     /// Sends a request; returns its CRC.
     std::uint16_t send(std::string_view payload, std::uint16_t sequence = 1, std::uint8_t address = 1,
                        char start = '%');
     void sendRaw(std::string_view bytes);
+    /// What one read returns once bytes arrive (after what the buffer of receive() holds); empty
+    /// when nothing arrives within the time-out.
+    std::string readSome(int timeoutMs = static_cast<int>(kPatience.count()));
     /// The next '!' frame, or nothing within the time-out.
     std::optional<DeviceFrame> receive(int timeoutMs = static_cast<int>(kPatience.count()));
     /// Sends and waits for one frame.

@@ -50,10 +50,94 @@ TEST_F(VirtualDevicePty, SerialProgramTalksThroughTheSymlink)
     EXPECT_TRUE(identification->crcValid());  // no byte translated on the way (CR stays CR)
 
     serial.send("CS" + soltara::link::ulHex(1000000), 2, 255);  // the speed switch goes out as a broadcast
+    ASSERT_TRUE(serial.setSpeed(1000000));                      // and the program follows it
     const auto version = serial.transact("?VI", 3);
     ASSERT_TRUE(version.has_value());
     EXPECT_EQ(version->sequence, 3);  // the broadcast was not answered
     EXPECT_EQ(device->lineSpeed(), 1000000u);
+}
+
+TEST_F(VirtualDevicePty, AProgramAtAnotherSpeedIsNotHeard)
+{
+    struct Case
+    {
+        const char* name;
+        bool checkHostSpeed;
+        bool followSwitch;  ///< the program switches to the high speed after "CS"
+        bool reset;         ///< then resets the device and stays at the high speed
+        bool heard;
+    };
+    const Case cases[] = {
+        {"forgets the speed switch", true, false, false, false},
+        {"forgets the low speed after a reset", true, true, true, false},
+        {"forgets the speed switch, the device ignoring the host's speed", false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceOptions options;
+        options.checkHostSpeed = c.checkHostSpeed;
+        options.resetSilenceMs = 600'000;  // ten minutes unscaled: only the time scale brings it back
+        options.timeScale = 0.0002;
+        startDevice(options);
+        TestClient serial = TestClient::openSerial(linkPath);
+        ASSERT_TRUE(serial.isOpen());
+        serial.send("CS" + codec::ulHex(1000000), 1, 255);
+        if (c.followSwitch) {
+            ASSERT_TRUE(serial.setSpeed(1000000));
+        }
+        if (c.reset) {
+            ASSERT_TRUE(serial.transact("RS", 2).has_value()) << "acknowledged at the high speed";
+            ASSERT_TRUE(waitUntil([this] { return !device->isResetting(); }));
+            ASSERT_EQ(device->lineSpeed(), 57600u);
+        }
+        device->clearRequestLog();
+        serial.send("?VI", 3);
+        if (c.heard) {
+            const auto version = serial.receive();
+            ASSERT_TRUE(version.has_value());
+            EXPECT_EQ(version->sequence, 3);
+            continue;
+        }
+        // The device has read the bytes (switching earlier would make them pass), then the program
+        // matches its speed again: the next answer is the probe's, and the query never reached it.
+        ASSERT_TRUE(
+            waitUntil([this] { return !device->requestLog().filter("line speed mismatch").isEmpty(); }));
+        ASSERT_TRUE(serial.setSpeed(device->lineSpeed()));
+        const auto probe = serial.transact("?IF", 4);
+        ASSERT_TRUE(probe.has_value());
+        EXPECT_EQ(probe->sequence, 4);
+        EXPECT_TRUE(device->requestLog().filter("?VI").isEmpty())
+            << device->requestLog().join('\n').toStdString();
+    }
+}
+
+TEST_F(VirtualDevicePty, AnAnswerReadAtAnotherSpeedArrivesGarbled)
+{
+    DeviceOptions options;
+    options.timeScale = 0.001;
+    options.failures.delayRate = 1;
+    options.failures.delayMs = 2'000'000;  // device time: 2 s at this scale
+    startDevice(options);
+    TestClient serial = TestClient::openSerial(linkPath);
+    ASSERT_TRUE(serial.isOpen());
+    // The program switches while the answer is on its way (the request itself passes either way:
+    // the device cannot tell whether it was sent before the switch).
+    serial.send("?IF", 1);
+    ASSERT_TRUE(serial.setSpeed(115200));
+    ASSERT_TRUE(
+        waitUntil([this] { return !device->requestLog().filter("line speed mismatch: sent").isEmpty(); }));
+
+    ASSERT_TRUE(serial.setSpeed(57600));
+    device->setFailureModes({});
+    serial.send("?VI", 2);
+    const std::string probeStart = "!010002";
+    std::string received;
+    ASSERT_TRUE(waitUntil([&] {
+        received += serial.readSome(100);
+        return received.find('\r', received.find(probeStart)) != std::string::npos;
+    })) << "the probe got no answer";
+    EXPECT_GT(received.find(probeStart), 0u) << "the garbled answer came first";
+    EXPECT_EQ(received.find("6240-RGB"), std::string::npos) << "the held-back answer arrived whole";
 }
 
 TEST_F(VirtualDevicePty, UnplugHangsUpAndReplugRepointsTheLink)

@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 
 #include "common/crc32.h"
 #include "link/frame_codec.h"
@@ -213,6 +214,185 @@ TEST_F(VirtualDeviceTcp, ResetIsSilentThenBackAtTheInitialSpeed)
     EXPECT_EQ(back->sequence, 4);  // the query during the restart was never answered
     EXPECT_EQ(device->lineSpeed(), 57600u);
     EXPECT_EQ(device->requestLog().filter("restarting, ignored").size(), 1);
+}
+
+TEST_F(VirtualDeviceTcp, ResetDropsTheConnectionAndRefusesUntilBack)
+{
+    constexpr int kHour = 3'600'000;
+    struct Case
+    {
+        const char* name;
+        int resetSilenceMs;
+        int initMs;
+    };
+    // An hour unscaled: far beyond the test's patience, so the refusal cannot end while it looks.
+    const Case cases[] = {{"while silent", kHour, 0}, {"while starting", 0, kHour}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceOptions options = tcpOptions();
+        options.resetDropsTcp = true;
+        options.resetSilenceMs = c.resetSilenceMs;
+        options.initMs = c.initMs;  // the Init state at power-up refuses nobody
+        startDevice(options);
+        const std::uint16_t crc = client.send("RS", 1);
+        const auto ack = client.receive();
+        ASSERT_TRUE(ack && ack->isAck());
+        EXPECT_EQ(ack->crc, crc);
+        EXPECT_TRUE(client.waitForHangUp());
+
+        TestClient during = TestClient::connectTcp(device->tcpPort());
+        ASSERT_TRUE(during.isOpen()) << "the listener stays, as a host whose stack is up";
+        EXPECT_TRUE(during.waitForHangUp());
+        EXPECT_TRUE(logShows("restarting, connection refused"));
+        EXPECT_TRUE(device->requestLog().filter("client connected").size() == 1);
+    }
+
+    // Both scaled to 0.18 s: connections are taken again once the device is back.
+    DeviceOptions options = tcpOptions();
+    options.resetDropsTcp = true;
+    options.resetSilenceMs = kHour;
+    options.initMs = kHour;
+    options.timeScale = 0.00005;
+    startDevice(options);
+    ASSERT_TRUE(client.transact("RS", 1).has_value());
+    EXPECT_TRUE(client.waitForHangUp());
+    ASSERT_TRUE(waitUntil([this] {
+        TestClient again = TestClient::connectTcp(device->tcpPort());
+        const auto identification = again.transact("?IF", 2);
+        return identification && identification->sequence == 2;
+    })) << "the device never took a connection again";
+    EXPECT_EQ(device->deviceStatus(), DeviceStatus::Ready);
+}
+
+TEST_F(VirtualDeviceTcp, AnswersFirstWriteByPieceMode)
+{
+    // What a client's first read returns: a single write of the device reaches it whole over
+    // loopback. The gaps are long enough that the next piece cannot be there yet.
+    struct Case
+    {
+        const char* name;
+        FailureModes modes;
+        std::function<void(const std::string& first, const DeviceFrame& previous)> check;
+    };
+    const auto modes = [](auto change) {
+        FailureModes m;
+        change(m);
+        return m;
+    };
+    const Case cases[] = {
+        {"pieces", modes([](FailureModes& m) {
+             m.pieceSize = 5;
+             m.pieceGapMs = 600'000;
+         }),
+         [](const std::string& first, const DeviceFrame&) { EXPECT_EQ(first, "!0100"); }},
+        {"one byte at a time", modes([](FailureModes& m) { m.byteBaud = 1; }),
+         [](const std::string& first, const DeviceFrame&) { EXPECT_EQ(first, "!"); }},
+        {"stray bytes", modes([](FailureModes& m) { m.strayRate = 1; }),
+         [](const std::string& first, const DeviceFrame&) {
+             const std::size_t start = first.find('!');  // never among the stray bytes
+             EXPECT_GE(start, 1u);
+             EXPECT_LE(start, 4u);
+             const std::string frame = first.substr(start);
+             EXPECT_TRUE(frame.starts_with("!01000200CD0FB5"));
+             EXPECT_EQ(frame.size(), 20u) << "one frame after them";
+         }},
+        {"the previous frame again", modes([](FailureModes& m) { m.repeatPreviousRate = 1; }),
+         [](const std::string& first, const DeviceFrame& previous) {
+             ASSERT_TRUE(first.starts_with(previous.raw + "\r"));
+             EXPECT_TRUE(first.substr(previous.raw.size() + 1).starts_with("!01000200CD0FB5"));
+         }},
+        {"lower-case hex", modes([](FailureModes& m) { m.lowerCaseHex = true; }),
+         [](const std::string& first, const DeviceFrame&) {
+             EXPECT_TRUE(first.starts_with("!01000200cd0fb5"));
+             EXPECT_EQ(first.substr(first.size() - 5).find_first_of("ABCDEF"), std::string::npos);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startDevice();
+        const auto previous = client.transact("?IF", 1);
+        ASSERT_TRUE(previous.has_value());
+        device->setFailureModes(c.modes);
+        client.send("?VI", 2);
+        const std::string first = client.readSome();
+        ASSERT_FALSE(first.empty());
+        c.check(first, *previous);
+    }
+}
+
+TEST_F(VirtualDeviceTcp, AnswersInPiecesArriveWholeAndInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int pieceSize;
+        int byteBaud;
+    };
+    const Case cases[] = {{"pieces", 4, 0}, {"bytes", 0, 1'000'000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceOptions options = tcpOptions();
+        options.failures.pieceSize = c.pieceSize;
+        options.failures.pieceGapMs = 1;
+        options.failures.byteBaud = c.byteBaud;
+        options.failures.strayRate = 0.5;
+        startDevice(options);
+        // Three answers due at once: each goes out in its pieces before the next begins.
+        client.sendRaw(codec::buildRequestFrame('%', 1, "?IF", 1)->bytes +
+                       codec::buildRequestFrame('%', 1, "?VI", 2)->bytes +
+                       codec::buildRequestFrame('%', 1, "?DS", 3)->bytes);
+        const std::string expected[] = {"6240-RGB SW G01     ", "00CD0FB5", "01"};
+        for (std::uint16_t sequence = 1; sequence <= 3; ++sequence) {
+            const auto frame = client.receive();
+            ASSERT_TRUE(frame.has_value());
+            EXPECT_EQ(frame->sequence, sequence);
+            EXPECT_TRUE(frame->crcValid());
+            EXPECT_EQ(frame->payload, expected[sequence - 1]);
+        }
+        EXPECT_TRUE(logShows("pieces", 3));
+    }
+}
+
+TEST_F(VirtualDeviceTcp, AnswerOverrideSendsAWellFormedFrame)
+{
+    startDevice();
+    struct Case
+    {
+        std::string prefix;
+        std::string payload;
+        std::string request;
+        char start;
+    };
+    const Case cases[] = {
+        {"?SD", "X", "?SD" + id8(pid::kTargetTemperature) + "4" + std::string(15, '0'), '#'},
+        {"?PX", "0000", "?PX02" + id8(pid::kFirmwareVersion) + id8(pid::kBuildNumber), '%'},
+        {"PS", "", "PS" + id8(pid::kTargetTemperature) + codec::floatHex(44.0f), '%'},  // as long as an ack
+    };
+    std::uint16_t sequence = 0x2000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        FailureModes modes;
+        modes.answerForRequest = c.prefix;
+        modes.answerPayload = c.payload;
+        device->setFailureModes(modes);
+        const auto frame = client.transact(c.request, ++sequence, 1, c.start);
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_EQ(frame->sequence, sequence);
+        EXPECT_EQ(frame->address, 1);
+        EXPECT_EQ(frame->raw.substr(7, frame->raw.size() - 11), c.payload);
+        EXPECT_EQ(frame->crc, codec::crc16(std::string_view(frame->raw).substr(0, frame->raw.size() - 4)));
+    }
+    EXPECT_EQ(device->parameterValue(pid::kTargetTemperature), 25.0) << "overridden, not carried out";
+    EXPECT_EQ(client.transact("?IF", ++sequence)->payload, "6240-RGB SW G01     ")
+        << "other requests as usual";
+
+    FailureModes both;
+    both.answerForRequest = "?VI";
+    both.answerPayload = "0001";
+    both.errorForRequest = "?VI";
+    both.errorCode = 0x05;
+    device->setFailureModes(both);
+    EXPECT_EQ(client.transact("?VI", ++sequence)->payload, "+05") << "the error answer wins";
 }
 
 TEST_F(VirtualDeviceTcp, SingleSettingDownloadAcceptsAndRefuses)
