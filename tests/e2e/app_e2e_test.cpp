@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,17 @@ protected:
     bool passUntil(const std::function<bool()>& done, int passes = 100)
     {
         for (int i = 0; i < passes && !done(); ++i) {
+            pass();
+            statuses << text("label_status");
+        }
+        return done();
+    }
+
+    /// The same for as long as the device may take, e.g. to restart: passes refused at once are quick.
+    bool passUntilWithin(const std::function<bool()>& done, std::chrono::milliseconds patience)
+    {
+        const QDeadlineTimer deadline(patience);
+        while (!done() && !deadline.hasExpired()) {
             pass();
             statuses << text("label_status");
         }
@@ -59,6 +71,7 @@ TEST_F(ProgramAgainstDevice, ConnectsOverEthernetAndFillsTheWindow)
     sim::DeviceOptions options;
     options.tcpPort = 0;
     options.timeScale = 0.2;  // a shorter restart
+    options.resetDropsTcp = true;
     auto device = startDevice(options);
     const QString host = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
     load({QStringLiteral("/IP"), host, QStringLiteral("/DevAddr"), QStringLiteral("1")});
@@ -84,13 +97,16 @@ TEST_F(ProgramAgainstDevice, ConnectsOverEthernetAndFillsTheWindow)
     EXPECT_EQ(device->parameterValue(0x00020013, 1), 42.5);
     EXPECT_EQ(text("label_PAR_TEMP1_REGUL_NOM"), "42.5");
 
-    // "Reset": the device restarts and the program reconnects without reporting an error.
+    // "Reset": the device restarts and the program reconnects without reporting an error. The button
+    // is off while the device saves the written value to its flash.
+    ASSERT_TRUE(passUntil([&] { return f.get<QPushButton>("button_Reset")->isEnabled(); }, 300));
     statuses.clear();
     device->clearRequestLog();
     f.get<QPushButton>("button_Reset")->click();
     ASSERT_TRUE(passUntil([&] { return !serviceRuns(); }, 300)) << "the restart drops the link";
     EXPECT_EQ(test::countRequests(*device, "RS"), 1);
-    ASSERT_TRUE(passUntil([&] { return serviceRuns() && text("label_status") == "Connected"; }, 300));
+    ASSERT_TRUE(passUntilWithin([&] { return serviceRuns() && text("label_status") == "Connected"; },
+                                std::chrono::seconds(20)));
     EXPECT_FALSE(statuses.contains("Communication error with Device"));
     EXPECT_FALSE(f.form->deviceLink().DuViTCP_ResetIsPending);
 }
@@ -197,6 +213,43 @@ TEST_F(ProgramAgainstDevice, WriteConfigAfterAnUnplugLosesNothing)
     ASSERT_TRUE(device->replug());
     ASSERT_TRUE(passUntil([&] { return device->parameterValue(0x00020013, 1) == 33.5; }, 300));
     EXPECT_TRUE(f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->text().isEmpty());
+}
+
+// Answers that trickle in one byte at a time use up no budget: the whole start-up (limits, bulk reads)
+// completes on the first identification, without a resend or a reconnect.
+TEST_F(ProgramAgainstDevice, AnswersOneByteAtATimeStartUpWithoutResendOrReconnect)
+{
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "pseudo-terminal at 57600 baud" : "TCP");
+        QTemporaryDir dir;
+        sim::DeviceOptions options;
+        options.tcpPort = 0;
+        if (serial) {
+            options.ptyLink = dir.filePath(QStringLiteral("devsim-tty"));
+        }
+        options.failures.byteBaud = 57600;
+        auto device = startDevice(options);
+        test::Program program;
+        program.startUnattended(serial ? QStringList{"/Port", device->ptyPath(), "/Speed", "57600"}
+                                       : QStringList{"/IP", test::hostOf(*device)});
+        bool dropped = false;
+        const QDeadlineTimer patience(std::chrono::seconds(60));
+        while (!(program.serviceRuns() && program.get<QPushButton>("button_ExportConfig")->isEnabled()) &&
+               !patience.hasExpired()) {
+            const bool before = program.serviceRuns();
+            program.pass();
+            dropped = dropped || (before && !program.serviceRuns());
+        }
+        ASSERT_TRUE(program.serviceRuns());
+        EXPECT_FALSE(dropped);
+        EXPECT_EQ(test::countRequests(*device, "?IF"), 1) << "identified at the first try";
+        EXPECT_FALSE(program.debugText().contains("Timeout")) << program.debugText().toStdString();
+        EXPECT_FALSE(program.debugText().contains("receive failed"));
+        if (!serial) {
+            EXPECT_EQ(device->requestLog().filter("client connected").size(), 1) << "no reconnect";
+        }
+        EXPECT_NE(program.get<QLabel>("label_PAR_TEMP1_REGUL_NOM")->text(), "?") << "the bulk reads arrived";
+    }
 }
 
 TEST_F(ProgramAgainstDevice, SimulateStartsTheBuiltInDevice)
