@@ -166,9 +166,16 @@ TEST_F(RemoteStation, EntersSettingsAndReadsShownValues)
     EXPECT_EQ(ask(">Read VexaComParameter|1000|1\r"), ">-42\r\n");
     device->setVexaParameterRaw(1001, 1, std::bit_cast<std::uint32_t>(25.0f));
     EXPECT_EQ(ask(">Read VexaComParameter|1001|1\r"), ">2.500000E+01\r\n");
+    // Not numbers, or beyond the 16-bit id and 8-bit instance: refused, never cut to their low bits.
     device->clearRequestLog();
-    EXPECT_TRUE(ask(">Read VexaComParameter|abc|1\r").startsWith(">ERROR Exception: "));
-    EXPECT_TRUE(device->requestLog().filter("?VM").isEmpty());
+    for (const char* fields : {"abc|1", "1000", "65536|1", "1000|256", "4294967296|1"}) {
+        EXPECT_TRUE(
+            ask(">Read VexaComParameter|" + QByteArray(fields) + "\r").startsWith(">ERROR Exception: "))
+            << fields;
+    }
+    EXPECT_EQ(device->requestLog().filter("?VM"), QStringList());
+    ask(">Read VexaComParameter|65535|255\r");
+    EXPECT_EQ(device->requestLog().filter("?VMFFFFFF").size(), 1) << "the largest id and instance are asked";
 }
 
 TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolder)
