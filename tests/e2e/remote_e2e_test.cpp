@@ -116,7 +116,13 @@ TEST_F(RemoteStation, RunsTheConfigurationWorkflowAgainstTheDevice)
 
     EXPECT_EQ(ask(">Import Expert TMeas|Yes\r"), ">OK\r\n");
     EXPECT_FALSE(f.get<QCheckBox>("checkBox_ImportExpertSettings")->isChecked());
-    EXPECT_EQ(ask(">Import Expert TMeas|maybe\r"), ">Error Field 1 Parameter not supported\r\n");
+    for (const char* choice : {"|maybe", "|"}) {
+        EXPECT_EQ(ask(">Import Expert TMeas" + QByteArray(choice) + "\r"),
+                  ">Error Field 1 Parameter not supported\r\n")
+            << choice;
+    }
+    EXPECT_TRUE(ask(">Import Expert TMeas\r").startsWith(">ERROR Exception: ")) << "no field 1 at all";
+    EXPECT_FALSE(f.get<QCheckBox>("checkBox_ImportExpertSettings")->isChecked());
 
     // A reset: "Is Connected" says so until the link is back.
     EXPECT_EQ(ask(">Reset\r"), ">OK\r\n");
