@@ -114,8 +114,12 @@ void CommandServer::receive()
     }
     if (DuViTCP_Stream->bytesAvailable() > 0) {
         assembler.append(DuViTCP_Stream->read(kReadChunk));
-        if (const auto message = assembler.takeRequest()) {
-            dispatcher.ProcessMessage(*message);
+        if (const auto request = assembler.takeRequest()) {
+            if (request->tooLong) {
+                dispatcher.refuse(feature::reply::exception(QStringLiteral("request too long")));
+            } else {
+                dispatcher.ProcessMessage(request->message);
+            }
             Status = 3;
             return;
         }

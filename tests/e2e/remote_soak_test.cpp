@@ -82,15 +82,18 @@ TEST_F(RemoteSoak, TenThousandRequestsOverAHundredConnections)
 
 TEST_F(RemoteSoak, FloodsAndDeafPeersStayBounded)
 {
-    // A mebibyte without a carriage return: kept bounded, and the request after it is served.
+    // A request of a mebibyte without a carriage return: refused once it outgrows the bound, the
+    // rest of it dropped, and the request after it served.
     auto station = connectStation();
-    const QByteArray flood(1024 * 1024, 'x');
-    station->write(flood);
+    station->write(">" + QByteArray(1024 * 1024, 'x'));
     station->flush();
+    QByteArray refusal;
     for (int i = 0; i < 1200; ++i) {
         pass();
         station->waitForBytesWritten(0);
+        refusal += station->readAll();
     }
+    EXPECT_EQ(refusal, ">ERROR Exception: request too long\r\n");
     EXPECT_EQ(ask(*station, ">Is Connected\r"), ">ERROR COM\r\n");
 
     // A peer that sends requests and never reads: it is served as long as it stays, then the next.
