@@ -8,14 +8,14 @@
 #include "feature/command_dispatcher.h"
 #include "remote/request_assembler.h"
 
-class QTcpServer;
-class QTcpSocket;
-
 namespace soltara {
 class Notifier;
 }
 
 namespace soltara::remote {
+
+class ConnectionListener;
+class StationConnection;
 
 /// The remote command server, one step per service pass: listen, accept one connection, take one
 /// request, and send its reply at the end of the next pass. Only non-blocking checks decide, so a
@@ -60,8 +60,8 @@ private:
     Settings settings;
     int Status = 0;
     int retryCountdown = 0;
-    std::unique_ptr<QTcpServer> DuViTCP_Listener;
-    std::unique_ptr<QTcpSocket> DuViTCP_Stream;
+    std::unique_ptr<ConnectionListener> DuViTCP_Listener;
+    std::unique_ptr<StationConnection> DuViTCP_Stream;
     RequestAssembler assembler;
 };
 

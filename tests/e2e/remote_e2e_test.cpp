@@ -3,6 +3,8 @@
 
 #include <bit>
 
+#include <sys/socket.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -260,6 +262,26 @@ TEST_F(RemoteStation, ServesTheNextStationAfterAPeerCloses)
     connectStation();
     EXPECT_EQ(ask(">Is Connected\r"), ">ERROR COM\r\n");
     EXPECT_TRUE(f.get<QPlainTextEdit>("textBox_debug")->toPlainText().contains("listening on 127.0.0.1:"));
+}
+
+TEST_F(RemoteStation, APeerThatHalfClosesAfterItsRequestStillGetsItsReply)
+{
+    start(false);
+    station->write(">Is Connected\r");
+    ASSERT_TRUE(station->flush());
+    ASSERT_EQ(station->bytesToWrite(), 0);
+    ASSERT_EQ(::shutdown(static_cast<int>(station->socketDescriptor()), SHUT_WR), 0);
+    QByteArray reply;
+    for (int i = 0;
+         i < 100 && (server().state() != 1 || station->state() != QAbstractSocket::UnconnectedState); ++i) {
+        pass();
+        station->waitForReadyRead(20);
+        reply += station->readAll();
+    }
+    EXPECT_EQ(reply, ">ERROR COM\r\n");
+    EXPECT_EQ(station->state(), QAbstractSocket::UnconnectedState) << "closed once the reply is out";
+    connectStation();
+    EXPECT_EQ(ask(">Is Connected\r"), ">ERROR COM\r\n") << "the next station is served";
 }
 
 }  // namespace soltara

@@ -106,4 +106,28 @@ TEST_F(RemoteSoak, FloodsAndDeafPeersStayBounded)
     EXPECT_EQ(ask(*next, ">Is Connected\r"), ">ERROR COM\r\n");
 }
 
+TEST_F(RemoteSoak, APeerThatLeavesAMebibyteOfRepliesUnreadIsClosed)
+{
+    auto station = connectStation();
+    station->setReadBufferSize(1024);  // the station stops reading once this is full
+    // Every command of this request adds a reply part ten times its size.
+    QByteArray request = ">x";
+    while (request.size() < 60000) {
+        request += "<x";
+    }
+    request += "\r";
+    for (int sent = 0; sent < 200 && server().state() != 1; ++sent) {
+        station->write(request);
+        for (int i = 0; i < 500 && server().state() == 2; ++i) {
+            pass();
+            station->waitForBytesWritten(0);
+        }
+        pass();  // the reply
+    }
+    EXPECT_EQ(server().state(), 1) << "closed; the next station may come";
+    EXPECT_TRUE(f.debugText().contains("the peer does not read its replies")) << f.debugText().toStdString();
+    auto next = connectStation();
+    EXPECT_EQ(ask(*next, ">Is Connected\r"), ">ERROR COM\r\n");
+}
+
 }  // namespace soltara
