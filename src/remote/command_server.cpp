@@ -28,6 +28,8 @@ quint16 CommandServer::listeningPort() const
     return DuViTCP_Listener && DuViTCP_Listener->isListening() ? DuViTCP_Listener->serverPort() : 0;
 }
 
+int CommandServer::connectionDescriptor() const { return DuViTCP_Stream ? DuViTCP_Stream->descriptor() : -1; }
+
 void CommandServer::DuViTCP_Run()
 {
     if (!settings.DuViTCP_Enabled) {
@@ -90,6 +92,10 @@ void CommandServer::accept()
         return;
     }
     DuViTCP_Stream = std::make_unique<StationConnection>(*connection);
+    if (!DuViTCP_Stream->keepAlive(kKeepAliveIdleSeconds, kKeepAliveIntervalSeconds, kKeepAliveProbes)) {
+        notifier.DebugMsg(QStringLiteral("Remote command connection without keep-alive: ") +
+                          DuViTCP_Stream->errorString());
+    }
     assembler.clear();
     Status = 2;
 }

@@ -3,6 +3,8 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +25,29 @@ StationConnection::StationConnection(qintptr socketDescriptor) : socket(static_c
 }
 
 StationConnection::~StationConnection() { ::close(socket); }
+
+bool StationConnection::keepAlive(int idleSeconds, int intervalSeconds, int probes)
+{
+    const int on = 1;
+    const struct
+    {
+        int level;
+        int option;
+        const int& value;
+    } options[] = {
+        {SOL_SOCKET, SO_KEEPALIVE, on},
+        {IPPROTO_TCP, TCP_KEEPIDLE, idleSeconds},
+        {IPPROTO_TCP, TCP_KEEPINTVL, intervalSeconds},
+        {IPPROTO_TCP, TCP_KEEPCNT, probes},
+    };
+    for (const auto& o : options) {
+        if (::setsockopt(socket, o.level, o.option, &o.value, sizeof o.value) != 0) {
+            error = qt_error_string(errno);
+            return false;
+        }
+    }
+    return true;
+}
 
 StationConnection::Received StationConnection::receive(QByteArray& bytes, qint64 maxBytes)
 {

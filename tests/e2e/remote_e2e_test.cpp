@@ -3,6 +3,8 @@
 
 #include <bit>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <QCheckBox>
@@ -262,6 +264,31 @@ TEST_F(RemoteStation, ServesTheNextStationAfterAPeerCloses)
     connectStation();
     EXPECT_EQ(ask(">Is Connected\r"), ">ERROR COM\r\n");
     EXPECT_TRUE(f.get<QPlainTextEdit>("textBox_debug")->toPlainText().contains("listening on 127.0.0.1:"));
+}
+
+TEST_F(RemoteStation, ProbesAnIdleStationSoThatADeadHostFreesTheInterface)
+{
+    start(false);
+    const int socket = server().connectionDescriptor();
+    ASSERT_GE(socket, 0);
+    const struct
+    {
+        int level;
+        int option;
+        const char* name;
+        int value;
+    } options[] = {
+        {SOL_SOCKET, SO_KEEPALIVE, "SO_KEEPALIVE", 1},
+        {IPPROTO_TCP, TCP_KEEPIDLE, "TCP_KEEPIDLE", 30},
+        {IPPROTO_TCP, TCP_KEEPINTVL, "TCP_KEEPINTVL", 10},
+        {IPPROTO_TCP, TCP_KEEPCNT, "TCP_KEEPCNT", 3},
+    };
+    for (const auto& o : options) {
+        int value = -1;
+        socklen_t size = sizeof value;
+        ASSERT_EQ(::getsockopt(socket, o.level, o.option, &value, &size), 0) << o.name;
+        EXPECT_EQ(value, o.value) << o.name;
+    }
 }
 
 TEST_F(RemoteStation, APeerThatHalfClosesAfterItsRequestStillGetsItsReply)
