@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QtConcurrentRun>
 
 #include "app/app_log.h"
 #include "app/pages/page_builder.h"
@@ -30,7 +31,8 @@ AccessLevels::AccessLevels(const Controls& controls, const PassPhrases& phrases,
     : QObject(parent),
       phrases_(phrases),
       tabControl1_(controls.get<QTabWidget>(QStringLiteral("tabControl1"))),
-      textBox_login_(controls.get<QLineEdit>(QStringLiteral("textBox_login")))
+      textBox_login_(controls.get<QLineEdit>(QStringLiteral("textBox_login"))),
+      button_login_(controls.get<QPushButton>(QStringLiteral("button_login")))
 {
     for (const char* name : kPages) {
         pages_.push_back(controls.get<QWidget>(QLatin1String(name)));
@@ -39,8 +41,8 @@ AccessLevels::AccessLevels(const Controls& controls, const PassPhrases& phrases,
         channelLabels_.push_back(controls.get<QLabel>(QLatin1String(name)));
     }
     textBox_login_->installEventFilter(this);
-    connect(controls.get<QPushButton>(QStringLiteral("button_login")), &QPushButton::clicked, this,
-            &AccessLevels::button_login_Click);
+    connect(button_login_, &QPushButton::clicked, this, &AccessLevels::button_login_Click);
+    connect(&check_, &QFutureWatcherBase::finished, this, &AccessLevels::applyCheckedLevel);
 }
 
 void AccessLevels::applyLevel(AccessLevel level)
@@ -64,12 +66,27 @@ void AccessLevels::applyLevel(AccessLevel level)
 
 void AccessLevels::button_login_Click()
 {
-    const std::optional<AccessLevel> level = phrases_.match(textBox_login_->text());
+    if (checking_) {
+        qCDebug(lcApp) << "login ignored: a pass phrase is still being checked";
+        return;
+    }
+    checking_ = true;
+    button_login_->setEnabled(false);
+    // The worker gets its own copies and only hashes; it touches no widget and no window state.
+    check_.setFuture(QtConcurrent::run(
+        [phrases = phrases_, phrase = textBox_login_->text()] { return phrases.match(phrase); }));
+    textBox_login_->clear();
+}
+
+void AccessLevels::applyCheckedLevel()
+{
+    checking_ = false;
+    button_login_->setEnabled(true);
+    const std::optional<AccessLevel> level = check_.result();
     if (level) {
         qCDebug(lcApp) << "access level" << int(*level);
         applyLevel(*level);
     }
-    textBox_login_->clear();
 }
 
 bool AccessLevels::eventFilter(QObject* watched, QEvent* event)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include <QFutureWatcher>
 #include <QObject>
 
 #include "app/pass_phrases.h"
@@ -9,12 +11,15 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 
 namespace soltara {
 
 /// Which tab pages and channel labels a user sees. The level lives only in what is visible: it changes
 /// on a login and is basic again at the next start. The service cycle works the same at every level.
+/// A pass phrase is checked on a worker thread, because the hashes take about a second; the window
+/// and the service cycle go on meanwhile, and the level is applied here when the check is done.
 class AccessLevels : public QObject
 {
     Q_OBJECT
@@ -25,7 +30,8 @@ public:
     /// Removes every page but "Main", then adds back the level's pages in their designed order.
     void applyLevel(AccessLevel level);
 
-    /// Applies the level whose pass phrase equals the text of textBox_login; always clears the box.
+    /// Starts checking the text of textBox_login against the pass phrases and clears the box; the
+    /// level whose phrase it is gets applied when the check is done. Ignored while a check runs.
     void button_login_Click();
 
 protected:
@@ -33,9 +39,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyCheckedLevel();
+
     const PassPhrases& phrases_;
     QTabWidget* tabControl1_;
     QLineEdit* textBox_login_;
+    QPushButton* button_login_;
+    QFutureWatcher<std::optional<AccessLevel>> check_;
+    bool checking_ = false;
     std::vector<QWidget*> pages_;  // the fourteen pages after "Main", in their designed order
     std::vector<QLabel*> channelLabels_;
 };

@@ -119,7 +119,12 @@ void ConfigurationRemoteCommands::TCPIF_IsConnected(const QStringList&)
 
 void ConfigurationRemoteCommands::TCPIF_ExpertImportTMeas(const QStringList& fields)
 {
-    const QString choice = fields.value(1);
+    if (fields.size() < 2) {
+        dispatcher.DuViTCP_AddTxMessage(
+            feature::reply::exception(QStringLiteral("the command needs \"Yes\" or \"No\" as field 1")));
+        return;
+    }
+    const QString& choice = fields[1];
     if (choice == QLatin1String("Yes")) {
         checkBox_ImportExpertSettings->setChecked(false);
     } else if (choice == QLatin1String("No")) {

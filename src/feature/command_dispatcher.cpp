@@ -23,6 +23,12 @@ void CommandDispatcher::ProcessMessage(const QString& RxMessage)
     }
 }
 
+void CommandDispatcher::refuse(const QString& replyPart)
+{
+    DuViTCP_TxMesssage = QStringLiteral(">");
+    DuViTCP_AddTxMessage(replyPart);
+}
+
 void CommandDispatcher::DuViTCP_AddTxMessage(const QString& NewSub)
 {
     DuViTCP_TxMesssage += NewSub + QLatin1Char('<');

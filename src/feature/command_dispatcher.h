@@ -55,6 +55,9 @@ public:
     /// Starts a new reply (">") and runs every command of the message.
     void ProcessMessage(const QString& RxMessage);
 
+    /// Starts a new reply whose only part is `replyPart`, for a request that is not run.
+    void refuse(const QString& replyPart);
+
     /// Appends one reply part.
     void DuViTCP_AddTxMessage(const QString& NewSub);
 

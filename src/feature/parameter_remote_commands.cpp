@@ -200,6 +200,12 @@ void ParameterRemoteCommands::TCPIF_ReadVexaComParameter(const QStringList& fiel
             reply::exception(QStringLiteral("parameter id and instance must be numbers")));
         return;
     }
+    // Refused rather than cut to the low bits the request carries: 65537 would read id 1.
+    if (*id > params::ControlTool::kMaxVexaId || *instance > params::ControlTool::kMaxInstance) {
+        dispatcher.DuViTCP_AddTxMessage(
+            reply::exception(QStringLiteral("parameter id must be 0 to 65535, instance 0 to 255")));
+        return;
+    }
     DuViTCP_ReadVexaComPar(*id, *instance);
 }
 

@@ -16,8 +16,6 @@ namespace {
 
 // The routing replaces it with the configured device address; only 255 would mean broadcast.
 constexpr std::uint8_t kDestination = 0;
-constexpr std::uint32_t kMaxVexaId = 0xFFFF;
-constexpr std::uint32_t kMaxInstance = 0xFF;
 
 // printf's %E, always with the C locale's point: the list shows raw device values, and the
 // process locale that snprintf would use follows the user's region.

@@ -31,6 +31,10 @@ QString limitsLine(const sParLimits& limits);
 class ControlTool
 {
 public:
+    /// The largest VexaCom parameter id and instance a request can carry (16 and 8 bits).
+    static constexpr std::uint32_t kMaxVexaId = 0xFFFF;
+    static constexpr std::uint32_t kMaxInstance = 0xFF;
+
     /// Resolves the tool's controls by name; throws when one is missing or of another kind.
     ControlTool(const Controls& controls, link::DeviceLink& link);
 

@@ -1,9 +1,8 @@
 #include "remote/command_server.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
-
 #include "common/notifier.h"
+#include "remote/connection_listener.h"
+#include "remote/station_connection.h"
 
 namespace soltara::remote {
 
@@ -28,6 +27,8 @@ quint16 CommandServer::listeningPort() const
 {
     return DuViTCP_Listener && DuViTCP_Listener->isListening() ? DuViTCP_Listener->serverPort() : 0;
 }
+
+int CommandServer::connectionDescriptor() const { return DuViTCP_Stream ? DuViTCP_Stream->descriptor() : -1; }
 
 void CommandServer::DuViTCP_Run()
 {
@@ -59,7 +60,7 @@ void CommandServer::listen()
         --retryCountdown;
         return;
     }
-    DuViTCP_Listener = std::make_unique<QTcpServer>();
+    DuViTCP_Listener = std::make_unique<ConnectionListener>();
     const QString where =
         QStringLiteral("%1:%2").arg(settings.bindAddress.toString()).arg(settings.DuViTCP_Port);
     if (!DuViTCP_Listener->listen(settings.bindAddress, settings.DuViTCP_Port)) {
@@ -83,15 +84,18 @@ void CommandServer::listen()
 
 void CommandServer::accept()
 {
-    if (!DuViTCP_Listener->hasPendingConnections() && !DuViTCP_Listener->waitForNewConnection(0)) {
-        return;
+    if (!DuViTCP_Listener->hasWaiting()) {
+        DuViTCP_Listener->waitForNewConnection(0);
     }
-    QTcpSocket* connection = DuViTCP_Listener->nextPendingConnection();
+    const std::optional<qintptr> connection = DuViTCP_Listener->takeConnection();
     if (!connection) {
         return;
     }
-    connection->setParent(nullptr);
-    DuViTCP_Stream.reset(connection);
+    DuViTCP_Stream = std::make_unique<StationConnection>(*connection);
+    if (!DuViTCP_Stream->keepAlive(kKeepAliveIdleSeconds, kKeepAliveIntervalSeconds, kKeepAliveProbes)) {
+        notifier.DebugMsg(QStringLiteral("Remote command connection without keep-alive: ") +
+                          DuViTCP_Stream->errorString());
+    }
     assembler.clear();
     Status = 2;
 }
@@ -99,46 +103,54 @@ void CommandServer::accept()
 void CommandServer::dropConnection(const QString& why)
 {
     notifier.DebugMsg(QStringLiteral("Remote command connection closed: %1").arg(why));
-    if (DuViTCP_Stream) {
-        DuViTCP_Stream->abort();
-        DuViTCP_Stream.reset();
-    }
+    DuViTCP_Stream.reset();
     assembler.clear();
     Status = 1;
 }
 
 void CommandServer::receive()
 {
-    if (DuViTCP_Stream->bytesAvailable() <= 0) {
-        DuViTCP_Stream->waitForReadyRead(0);
+    // A reply the peer could not take at once goes out as it reads.
+    if (!DuViTCP_Stream->flush()) {
+        dropConnection(QStringLiteral("the reply could not be sent: ") + DuViTCP_Stream->errorString());
+        return;
     }
-    if (DuViTCP_Stream->bytesAvailable() > 0) {
-        assembler.append(DuViTCP_Stream->read(kReadChunk));
-        if (const auto message = assembler.takeRequest()) {
-            dispatcher.ProcessMessage(*message);
-            Status = 3;
+    QByteArray bytes;
+    switch (DuViTCP_Stream->receive(bytes, kReadChunk)) {
+        case StationConnection::Received::Data:
+            assembler.append(bytes);
+            if (const auto request = assembler.takeRequest()) {
+                if (request->tooLong) {
+                    dispatcher.refuse(feature::reply::exception(QStringLiteral("request too long")));
+                } else {
+                    dispatcher.ProcessMessage(request->message);
+                }
+                Status = 3;
+            }
             return;
-        }
-    }
-    if (DuViTCP_Stream->state() != QAbstractSocket::ConnectedState && DuViTCP_Stream->bytesAvailable() <= 0) {
-        dropConnection(QStringLiteral("the peer closed it"));
+        case StationConnection::Received::Nothing:
+            return;
+        case StationConnection::Received::Ended:
+            // A peer that only closed its sending side still reads what it is owed.
+            if (DuViTCP_Stream->unsent() == 0) {
+                dropConnection(QStringLiteral("the peer closed it"));
+            }
+            return;
+        case StationConnection::Received::Failed:
+            dropConnection(QStringLiteral("receiving failed: ") + DuViTCP_Stream->errorString());
+            return;
     }
 }
 
 void CommandServer::reply()
 {
     Status = 2;
-    if (DuViTCP_Stream->state() != QAbstractSocket::ConnectedState) {
-        dropConnection(QStringLiteral("the peer closed it before the reply"));
-        return;
-    }
-    const QByteArray bytes = dispatcher.finishReply(linkStatus());
-    if (DuViTCP_Stream->write(bytes) != bytes.size()) {
+    if (!DuViTCP_Stream->send(dispatcher.finishReply(linkStatus()))) {
         dropConnection(QStringLiteral("the reply could not be sent: ") + DuViTCP_Stream->errorString());
         return;
     }
-    DuViTCP_Stream->flush();
-    if (DuViTCP_Stream->bytesToWrite() > kMaxUnsent) {
+    if (DuViTCP_Stream->unsent() > kMaxUnsent) {
+        DuViTCP_Stream->resetOnClose();
         dropConnection(QStringLiteral("the peer does not read its replies"));
     }
 }

@@ -8,14 +8,14 @@
 #include "feature/command_dispatcher.h"
 #include "remote/request_assembler.h"
 
-class QTcpServer;
-class QTcpSocket;
-
 namespace soltara {
 class Notifier;
 }
 
 namespace soltara::remote {
+
+class ConnectionListener;
+class StationConnection;
 
 /// The remote command server, one step per service pass: listen, accept one connection, take one
 /// request, and send its reply at the end of the next pass. Only non-blocking checks decide, so a
@@ -26,6 +26,11 @@ public:
     /// Replies a peer leaves unread beyond this close its connection.
     static constexpr qint64 kMaxUnsent = 1024 * 1024;
     static constexpr qint64 kReadChunk = 1024;
+    /// Keep-alive of the station's connection: a station whose host died without closing it stops
+    /// answering the probes, and the interface is free for the next one about a minute later.
+    static constexpr int kKeepAliveIdleSeconds = 30;
+    static constexpr int kKeepAliveIntervalSeconds = 10;
+    static constexpr int kKeepAliveProbes = 3;
     /// Passes between attempts to open a port that could not be opened.
     static constexpr int kListenRetryPasses = 20;
 
@@ -46,6 +51,8 @@ public:
     /// The port it listens on (the real one after binding port 0), or 0.
     quint16 listeningPort() const;
     int state() const { return Status; }
+    /// The socket of the station being served, or -1.
+    int connectionDescriptor() const;
 
 private:
     void listen();
@@ -60,8 +67,8 @@ private:
     Settings settings;
     int Status = 0;
     int retryCountdown = 0;
-    std::unique_ptr<QTcpServer> DuViTCP_Listener;
-    std::unique_ptr<QTcpSocket> DuViTCP_Stream;
+    std::unique_ptr<ConnectionListener> DuViTCP_Listener;
+    std::unique_ptr<StationConnection> DuViTCP_Stream;
     RequestAssembler assembler;
 };
 

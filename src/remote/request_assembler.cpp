@@ -15,31 +15,61 @@ void RequestAssembler::append(const QByteArray& bytes)
         text.append(code < 0x80 ? QChar(code) : QLatin1Char('?'));
     }
     DuViTCP_RxMessage += text;
-    if (DuViTCP_RxMessage.size() > kMaxPending) {
-        // A peer that never ends its request must not grow our memory without limit.
-        const auto lastStart = DuViTCP_RxMessage.lastIndexOf(QLatin1Char('>'));
-        DuViTCP_RxMessage = lastStart >= 0 ? DuViTCP_RxMessage.mid(lastStart).right(kMaxPending) : QString();
-        qCDebug(lcRemote) << "remote request longer than" << kMaxPending << "characters; trimmed";
+    if (!DuViTCP_RxMessage.contains(QLatin1Char('\r'))) {
+        bound();
     }
 }
 
-std::optional<QString> RequestAssembler::takeRequest()
+void RequestAssembler::bound()
+{
+    const auto lastStart = DuViTCP_RxMessage.lastIndexOf(QLatin1Char('>'));
+    if (lastStart < 0) {
+        DuViTCP_RxMessage.clear();
+        return;
+    }
+    DuViTCP_RxMessage.remove(0, lastStart);
+    if (DuViTCP_RxMessage.size() > kMaxPending) {
+        qCDebug(lcRemote) << "remote request longer than" << kMaxPending << "characters; refused";
+        // The rest of it up to its CR has no start of its own and goes like any such text.
+        DuViTCP_RxMessage.clear();
+        refused = true;
+    }
+}
+
+std::optional<RequestAssembler::Request> RequestAssembler::takeRequest()
 {
     for (;;) {
+        if (refused) {
+            refused = false;
+            return Request{QString(), true};
+        }
         const auto end = DuViTCP_RxMessage.indexOf(QLatin1Char('\r'));
         if (end < 0) {
             return std::nullopt;
         }
         const auto start = DuViTCP_RxMessage.lastIndexOf(QLatin1Char('>'), end);
         if (start >= 0) {
-            QString message = DuViTCP_RxMessage.mid(start + 1, end - start - 1);
+            const bool tooLong = end - start > kMaxPending;
+            if (tooLong) {
+                qCDebug(lcRemote) << "remote request longer than" << kMaxPending << "characters; refused";
+            }
+            Request request{tooLong ? QString() : DuViTCP_RxMessage.mid(start + 1, end - start - 1), tooLong};
             DuViTCP_RxMessage.clear();
-            return message;
+            return request;
         }
         // A CR without a ">" before it is no request: drop it and look further.
         DuViTCP_RxMessage.remove(0, end + 1);
         qCDebug(lcRemote) << "remote text without a request start dropped";
+        if (!DuViTCP_RxMessage.contains(QLatin1Char('\r'))) {
+            bound();
+        }
     }
+}
+
+void RequestAssembler::clear()
+{
+    DuViTCP_RxMessage.clear();
+    refused = false;
 }
 
 }  // namespace soltara::remote

@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTcpSocket>
+#include <QThread>
 
 #include "app/access_levels.h"
+#include "app/device_services.h"
 #include "app/service_cycle.h"
 #include "app/state_display.h"
 #include "support/program_fixture.h"
@@ -42,6 +46,19 @@ const QStringList kCustomer = {QStringLiteral("Main"),
 const QStringList kFull =
     kCustomer + QStringList{QStringLiteral("VEXA"), QStringLiteral("Control"), QStringLiteral("Debug")};
 
+/// Delivers the window's posted events, the login check's result among them, until "Login" is
+/// enabled again: the check is done. Timers do not fire, so no service pass runs.
+void waitForLoginCheck(const test::Program& f)
+{
+    auto* button = f.get<QPushButton>("button_login");
+    const QDeadlineTimer deadline(60000);
+    while (!button->isEnabled() && !deadline.hasExpired()) {
+        QCoreApplication::sendPostedEvents();
+        QThread::yieldCurrentThread();
+    }
+    ASSERT_TRUE(button->isEnabled()) << "the pass phrase check ends";
+}
+
 class Login : public ::testing::Test
 {
 protected:
@@ -51,6 +68,7 @@ protected:
     {
         f.get<QLineEdit>("textBox_login")->setText(QString::fromUtf8(phrase));
         f.get<QPushButton>("button_login")->click();
+        waitForLoginCheck(f);
     }
     bool channelLabelsShown() const { return !f.get<QLabel>("label_Bar_ActCurrent1")->isHidden(); }
 
@@ -95,6 +113,7 @@ TEST_F(Login, EnterLogsInAndIsSwallowed)
     box->setText(QStringLiteral("pkvdm"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_TRUE(QCoreApplication::sendEvent(box, &enter));
+    waitForLoginCheck(f);
     EXPECT_EQ(shownPages(f), kFull);
     EXPECT_TRUE(box->text().isEmpty());
 
@@ -102,6 +121,54 @@ TEST_F(Login, EnterLogsInAndIsSwallowed)
     QCoreApplication::sendEvent(box, &letter);
     EXPECT_EQ(box->text(), QStringLiteral("a"));
     EXPECT_EQ(shownPages(f), kFull);
+}
+
+// At full hash strength the check takes long; the window, the service cycle and the remote
+// interface go on meanwhile, and the level comes when the check is done.
+TEST(LoginCheck, RunsBesideTheServiceCycleAndAppliesTheLevelWhenDone)
+{
+    test::Program f(PassPhrases::kDefaultIterations);
+    f.startUnattended({QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0"), QStringLiteral("/IP"),
+                       QStringLiteral("127.0.0.1:1")});
+    f.pass();
+    QTcpSocket station;
+    station.connectToHost(QStringLiteral("127.0.0.1"),
+                          f.form->deviceServices().commandServer().listeningPort());
+    ASSERT_TRUE(station.waitForConnected(5000));
+    f.pass();
+
+    auto* box = f.get<QLineEdit>("textBox_login");
+    auto* button = f.get<QPushButton>("button_login");
+    box->setText(QStringLiteral("pkvdm"));
+    button->click();
+    EXPECT_EQ(shownPages(f), QStringList{QStringLiteral("Main")})
+        << "the click returns before the check ends";
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_FALSE(button->isEnabled()) << "while the phrase is checked";
+
+    // Another login meanwhile is ignored, by the button and by Enter.
+    box->setText(QStringLiteral("vorlek"));
+    button->click();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(QCoreApplication::sendEvent(box, &enter));
+    EXPECT_EQ(box->text(), QStringLiteral("vorlek"));
+
+    station.write(">Is Connected\r");
+    station.flush();
+    int passesWhileChecking = 0;
+    QByteArray reply;
+    const QDeadlineTimer deadline(120000);
+    while ((!button->isEnabled() || !reply.endsWith("\r\n")) && !deadline.hasExpired()) {
+        passesWhileChecking += button->isEnabled() ? 0 : 1;
+        f.pass();
+        station.waitForReadyRead(5);
+        reply += station.readAll();
+    }
+    EXPECT_GT(passesWhileChecking, 0);
+    EXPECT_EQ(reply, ">ERROR COM\r\n");
+    ASSERT_TRUE(button->isEnabled()) << "the check ends";
+    EXPECT_EQ(shownPages(f), kFull) << "the level of the phrase checked, not of the ignored one";
+    EXPECT_EQ(box->text(), QStringLiteral("vorlek"));
 }
 
 TEST(PassPhraseStore, DefaultsAreStoredOnlyAsSaltedHashes)

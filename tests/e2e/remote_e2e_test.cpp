@@ -3,6 +3,10 @@
 
 #include <bit>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -116,7 +120,13 @@ TEST_F(RemoteStation, RunsTheConfigurationWorkflowAgainstTheDevice)
 
     EXPECT_EQ(ask(">Import Expert TMeas|Yes\r"), ">OK\r\n");
     EXPECT_FALSE(f.get<QCheckBox>("checkBox_ImportExpertSettings")->isChecked());
-    EXPECT_EQ(ask(">Import Expert TMeas|maybe\r"), ">Error Field 1 Parameter not supported\r\n");
+    for (const char* choice : {"|maybe", "|"}) {
+        EXPECT_EQ(ask(">Import Expert TMeas" + QByteArray(choice) + "\r"),
+                  ">Error Field 1 Parameter not supported\r\n")
+            << choice;
+    }
+    EXPECT_TRUE(ask(">Import Expert TMeas\r").startsWith(">ERROR Exception: ")) << "no field 1 at all";
+    EXPECT_FALSE(f.get<QCheckBox>("checkBox_ImportExpertSettings")->isChecked());
 
     // A reset: "Is Connected" says so until the link is back.
     EXPECT_EQ(ask(">Reset\r"), ">OK\r\n");
@@ -166,9 +176,16 @@ TEST_F(RemoteStation, EntersSettingsAndReadsShownValues)
     EXPECT_EQ(ask(">Read VexaComParameter|1000|1\r"), ">-42\r\n");
     device->setVexaParameterRaw(1001, 1, std::bit_cast<std::uint32_t>(25.0f));
     EXPECT_EQ(ask(">Read VexaComParameter|1001|1\r"), ">2.500000E+01\r\n");
+    // Not numbers, or beyond the 16-bit id and 8-bit instance: refused, never cut to their low bits.
     device->clearRequestLog();
-    EXPECT_TRUE(ask(">Read VexaComParameter|abc|1\r").startsWith(">ERROR Exception: "));
-    EXPECT_TRUE(device->requestLog().filter("?VM").isEmpty());
+    for (const char* fields : {"abc|1", "1000", "65536|1", "1000|256", "4294967296|1"}) {
+        EXPECT_TRUE(
+            ask(">Read VexaComParameter|" + QByteArray(fields) + "\r").startsWith(">ERROR Exception: "))
+            << fields;
+    }
+    EXPECT_EQ(device->requestLog().filter("?VM"), QStringList());
+    ask(">Read VexaComParameter|65535|255\r");
+    EXPECT_EQ(device->requestLog().filter("?VMFFFFFF").size(), 1) << "the largest id and instance are asked";
 }
 
 TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolder)
@@ -247,6 +264,51 @@ TEST_F(RemoteStation, ServesTheNextStationAfterAPeerCloses)
     connectStation();
     EXPECT_EQ(ask(">Is Connected\r"), ">ERROR COM\r\n");
     EXPECT_TRUE(f.get<QPlainTextEdit>("textBox_debug")->toPlainText().contains("listening on 127.0.0.1:"));
+}
+
+TEST_F(RemoteStation, ProbesAnIdleStationSoThatADeadHostFreesTheInterface)
+{
+    start(false);
+    const int socket = server().connectionDescriptor();
+    ASSERT_GE(socket, 0);
+    const struct
+    {
+        int level;
+        int option;
+        const char* name;
+        int value;
+    } options[] = {
+        {SOL_SOCKET, SO_KEEPALIVE, "SO_KEEPALIVE", 1},
+        {IPPROTO_TCP, TCP_KEEPIDLE, "TCP_KEEPIDLE", 30},
+        {IPPROTO_TCP, TCP_KEEPINTVL, "TCP_KEEPINTVL", 10},
+        {IPPROTO_TCP, TCP_KEEPCNT, "TCP_KEEPCNT", 3},
+    };
+    for (const auto& o : options) {
+        int value = -1;
+        socklen_t size = sizeof value;
+        ASSERT_EQ(::getsockopt(socket, o.level, o.option, &value, &size), 0) << o.name;
+        EXPECT_EQ(value, o.value) << o.name;
+    }
+}
+
+TEST_F(RemoteStation, APeerThatHalfClosesAfterItsRequestStillGetsItsReply)
+{
+    start(false);
+    station->write(">Is Connected\r");
+    ASSERT_TRUE(station->flush());
+    ASSERT_EQ(station->bytesToWrite(), 0);
+    ASSERT_EQ(::shutdown(static_cast<int>(station->socketDescriptor()), SHUT_WR), 0);
+    QByteArray reply;
+    for (int i = 0;
+         i < 100 && (server().state() != 1 || station->state() != QAbstractSocket::UnconnectedState); ++i) {
+        pass();
+        station->waitForReadyRead(20);
+        reply += station->readAll();
+    }
+    EXPECT_EQ(reply, ">ERROR COM\r\n");
+    EXPECT_EQ(station->state(), QAbstractSocket::UnconnectedState) << "closed once the reply is out";
+    connectStation();
+    EXPECT_EQ(ask(">Is Connected\r"), ">ERROR COM\r\n") << "the next station is served";
 }
 
 }  // namespace soltara

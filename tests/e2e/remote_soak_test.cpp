@@ -82,15 +82,18 @@ TEST_F(RemoteSoak, TenThousandRequestsOverAHundredConnections)
 
 TEST_F(RemoteSoak, FloodsAndDeafPeersStayBounded)
 {
-    // A mebibyte without a carriage return: kept bounded, and the request after it is served.
+    // A request of a mebibyte without a carriage return: refused once it outgrows the bound, the
+    // rest of it dropped, and the request after it served.
     auto station = connectStation();
-    const QByteArray flood(1024 * 1024, 'x');
-    station->write(flood);
+    station->write(">" + QByteArray(1024 * 1024, 'x'));
     station->flush();
+    QByteArray refusal;
     for (int i = 0; i < 1200; ++i) {
         pass();
         station->waitForBytesWritten(0);
+        refusal += station->readAll();
     }
+    EXPECT_EQ(refusal, ">ERROR Exception: request too long\r\n");
     EXPECT_EQ(ask(*station, ">Is Connected\r"), ">ERROR COM\r\n");
 
     // A peer that sends requests and never reads: it is served as long as it stays, then the next.
@@ -99,6 +102,30 @@ TEST_F(RemoteSoak, FloodsAndDeafPeersStayBounded)
         pass();
     }
     closeStation(std::move(station));
+    auto next = connectStation();
+    EXPECT_EQ(ask(*next, ">Is Connected\r"), ">ERROR COM\r\n");
+}
+
+TEST_F(RemoteSoak, APeerThatLeavesAMebibyteOfRepliesUnreadIsClosed)
+{
+    auto station = connectStation();
+    station->setReadBufferSize(1024);  // the station stops reading once this is full
+    // Every command of this request adds a reply part ten times its size.
+    QByteArray request = ">x";
+    while (request.size() < 60000) {
+        request += "<x";
+    }
+    request += "\r";
+    for (int sent = 0; sent < 200 && server().state() != 1; ++sent) {
+        station->write(request);
+        for (int i = 0; i < 500 && server().state() == 2; ++i) {
+            pass();
+            station->waitForBytesWritten(0);
+        }
+        pass();  // the reply
+    }
+    EXPECT_EQ(server().state(), 1) << "closed; the next station may come";
+    EXPECT_TRUE(f.debugText().contains("the peer does not read its replies")) << f.debugText().toStdString();
     auto next = connectStation();
     EXPECT_EQ(ask(*next, ">Is Connected\r"), ">ERROR COM\r\n");
 }
