@@ -249,4 +249,31 @@ TEST_F(ConfigFiles, SettingsDumpLinesAreTakenByTheSameFirmwareOnly)
     EXPECT_NE(other.device->parameterValue(kTargetTemperature, 1), 30.5);
 }
 
+// Well-framed answers that cannot be read are failures, never a verdict or a row of zeros.
+TEST_F(ConfigFiles, UnreadableAnswersAreFailures)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Station station({});
+    sim::FailureModes modes;
+    modes.answerForRequest = "?SD";
+    modes.answerPayload = "X";
+    station.device->setFailureModes(modes);
+    station.box("textBox_Send_vexapar_FileString")->setText("000200130141F40000F2821631");
+    station.f.get<QPushButton>("button_Send_vexapar_String")->click();
+    station.pass();
+    EXPECT_TRUE(station.debug().contains("Unknown feedback from microcontroller"));
+    EXPECT_FALSE(station.debug().contains("String accepted"));
+
+    // A bulk read answered with too few digits: the batch fails like a lost answer.
+    // The serial number is a polled value.
+    ASSERT_EQ(station.f.get<QLabel>("labelM_PAR_VER_HW_SERNR")->text(), "12345");
+    modes.answerForRequest = "?PX";
+    modes.answerPayload = "000000";
+    station.device->setFailureModes(modes);
+    station.pass();
+    EXPECT_FALSE(station.f.serviceRuns());
+    EXPECT_TRUE(station.debug().contains("Malformed answer to a bulk read"));
+    EXPECT_EQ(station.f.get<QLabel>("labelM_PAR_VER_HW_SERNR")->text(), "12345") << "no zeros shown";
+}
+
 }  // namespace soltara
