@@ -1,7 +1,8 @@
 // Connection start-up (limits + configuration) and one full service pass of the program against
 // the virtual device with 1 Mbaud line timing and a 1 ms bridge latency, each beside the limit of
 // the same requests on that wire: (request + answer bytes) x 10 / baud + one latency per request.
-// Target: <= 1.3x the limit.
+// The virtual device delays each answer by exactly that (its request's and its own wire time and the
+// latency), so the limit is a floor the program cannot beat. Target: <= 1.3x the limit.
 #include <chrono>
 #include <cstdio>
 

@@ -436,7 +436,8 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
             const std::size_t index = 1 + decision.corruptIndex % (frame.size() - 2);
             frame[index] = static_cast<char>(frame[index] ^ 0x01);
         }
-        schedule(channel, std::move(frame), decision, closeAfter, now);
+        const std::size_t requestBytes = request.raw.size() + 1;  // and its CR
+        schedule(channel, requestBytes, std::move(frame), decision, closeAfter, now);
         answered = true;
     }
 
@@ -463,18 +464,21 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
     }
 }
 
-void DeviceEngine::schedule(Channel channel, std::string frame, const FailureDecision& decision,
-                            QString closeAfter, Clock::time_point now)
+void DeviceEngine::schedule(Channel channel, std::size_t requestBytes, std::string frame,
+                            const FailureDecision& decision, QString closeAfter, Clock::time_point now)
 {
     Clock::time_point due = now;
     if (options_.baud > 0) {
-        // A serial line sends one answer after the other: 10 bits per byte at the current speed,
-        // rounded up so that an answer never arrives before its last bit could have.
-        auto& free = lineFree[lineOf(channel)];
-        const long long bits = static_cast<long long>(frame.size()) * 10;
+        // 10 bits per byte at the current speed, rounded up so that nothing arrives before its last
+        // bit could have. The request reaches the device only after its own wire time; the answers
+        // follow one after the other on the way back.
         const long long speed = std::max<std::uint32_t>(1, lineSpeed_.load());
-        const auto wire = std::chrono::nanoseconds((bits * 1'000'000'000LL + speed - 1) / speed);
-        free = std::max(free, now) + wire;
+        const auto wireTime = [speed](std::size_t bytes) {
+            const long long bits = static_cast<long long>(bytes) * 10;
+            return std::chrono::nanoseconds((bits * 1'000'000'000LL + speed - 1) / speed);
+        };
+        auto& free = lineFree[lineOf(channel)];
+        free = std::max(free, now + wireTime(requestBytes)) + wireTime(frame.size());
         due = free;
     }
     due += milliseconds(std::max(0, options_.latencyMs));

@@ -95,8 +95,10 @@ private:
     void readChannel(Channel channel);
     void feedRequests(Channel channel, std::string_view bytes);
     void handleRequest(Channel channel, const Request& request);
-    void schedule(Channel channel, std::string frame, const FailureDecision& decision, QString closeAfter,
-                  Clock::time_point now);
+    /// Sends `frame` when it could have reached the program: after the request's and its own wire
+    /// time at the line's speed, the bridge latency and any delay asked for.
+    void schedule(Channel channel, std::size_t requestBytes, std::string frame,
+                  const FailureDecision& decision, QString closeAfter, Clock::time_point now);
     void sendDue(Clock::time_point now);
     /// Writes the next piece of `answer`; false when the connection is gone.
     bool writePiece(ScheduledAnswer& answer, FdChannel& fd, Clock::time_point now);
