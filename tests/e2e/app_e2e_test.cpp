@@ -43,6 +43,16 @@ protected:
         return done();
     }
 
+    /// A device on a pseudo-terminal and the program started on it with /Port.
+    std::unique_ptr<sim::VirtualDevice> startOverPseudoTerminal()
+    {
+        sim::DeviceOptions options;
+        options.ptyLink = ptyFolder.filePath(QStringLiteral("devsim-tty"));
+        auto device = startDevice(options);
+        load({QStringLiteral("/Port"), device->ptyPath()});
+        return device;
+    }
+
     QString text(const char* name) const
     {
         auto* widget = f.form->controls().find(QLatin1String(name));
@@ -60,6 +70,7 @@ protected:
 
     QColor indicator() const { return f.get<QFrame>("panel_connect")->palette().color(QPalette::Window); }
     QStringList statuses;
+    QTemporaryDir ptyFolder;
 };
 
 const QColor kLime(0, 255, 0);
@@ -171,11 +182,7 @@ TEST_F(ProgramAgainstDevice, OldFirmwareAllowsOnlyTheUpdate)
 
 TEST_F(ProgramAgainstDevice, ConnectsOverTheNamedSerialPort)
 {
-    QTemporaryDir dir;
-    sim::DeviceOptions options;
-    options.ptyLink = dir.filePath(QStringLiteral("devsim-tty"));
-    auto device = startDevice(options);
-    load({QStringLiteral("/Port"), device->ptyPath()});
+    auto device = startOverPseudoTerminal();
     ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
     EXPECT_EQ(indicator(), kLime);
     EXPECT_EQ(text("label_uc_BuildNumber"), "4021");
@@ -191,11 +198,7 @@ TEST_F(ProgramAgainstDevice, ConnectsOverTheNamedSerialPort)
 
 TEST_F(ProgramAgainstDevice, WriteConfigAfterAnUnplugLosesNothing)
 {
-    QTemporaryDir dir;
-    sim::DeviceOptions options;
-    options.ptyLink = dir.filePath(QStringLiteral("devsim-tty"));
-    auto device = startDevice(options);
-    load({QStringLiteral("/Port"), device->ptyPath()});
+    auto device = startOverPseudoTerminal();
     ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
     const QString shown = text("label_PAR_TEMP1_REGUL_NOM");
     f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->setText("33.5");
