@@ -136,9 +136,11 @@ void wireTiming(double timeScale)
     const int fd = connectTo(device.tcpPort());
     std::vector<double> milliseconds;
     std::size_t answerSize = 0;
+    std::size_t requestSize = 0;
     char buffer[256];
     for (int round = 0; round < kRounds; ++round) {
         const auto frame = soltara::link::buildRequestFrame('%', 1, "?IF", static_cast<std::uint16_t>(round));
+        requestSize = frame->bytes.size();
         std::string answer;
         const auto start = Clock::now();
         if (::write(fd, frame->bytes.data(), frame->bytes.size()) !=
@@ -161,12 +163,13 @@ void wireTiming(double timeScale)
         return;
     }
     std::sort(milliseconds.begin(), milliseconds.end());
-    const double promised = 1000.0 * static_cast<double>(answerSize) * 10 / kBaud + kLatencyMs;
+    // Both directions cross the line: the request's bits, then the answer's, then the latency.
+    const double promised = 1000.0 * static_cast<double>(requestSize + answerSize) * 10 / kBaud + kLatencyMs;
     std::printf(
-        "serial timing, %zu-byte answer at %d baud + %d ms latency, time scale %g: median %.2f ms, "
-        "minimum %.2f ms; promised wire time %.2f ms (%s)\n",
-        answerSize, kBaud, kLatencyMs, timeScale, milliseconds[milliseconds.size() / 2], milliseconds.front(),
-        promised, milliseconds.front() >= promised ? "never shorter" : "SHORTER");
+        "serial timing, %zu-byte request and %zu-byte answer at %d baud + %d ms latency, time scale %g: "
+        "median %.2f ms, minimum %.2f ms; promised wire time %.2f ms (%s)\n",
+        requestSize, answerSize, kBaud, kLatencyMs, timeScale, milliseconds[milliseconds.size() / 2],
+        milliseconds.front(), promised, milliseconds.front() >= promised ? "never shorter" : "SHORTER");
 }
 
 }  // namespace
