@@ -29,6 +29,8 @@ StationConnection::~StationConnection() { ::close(socket); }
 bool StationConnection::keepAlive(int idleSeconds, int intervalSeconds, int probes)
 {
     const int on = 1;
+    // Probes stop while sent data waits for its acknowledgement; the same bound then applies to it.
+    const int unacknowledgedMs = (idleSeconds + intervalSeconds * probes) * 1000;
     const struct
     {
         int level;
@@ -39,6 +41,7 @@ bool StationConnection::keepAlive(int idleSeconds, int intervalSeconds, int prob
         {IPPROTO_TCP, TCP_KEEPIDLE, idleSeconds},
         {IPPROTO_TCP, TCP_KEEPINTVL, intervalSeconds},
         {IPPROTO_TCP, TCP_KEEPCNT, probes},
+        {IPPROTO_TCP, TCP_USER_TIMEOUT, unacknowledgedMs},
     };
     for (const auto& o : options) {
         if (::setsockopt(socket, o.level, o.option, &o.value, sizeof o.value) != 0) {

@@ -22,7 +22,8 @@ public:
     int descriptor() const { return socket; }
 
     /// Lets the kernel probe an idle connection: after `idleSeconds` without traffic, every
-    /// `intervalSeconds`, closing it after `probes` unanswered ones. False when the system refuses.
+    /// `intervalSeconds`, closing it after `probes` unanswered ones; sent data that stays
+    /// unacknowledged that long closes it too. False when the system refuses.
     bool keepAlive(int idleSeconds, int intervalSeconds, int probes);
 
     /// Reads at most `maxBytes` that have arrived into `bytes`. Ended: the peer sends no more.

@@ -282,6 +282,7 @@ TEST_F(RemoteStation, ProbesAnIdleStationSoThatADeadHostFreesTheInterface)
         {IPPROTO_TCP, TCP_KEEPIDLE, "TCP_KEEPIDLE", 30},
         {IPPROTO_TCP, TCP_KEEPINTVL, "TCP_KEEPINTVL", 10},
         {IPPROTO_TCP, TCP_KEEPCNT, "TCP_KEEPCNT", 3},
+        {IPPROTO_TCP, TCP_USER_TIMEOUT, "TCP_USER_TIMEOUT", 60000},  // also with replies unacknowledged
     };
     for (const auto& o : options) {
         int value = -1;
