@@ -1,5 +1,7 @@
 #include "link/frame_codec.h"
 
+#include "link/answer_reader.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -70,19 +72,7 @@ std::uint16_t crc16(std::string_view bytes)
     return crc;
 }
 
-std::uint8_t HEXtoNr(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return static_cast<std::uint8_t>(c - '0');
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<std::uint8_t>(c - 'A' + 10);
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<std::uint8_t>(c - 'a' + 10);
-    }
-    return 0;
-}
+std::uint8_t HEXtoNr(char c) { return strictHexDigit(c).value_or(0); }
 
 std::uint8_t HEXtoChar(char high, char low)
 {
