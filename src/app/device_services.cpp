@@ -20,6 +20,10 @@ DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, Pen
       parameterModule(context, limits),
       sensorModule(context),
       configurationModule(context, parameterModule.walk()),
+      firmwareModule(context,
+                     [this](const QString& path, QString* error) {
+                         return configurationModule.exportCopyTo(path, error);
+                     }),
       server(
           dispatcher,
           [this] {
@@ -34,7 +38,7 @@ void DeviceServices::install(QTimer& timer_com, feature::ServiceTasks& tasks, fe
                              StateDisplay& stateDisplay, std::function<void()> changeSoftwareTitle)
 {
     for (feature::FeatureModule* module : std::initializer_list<feature::FeatureModule*>{
-             &parameterModule, &sensorModule, &configurationModule}) {
+             &parameterModule, &sensorModule, &configurationModule, &firmwareModule}) {
         module->install(tasks, hooks);
     }
     parameterModule.walk().walkHooks().requireComplete();

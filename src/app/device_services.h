@@ -9,6 +9,7 @@
 #include "config/configuration_module.h"
 #include "feature/command_dispatcher.h"
 #include "feature/parameter_module.h"
+#include "firmware/firmware_module.h"
 #include "link/routing.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
@@ -63,6 +64,7 @@ public:
     feature::ParameterModule& parameters() { return parameterModule; }
     config::ConfigurationModule& configuration() { return configurationModule; }
     sensors::SensorModule& sensors() { return sensorModule; }
+    firmware::FirmwareModule& firmware() { return firmwareModule; }
 
 private:
     LinkWindowAdapter linkWindow;
@@ -74,6 +76,7 @@ private:
     feature::ParameterModule parameterModule;
     sensors::SensorModule sensorModule;
     config::ConfigurationModule configurationModule;
+    firmware::FirmwareModule firmwareModule;
     remote::CommandServer server;
     std::unique_ptr<sim::VirtualDevice> virtualDevice;
 };

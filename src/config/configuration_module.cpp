@@ -102,6 +102,14 @@ bool ConfigurationModule::exportConfigTo(const QString& path)
     return reported(done, "Export Config", error);
 }
 
+bool ConfigurationModule::exportCopyTo(const QString& path, QString* error)
+{
+    const QString windowPath = ini.iniPath();
+    const bool done = ini.setIniPath(path, error) && ini.exportConfig(walk, error);
+    ini.setIniPath(windowPath);
+    return done;
+}
+
 bool ConfigurationModule::createSettingsDump(const QString& path)
 {
     QString error;

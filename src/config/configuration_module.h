@@ -29,6 +29,9 @@ public:
     bool importConfigFrom(const QString& path);
     bool exportConfigTo(const QString& path);
     bool createSettingsDump(const QString& path);
+    /// Exports a copy of the shown configuration to `path` without a message and without changing
+    /// the file the window's import and export use; false (and `error`) when it could not.
+    bool exportCopyTo(const QString& path, QString* error);
 
     IniConfiguration& iniConfiguration() { return ini; }
 

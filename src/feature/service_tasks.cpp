@@ -10,7 +10,7 @@ std::vector<SlotState> ServiceTasks::slotStates() const
         slotState<&T::FTDI_ComManagement>(*this, "FTDI_ComManagement", true),
         slotState<&T::ETH_ComManagement>(*this, "ETH_ComManagement", true),
         slotState<&T::PAR_Config>(*this, "PAR_Config", true),
-        slotState<&T::BootloaderRun>(*this, "BootloaderRun", false),
+        slotState<&T::BootloaderRun>(*this, "BootloaderRun", true),
         slotState<&T::CommSetTimeoutShort>(*this, "CommSetTimeoutShort", true),
         slotState<&T::ResetTheDevice>(*this, "ResetTheDevice", true),
         slotState<&T::ServiceSpecialFunctions>(*this, "ServiceSpecialFunctions", true),
@@ -37,7 +37,7 @@ std::vector<SlotState> StartupHooks::slotStates() const
 {
     using H = StartupHooks;
     return {
-        slotState<&H::BootloaderPresetHexFile>(*this, "BootloaderPresetHexFile", false),
+        slotState<&H::BootloaderPresetHexFile>(*this, "BootloaderPresetHexFile", true),
         slotState<&H::ChangeServiceCommunication>(*this, "ChangeServiceCommunication", true),
         slotState<&H::ChartInit>(*this, "ChartInit", false),
         slotState<&H::PAR_LimitStoreInitialize>(*this, "PAR_LimitStoreInitialize", true),

@@ -1,0 +1,115 @@
+#include "firmware/firmware_module.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "common/controls.h"
+#include "feature/command_dispatcher.h"
+#include "feature/file_dialogs.h"
+#include "firmware/hex_file_preset.h"
+
+namespace soltara::firmware {
+namespace {
+
+QString duviException(const QString& what) { return QStringLiteral("DuVi Exception: ") + what; }
+
+}  // namespace
+
+FirmwareModule::FirmwareModule(const feature::ModuleContext& moduleContext,
+                               ConfigurationBackup::Export exportConfiguration)
+    : context(moduleContext),
+      backup(userDataFolder(), std::move(exportConfiguration)),
+      firmwareUpdate(context.controls, context.link, context.notifier, context.actions, context.clock,
+                     &backup)
+{
+    context.dispatcher.add(QStringLiteral("Bootloader"),
+                           [this](const QStringList& fields) { TCPIF_Bootloader(fields); });
+}
+
+void FirmwareModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)
+{
+    tasks.BootloaderRun = [this] { firmwareUpdate.BootloaderRun(); };
+    hooks.BootloaderPresetHexFile = [this] { BootloaderPresetHexFile(); };
+    auto* browse = context.controls.get<QPushButton>("button_LoadHex");
+    QObject::connect(browse, &QPushButton::clicked, browse,
+                     [this, browse] { LoadHexFile(browse->window()); });
+}
+
+QString FirmwareModule::userDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString FirmwareModule::defaultFirmwareFolder() const
+{
+    return context.settings
+        .value(QLatin1String(kDefaultFolderKey), QDir(userDataFolder()).filePath("firmware"))
+        .toString();
+}
+
+void FirmwareModule::BootloaderPresetHexFile()
+{
+    const HexFilePreset preset =
+        presetHexFile(QCoreApplication::applicationDirPath(), defaultFirmwareFolder());
+    dialogFolder = preset.dialogFolder;
+    if (!preset.file.isEmpty()) {
+        choose(preset.file);
+    }
+}
+
+void FirmwareModule::LoadHexFile(QWidget* dialogParent)
+{
+    auto dialog = makeFileDialog(QStringLiteral("openFileDialog_hex"), dialogParent);
+    if (!dialogFolder.isEmpty()) {
+        dialog->setDirectory(dialogFolder);
+    }
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        return;
+    }
+    choose(dialog->selectedFiles().constFirst());
+    dialogFolder.clear();
+}
+
+void FirmwareModule::choose(const QString& path)
+{
+    auto* box = context.controls.get<QLineEdit>("textBox_BootloaderPath");
+    box->setText(QDir::toNativeSeparators(path));
+    box->setCursorPosition(static_cast<int>(box->text().size()));
+    context.controls.get<QPushButton>("button_UpdateDevice")->setEnabled(true);
+}
+
+void FirmwareModule::TCPIF_Bootloader(const QStringList& fields)
+{
+    auto& dispatcher = context.dispatcher;
+    if (fields.size() < 2) {
+        dispatcher.DuViTCP_AddTxMessage(duviException(QStringLiteral("the sub-command is missing")));
+        return;
+    }
+    const QString& command = fields.at(1);
+    if (command == QLatin1String("Start")) {
+        if (fields.size() < 3) {
+            dispatcher.DuViTCP_AddTxMessage(duviException(QStringLiteral("the file path is missing")));
+            return;
+        }
+        firmwareUpdate.startRemote(fields.at(2));
+        dispatcher.DuViTCP_AddTxMessage(feature::reply::ok());
+    } else if (command == QLatin1String("Get Status")) {
+        QString error = firmwareUpdate.BootloaderDuViTcpErrorText;
+        error.replace(QStringLiteral("\r\n"), QStringLiteral(". "))
+            .replace(QLatin1Char('\n'), QStringLiteral(". "));
+        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("%1|%2|%3")
+                                            .arg(statusName(firmwareUpdate.BootloaderDuViTcpStatus),
+                                                 QString::number(firmwareUpdate.progressPercent()), error));
+    } else if (command == QLatin1String("Get Backup")) {
+        dispatcher.DuViTCP_AddTxMessage(QDir::toNativeSeparators(firmwareUpdate.lastBackupPath()));
+    } else {
+        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Unknown sub command: ") + command);
+    }
+}
+
+}  // namespace soltara::firmware

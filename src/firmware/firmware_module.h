@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "feature/feature_module.h"
+#include "firmware/configuration_backup.h"
+#include "firmware/firmware_update.h"
+
+class QWidget;
+
+namespace soltara::firmware {
+
+/// The firmware update: the step machine in the service cycle, the proposed file at start-up, the
+/// "Browse" button, the configuration backup before a run and the remote command "Bootloader".
+class FirmwareModule : public feature::FeatureModule
+{
+public:
+    /// The setting that names the third folder the start-up looks for a firmware file in.
+    static constexpr char kDefaultFolderKey[] = "firmware/defaultFolder";
+
+    /// `exportConfiguration` writes the window's configuration to an INI file (the backup).
+    FirmwareModule(const feature::ModuleContext& context, ConfigurationBackup::Export exportConfiguration);
+
+    void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
+
+    /// Proposes a firmware file at start-up.
+    void BootloaderPresetHexFile();
+    /// "Browse": a file dialog, then the path box.
+    void LoadHexFile(QWidget* dialogParent);
+    void TCPIF_Bootloader(const QStringList& fields);
+
+    /// The user's data folder (where backups go), and the default firmware folder in it.
+    static QString userDataFolder();
+    QString defaultFirmwareFolder() const;
+
+    FirmwareUpdate& update() { return firmwareUpdate; }
+
+private:
+    /// Puts `path` into the path box with its end in view and enables "Update".
+    void choose(const QString& path);
+
+    feature::ModuleContext context;
+    ConfigurationBackup backup;
+    FirmwareUpdate firmwareUpdate;
+    QString dialogFolder;  ///< where "Browse" opens; empty: the dialog's default
+};
+
+}  // namespace soltara::firmware
