@@ -61,8 +61,9 @@ DeviceEngine::DeviceEngine(DeviceOptions options)
       store(deviceParameterDefinitions(identityFrom(options_))),
       plant(store, timeScale),
       vexa(store),
-      handler(
-          deviceCommandFamilies(FamilyContext{store, plant, vexa, options_.identification.toStdString()})),
+      loader(options_.bootloader, timeScale),
+      handler(deviceCommandFamilies(
+          FamilyContext{store, plant, vexa, options_.identification.toStdString(), loader})),
       injector(options_.seed, options_.failures),
       lineSpeed_(identityFrom(options_).baseBaudRate)
 {

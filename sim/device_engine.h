@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sim/answer_pieces.h"
+#include "sim/bootloader.h"
 #include "sim/command_handler.h"
 #include "sim/device_options.h"
 #include "sim/failure_injector.h"
@@ -119,6 +120,7 @@ private:
     ParameterStore store;
     PlantModel plant;
     VexaTable vexa;
+    Bootloader loader;
     CommandHandler handler;
     FailureInjector injector;
     RequestLog log;

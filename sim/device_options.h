@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "sim/bootloader_options.h"
 #include "sim/failure_injector.h"
 
 namespace soltara::sim {
@@ -41,6 +42,7 @@ struct DeviceOptions
     /// faster; the baud rate and latency timing is never scaled. Above 0, at most 1000.
     double timeScale = 1.0;
     QString logFile;
+    BootloaderOptions bootloader;
 };
 
 }  // namespace soltara::sim
