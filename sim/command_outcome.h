@@ -17,6 +17,8 @@ struct CommandOutcome
     std::uint8_t errorCode = 0;             ///< Error
     bool reset = false;                     ///< acknowledge, then restart
     std::optional<std::uint32_t> newSpeed;  ///< acknowledge, then switch the line speed
+    int answerDelayMs = 0;                  ///< device time a slow command holds its answer back
+    bool install = false;                   ///< answer, then fall silent, install the download and restart
 
     static CommandOutcome answer(std::string payload);
     static CommandOutcome acknowledge();

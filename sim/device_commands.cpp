@@ -1,5 +1,6 @@
 #include "sim/device_commands.h"
 
+#include "sim/bootloader_commands.h"
 #include "sim/protocol_commands.h"
 #include "sim/service_parameter_commands.h"
 #include "sim/vexa_com_commands.h"
@@ -12,6 +13,7 @@ std::vector<std::unique_ptr<CommandFamily>> deviceCommandFamilies(const FamilyCo
     families.push_back(std::make_unique<ProtocolCommands>(context));
     families.push_back(std::make_unique<ServiceParameterCommands>(context));
     families.push_back(std::make_unique<VexaComCommands>(context));
+    families.push_back(std::make_unique<BootloaderCommands>(context));
     return families;
 }
 

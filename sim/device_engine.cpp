@@ -61,8 +61,9 @@ DeviceEngine::DeviceEngine(DeviceOptions options)
       store(deviceParameterDefinitions(identityFrom(options_))),
       plant(store, timeScale),
       vexa(store),
-      handler(
-          deviceCommandFamilies(FamilyContext{store, plant, vexa, options_.identification.toStdString()})),
+      loader(options_.bootloader, timeScale),
+      handler(deviceCommandFamilies(
+          FamilyContext{store, plant, vexa, options_.identification.toStdString(), loader})),
       injector(options_.seed, options_.failures),
       lineSpeed_(identityFrom(options_).baseBaudRate)
 {
@@ -81,6 +82,18 @@ FdChannel* DeviceEngine::channelFor(Channel channel)
     return pty && pty->isOpen() ? &pty->master() : nullptr;
 }
 
+void DeviceEngine::installFirmware()
+{
+    const auto current = [this](std::uint32_t id) { return static_cast<int>(store.value(serviceKey(id))); };
+    const int version = options_.bootloader.bootVersion >= 0 ? options_.bootloader.bootVersion
+                                                             : current(pid::kFirmwareVersion) + 1;
+    const int build =
+        options_.bootloader.bootBuild >= 0 ? options_.bootloader.bootBuild : current(pid::kBuildNumber) + 1;
+    store.setValue(serviceKey(pid::kFirmwareVersion), version);
+    store.setValue(serviceKey(pid::kBuildNumber), build);
+    log.note(QStringLiteral("firmware %1 build %2 installed").arg(version).arg(build));
+}
+
 DeviceStatus DeviceEngine::statusAt(Clock::time_point now) const
 {
     {
@@ -88,6 +101,12 @@ DeviceStatus DeviceEngine::statusAt(Clock::time_point now) const
         if (resetUntil) {
             return DeviceStatus::Resetting;
         }
+    }
+    if (loader.isActive()) {
+        return DeviceStatus::Bootloader;
+    }
+    {
+        std::lock_guard lock(stateMutex);
         if (now - bootTime < timeScale.real(milliseconds(options_.initMs))) {
             return DeviceStatus::Init;
         }
@@ -295,6 +314,9 @@ void DeviceEngine::finishReset(Clock::time_point now)
     }
     tcpParser.reset();
     ptyParser.reset();
+    if (loader.finishInstall()) {
+        installFirmware();
+    }
     log.note(QStringLiteral("restarted at %1 baud").arg(speed));
 }
 
@@ -396,14 +418,16 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
 
     const bool broadcast =
         request.address == soltara::link::kBroadcastAddress && !CommandHandler::isQuery(request.payload);
-    // A restarting device takes its network stack down with it.
-    const bool dropTcp = outcome.reset && options_.resetDropsTcp;
+    // A restarting device takes its network stack down with it; one that installs new firmware
+    // always does.
+    const bool dropTcp = (outcome.reset && options_.resetDropsTcp) || outcome.install;
     QString closeAfter;
     if (decision.closeAfterAnswer) {
         closeAfter = QStringLiteral("closed after the set number of requests");
     }
     if (dropTcp && channel == Channel::Tcp) {
-        closeAfter = QStringLiteral("reset, connection dropped");
+        closeAfter = outcome.install ? QStringLiteral("installing, connection dropped")
+                                     : QStringLiteral("reset, connection dropped");
     }
     bool answered = false;
     if (outcome.kind == CommandOutcome::Kind::None) {
@@ -437,7 +461,8 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
             frame[index] = static_cast<char>(frame[index] ^ 0x01);
         }
         const std::size_t requestBytes = request.raw.size() + 1;  // and its CR
-        schedule(channel, requestBytes, std::move(frame), decision, closeAfter, now);
+        schedule(channel, requestBytes, std::move(frame), decision, milliseconds(outcome.answerDelayMs),
+                 closeAfter, now);
         answered = true;
     }
 
@@ -449,14 +474,21 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
         log.note(QStringLiteral("line speed %1").arg(*outcome.newSpeed));
     }
     if (outcome.reset) {
+        loader.leave();
         std::lock_guard lock(stateMutex);
         resetUntil = now + timeScale.real(milliseconds(options_.resetSilenceMs));
         log.note(QStringLiteral("reset, silent for %1 ms").arg(options_.resetSilenceMs));
     }
+    if (outcome.install) {
+        std::lock_guard lock(stateMutex);
+        resetUntil = now + timeScale.real(milliseconds(options_.bootloader.installMs));
+        log.note(QStringLiteral("installing, silent for %1 ms").arg(options_.bootloader.installMs));
+    }
     if (dropTcp) {
         refuseTcpUntil = Clock::time_point::max();  // until the restart sets when the init time ends
         if (channel != Channel::Tcp && tcp.client().isOpen()) {
-            closeConnection(Channel::Tcp, QStringLiteral("reset, connection dropped"));
+            closeConnection(Channel::Tcp, outcome.install ? QStringLiteral("installing, connection dropped")
+                                                          : QStringLiteral("reset, connection dropped"));
         }
     }
     if (!closeAfter.isEmpty() && !answered) {
@@ -465,7 +497,8 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
 }
 
 void DeviceEngine::schedule(Channel channel, std::size_t requestBytes, std::string frame,
-                            const FailureDecision& decision, QString closeAfter, Clock::time_point now)
+                            const FailureDecision& decision, milliseconds deviceDelay, QString closeAfter,
+                            Clock::time_point now)
 {
     Clock::time_point due = now;
     if (options_.baud > 0) {
@@ -485,6 +518,10 @@ void DeviceEngine::schedule(Channel channel, std::size_t requestBytes, std::stri
     if (decision.delayMs > 0) {
         due += timeScale.real(milliseconds(decision.delayMs));
         log.note(QStringLiteral("answer held back %1 ms").arg(decision.delayMs));
+    }
+    if (deviceDelay.count() > 0) {
+        due += timeScale.real(deviceDelay);
+        log.note(QStringLiteral("busy, answer in %1 ms").arg(deviceDelay.count()));
     }
     ScheduledAnswer answer;
     answer.channel = channel;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sim/answer_pieces.h"
+#include "sim/bootloader.h"
 #include "sim/command_handler.h"
 #include "sim/device_options.h"
 #include "sim/failure_injector.h"
@@ -66,6 +67,7 @@ public:
     PlantModel& plantModel() { return plant; }
     FailureInjector& failureInjector() { return injector; }
     RequestLog& requestLog() { return log; }
+    Bootloader& bootloader() { return loader; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -96,9 +98,11 @@ private:
     void feedRequests(Channel channel, std::string_view bytes);
     void handleRequest(Channel channel, const Request& request);
     /// Sends `frame` when it could have reached the program: after the request's and its own wire
-    /// time at the line's speed, the bridge latency and any delay asked for.
+    /// time at the line's speed, the bridge latency, any delay asked for and the device time the
+    /// command kept it busy.
     void schedule(Channel channel, std::size_t requestBytes, std::string frame,
-                  const FailureDecision& decision, QString closeAfter, Clock::time_point now);
+                  const FailureDecision& decision, std::chrono::milliseconds deviceDelay, QString closeAfter,
+                  Clock::time_point now);
     void sendDue(Clock::time_point now);
     /// Writes the next piece of `answer`; false when the connection is gone.
     bool writePiece(ScheduledAnswer& answer, FdChannel& fd, Clock::time_point now);
@@ -106,6 +110,8 @@ private:
     void unplugPty();
     bool replugPty(QString* error);
     void finishReset(Clock::time_point now);
+    /// The downloaded firmware runs: its version and build replace the old ones.
+    void installFirmware();
     DeviceStatus statusAt(Clock::time_point now) const;
     FdChannel* channelFor(Channel channel);
     static int lineOf(Channel channel) { return channel == Channel::Tcp ? 0 : 1; }
@@ -119,6 +125,7 @@ private:
     ParameterStore store;
     PlantModel plant;
     VexaTable vexa;
+    Bootloader loader;
     CommandHandler handler;
     FailureInjector injector;
     RequestLog log;

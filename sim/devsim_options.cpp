@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 
+#include "sim/bootloader_options.h"
 #include "sim/time_scale.h"
 
 namespace soltara::sim {
@@ -17,6 +18,21 @@ bool toInt(const QString& text, int minimum, int maximum, int* out)
         return false;
     }
     *out = static_cast<int>(value);
+    return true;
+}
+
+// STEP=FLAGS, FLAGS in hex with 0x or in decimal.
+bool toBootloaderError(const QString& text, BootloaderStep* step, std::uint32_t* flags)
+{
+    const qsizetype equals = text.indexOf('=');
+    const auto named = bootloaderStepNamed(text.left(equals).toStdString());
+    bool ok = false;
+    const qulonglong value = text.mid(equals + 1).toULongLong(&ok, 0);
+    if (equals < 0 || !named || !ok || value > 0xFFFFFFFFu) {
+        return false;
+    }
+    *step = *named;
+    *flags = static_cast<std::uint32_t>(value);
     return true;
 }
 
@@ -134,19 +150,85 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
     const QCommandLineOption timeScale(
         "time-scale",
         "Real time per device time for the device's own delays: --reset-silence-ms, --init-ms, "
-        "--unplug-after-ms, --replug-after-ms, --delay-ms and the flash save. 0.01 runs them 100 times "
+        "--unplug-after-ms, --replug-after-ms, --delay-ms, the --bootloader-...-ms times and the flash save. "
+        "0.01 runs them 100 times "
         "faster. The serial timing (--baud, --latency-ms) is never scaled. Above 0, at most 1000 "
         "(default 1).",
         "FACTOR", "1");
     const QCommandLineOption logFile("log", "Append the request log to FILE.", "FILE");
-    parser.addOptions({help,         tcp,          pty,        address,         identification,
-                       version,      build,        deviceType, hardwareVersion, serialNumber,
-                       drop,         corrupt,      delayMs,    delayRate,       wrongSequence,
-                       wrongAddress, wrongAckCrc,  errorFor,   errorCode,       answerFor,
-                       answer,       silentAfter,  closeAfter, unplugAfter,     replugAfter,
-                       pieceSize,    pieceGap,     byteBaud,   stray,           repeatPrevious,
-                       lowerCaseHex, seed,         baud,       ignoreHostSpeed, resetDropsTcp,
-                       latency,      resetSilence, initMs,     timeScale,       logFile});
+    const QCommandLineOption bootloaderActivate(
+        "bootloader-activate-ms", "From ?BC 1 until the bootloader reports itself active (default 500).",
+        "MS", "500");
+    const QCommandLineOption bootloaderClear(
+        "bootloader-clear-ms",
+        "How late the answer to the clear (?BC 2) comes, the update memory cleared (default 3500).", "MS",
+        "3500");
+    const QCommandLineOption bootloaderVerify(
+        "bootloader-verify-ms",
+        "From the download's end-of-file record until the image reports itself verified (default 500).", "MS",
+        "500");
+    const QCommandLineOption bootloaderInstall(
+        "bootloader-install-ms",
+        "Silence after the boot command (?BC 4) before the new firmware starts; the TCP connection is "
+        "dropped and new ones are closed at once until it is back (default 5000).",
+        "MS", "5000");
+    const QCommandLineOption bootVersion(
+        "boot-version", "Firmware version x 100 after a boot (default: one above the running one).", "V");
+    const QCommandLineOption bootBuild(
+        "boot-build", "Build number after a boot (default: one above the running one).", "N");
+    const QCommandLineOption bootloaderError(
+        "bootloader-error",
+        "Add the flag bits FLAGS (hex with 0x, or decimal) to every bootloader answer given in STEP: "
+        "activate, clear, download, verify or boot; e.g. download=0x10. An error at the boot installs "
+        "nothing. Repeatable.",
+        "STEP=FLAGS");
+    parser.addOptions({help,
+                       tcp,
+                       pty,
+                       address,
+                       identification,
+                       version,
+                       build,
+                       deviceType,
+                       hardwareVersion,
+                       serialNumber,
+                       drop,
+                       corrupt,
+                       delayMs,
+                       delayRate,
+                       wrongSequence,
+                       wrongAddress,
+                       wrongAckCrc,
+                       errorFor,
+                       errorCode,
+                       answerFor,
+                       answer,
+                       silentAfter,
+                       closeAfter,
+                       unplugAfter,
+                       replugAfter,
+                       pieceSize,
+                       pieceGap,
+                       byteBaud,
+                       stray,
+                       repeatPrevious,
+                       lowerCaseHex,
+                       seed,
+                       baud,
+                       ignoreHostSpeed,
+                       resetDropsTcp,
+                       latency,
+                       resetSilence,
+                       initMs,
+                       timeScale,
+                       logFile,
+                       bootloaderActivate,
+                       bootloaderClear,
+                       bootloaderVerify,
+                       bootloaderInstall,
+                       bootVersion,
+                       bootBuild,
+                       bootloaderError});
 
     DevsimCommandLine result;
     result.helpText = parser.helpText();
@@ -232,9 +314,24 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
         readInt(initMs, 0, 600000, &options.initMs) && readInt(pieceSize, 1, 100000, &failures.pieceSize) &&
         readInt(pieceGap, 0, 600000, &failures.pieceGapMs) &&
         readInt(byteBaud, 1, 12000000, &failures.byteBaud) && readRate(stray, &failures.strayRate) &&
-        readRate(repeatPrevious, &failures.repeatPreviousRate);
+        readRate(repeatPrevious, &failures.repeatPreviousRate) &&
+        readInt(bootloaderActivate, 0, 600000, &options.bootloader.activateMs) &&
+        readInt(bootloaderClear, 0, 600000, &options.bootloader.clearMs) &&
+        readInt(bootloaderVerify, 0, 600000, &options.bootloader.verifyMs) &&
+        readInt(bootloaderInstall, 0, 600000, &options.bootloader.installMs) &&
+        readInt(bootVersion, 0, 65535, &options.bootloader.bootVersion) &&
+        readInt(bootBuild, 0, 65535, &options.bootloader.bootBuild);
     if (!ok) {
         return result;
+    }
+    for (const QString& value : parser.values(bootloaderError)) {
+        BootloaderStep step{};
+        std::uint32_t flags = 0;
+        if (!toBootloaderError(value, &step, &flags)) {
+            fail("bootloader-error", value);
+            return result;
+        }
+        options.bootloader.errors[step] |= flags;
     }
     options.deviceType = static_cast<std::uint32_t>(deviceTypeValue);
     options.seed = static_cast<std::uint32_t>(seedValue);

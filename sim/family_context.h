@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sim/bootloader.h"
 #include "sim/parameter_store.h"
 #include "sim/plant_model.h"
 #include "sim/vexa_table.h"
@@ -15,6 +16,7 @@ struct FamilyContext
     PlantModel& plant;
     VexaTable& vexa;
     std::string identification;
+    Bootloader& bootloader;
 };
 
 }  // namespace soltara::sim

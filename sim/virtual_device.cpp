@@ -97,6 +97,20 @@ void VirtualDevice::setFailureModes(const FailureModes& modes) { engine_->failur
 
 void VirtualDevice::reseed(std::uint32_t seed) { engine_->failureInjector().reseed(seed); }
 
+void VirtualDevice::setBootloaderErrors(BootloaderStep step, std::uint32_t flags)
+{
+    engine_->bootloader().setErrors(step, flags);
+}
+
+std::map<std::uint32_t, std::uint8_t> VirtualDevice::bootloaderImage() const
+{
+    return engine_->bootloader().image();
+}
+
+int VirtualDevice::bootloaderRecordCount() const { return engine_->bootloader().recordCount(); }
+
+int VirtualDevice::bootCount() const { return engine_->bootloader().bootCount(); }
+
 QStringList VirtualDevice::requestLog() const { return engine_->requestLog().lines(); }
 
 void VirtualDevice::clearRequestLog() { engine_->requestLog().clear(); }

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 
+#include "sim/bootloader_options.h"
 #include "sim/command_handler.h"
 #include "sim/device_options.h"
 #include "sim/failure_injector.h"
@@ -63,6 +65,15 @@ public:
     FailureModes failureModes() const;
     void setFailureModes(const FailureModes& modes);
     void reseed(std::uint32_t seed);
+
+    /// Flag bits ORed into every bootloader answer given in `step` from now on; 0 ends them.
+    void setBootloaderErrors(BootloaderStep step, std::uint32_t flags);
+    /// The bytes downloaded since the last clear, by address; kept after the boot.
+    std::map<std::uint32_t, std::uint8_t> bootloaderImage() const;
+    /// Valid HEX records downloaded since the last clear.
+    int bootloaderRecordCount() const;
+    /// How often a downloaded firmware was installed and started.
+    int bootCount() const;
 
     QStringList requestLog() const;
     void clearRequestLog();

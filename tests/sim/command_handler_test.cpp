@@ -20,7 +20,8 @@ protected:
         : store(deviceParameterDefinitions(DeviceIdentity{})),
           plant(store),
           vexa(store),
-          handler(deviceCommandFamilies(FamilyContext{store, plant, vexa, "6240-RGB SW G01     "}))
+          handler(
+              deviceCommandFamilies(FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader}))
     {}
 
     CommandOutcome run(const std::string& payload, DeviceStatus status = DeviceStatus::Ready)
@@ -31,6 +32,7 @@ protected:
     ParameterStore store;
     PlantModel plant;
     VexaTable vexa;
+    Bootloader bootloader{BootloaderOptions{}};
     CommandHandler handler;
 };
 

@@ -74,7 +74,7 @@ class DeviceWithFamilies : public ::testing::Test
 protected:
     DeviceWithFamilies() : store(deviceParameterDefinitions(DeviceIdentity{})), plant(store), vexa(store) {}
 
-    FamilyContext context() { return FamilyContext{store, plant, vexa, "6240-RGB SW G01     "}; }
+    FamilyContext context() { return FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader}; }
 
     /// The device's families and `extra` in one handler.
     CommandHandler handlerWith(std::vector<std::unique_ptr<CommandFamily>> extra)
@@ -89,6 +89,7 @@ protected:
     ParameterStore store;
     PlantModel plant;
     VexaTable vexa;
+    Bootloader bootloader{BootloaderOptions{}};
 };
 
 template <typename... Families>

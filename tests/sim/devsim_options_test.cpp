@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "sim/devsim_options.h"
 
 using namespace soltara::sim;
@@ -99,7 +101,25 @@ TEST(DevsimOptions, ReadsEveryOption)
                                           "0.6",
                                           "--lower-case-hex",
                                           "--ignore-host-speed",
-                                          "--reset-drops-tcp"});
+                                          "--reset-drops-tcp",
+                                          "--bootloader-activate-ms",
+                                          "20",
+                                          "--bootloader-clear-ms",
+                                          "4000",
+                                          "--bootloader-verify-ms",
+                                          "30",
+                                          "--bootloader-install-ms",
+                                          "600",
+                                          "--boot-version",
+                                          "210",
+                                          "--boot-build",
+                                          "5000",
+                                          "--bootloader-error",
+                                          "download=0x10",
+                                          "--bootloader-error",
+                                          "boot=256",
+                                          "--bootloader-error",
+                                          "download=0X20"});
     ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
     const DeviceOptions& o = line.options;
     EXPECT_EQ(o.tcpHost, "localhost");
@@ -142,11 +162,23 @@ TEST(DevsimOptions, ReadsEveryOption)
     EXPECT_TRUE(o.failures.lowerCaseHex);
     EXPECT_FALSE(o.checkHostSpeed);
     EXPECT_TRUE(o.resetDropsTcp);
+    EXPECT_EQ(o.bootloader.activateMs, 20);
+    EXPECT_EQ(o.bootloader.clearMs, 4000);
+    EXPECT_EQ(o.bootloader.verifyMs, 30);
+    EXPECT_EQ(o.bootloader.installMs, 600);
+    EXPECT_EQ(o.bootloader.bootVersion, 210);
+    EXPECT_EQ(o.bootloader.bootBuild, 5000);
+    const std::map<BootloaderStep, std::uint32_t> errors{{BootloaderStep::Download, 0x30},
+                                                         {BootloaderStep::Boot, 0x100}};
+    EXPECT_EQ(o.bootloader.errors, errors) << "repeated steps add up";
 
     const DeviceOptions defaults = parse({}).options;
     EXPECT_TRUE(defaults.checkHostSpeed) << "a real line garbles a speed mismatch";
     EXPECT_FALSE(defaults.resetDropsTcp);
     EXPECT_FALSE(defaults.failures.lowerCaseHex);
+    EXPECT_EQ(defaults.bootloader.clearMs, 3500) << "past the program's 3 s Ethernet time-out";
+    EXPECT_EQ(defaults.bootloader.bootVersion, -1);
+    EXPECT_TRUE(defaults.bootloader.errors.empty());
 }
 
 TEST(DevsimOptions, RejectsBadValues)
@@ -170,7 +202,14 @@ TEST(DevsimOptions, RejectsBadValues)
                                {"--piece-gap-ms", "5"},
                                {"--byte-baud", "0"},
                                {"--stray", "2"},
-                               {"--repeat-previous", "-0.1"}};
+                               {"--repeat-previous", "-0.1"},
+                               {"--bootloader-clear-ms", "-1"},
+                               {"--boot-version", "x"},
+                               {"--bootloader-error", "flash=0x10"},
+                               {"--bootloader-error", "download"},
+                               {"--bootloader-error", "download="},
+                               {"--bootloader-error", "download=0xZ"},
+                               {"--bootloader-error", "download=0x100000000"}};
     for (const QStringList& arguments : bad) {
         EXPECT_FALSE(parse(arguments).error.isEmpty()) << arguments.join(' ').toStdString();
     }
@@ -218,7 +257,14 @@ TEST(DevsimOptions, HelpDocumentsEveryOption)
                                "--repeat-previous",
                                "--lower-case-hex",
                                "--ignore-host-speed",
-                               "--reset-drops-tcp"}) {
+                               "--reset-drops-tcp",
+                               "--bootloader-activate-ms",
+                               "--bootloader-clear-ms",
+                               "--bootloader-verify-ms",
+                               "--bootloader-install-ms",
+                               "--boot-version",
+                               "--boot-build",
+                               "--bootloader-error"}) {
         EXPECT_TRUE(line.helpText.contains(QLatin1String(option))) << option;
     }
 }

@@ -85,12 +85,13 @@ struct DeviceTables
         : store(deviceParameterDefinitions(identity)),
           plant(store),
           vexa(store),
-          vexaCommands(FamilyContext{store, plant, vexa, "6240-RGB SW G01     "})
+          vexaCommands(FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader})
     {}
 
     ParameterStore store;
     PlantModel plant;
     VexaTable vexa;
+    Bootloader bootloader{BootloaderOptions{}};
     VexaComCommands vexaCommands;
 };
 
