@@ -1,0 +1,498 @@
+// Firmware updates against the virtual device's bootloader, the whole program driven by its passes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/device_services.h"
+#include "common/clock.h"
+#include "common/pending_actions.h"
+#include "firmware/firmware_module.h"
+#include "sim/virtual_device.h"
+#include "support/intel_hex.h"
+#include "support/program_fixture.h"
+
+namespace soltara {
+namespace {
+
+using firmware::BootloaderDuViTcpStatuses;
+using firmware::FirmwareUpdate;
+
+// Backups go to the user's data folder: keep them out of the home folder of whoever runs the tests.
+const struct DataFolder
+{
+    DataFolder() { qputenv("XDG_DATA_HOME", dir.path().toUtf8()); }
+    QTemporaryDir dir;
+} dataFolder;
+
+using test::FirmwareImage;
+using test::hexRecord;
+
+FirmwareImage makeImage(int dataRecords, int recordBytes = 16)
+{
+    return test::makeFirmwareImage(dataRecords, recordBytes);
+}
+
+/// The data of every download request the device received, in order.
+std::vector<std::string> downloads(const sim::VirtualDevice& device)
+{
+    std::vector<std::string> data;
+    for (const QString& line : device.requestLog()) {
+        const qsizetype at = line.indexOf(QLatin1String("?BS"));
+        if (at >= 0) {
+            // "?BS", eight count digits, the data, then the frame's checksum and end.
+            const QString payload = line.mid(at);
+            const int count = payload.mid(3, 8).toInt(nullptr, 16);
+            data.push_back(payload.mid(11, count).toStdString());
+        }
+    }
+    return data;
+}
+
+/// Counts and closes every modal box that opens while it lives.
+class ModalBoxWatch
+{
+public:
+    ModalBoxWatch()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++shown;
+                texts << box->text();
+                box->close();
+            }
+        });
+        timer.start();
+    }
+
+    int shown = 0;
+    QStringList texts;
+
+private:
+    QTimer timer;
+};
+
+struct Connection
+{
+    const char* name;
+    bool pty;
+    int version;  ///< × 100; 150 is too old to serve but can be updated
+};
+
+class FirmwareE2e : public test::ProgramFixture, public ::testing::WithParamInterface<Connection>
+{
+protected:
+    /// A device (TCP or pseudo-terminal) running `version`, and the program connected to it.
+    void connect(bool pty, int version, const std::function<void(sim::DeviceOptions&)>& adjust = {},
+                 QStringList arguments = {})
+    {
+        sim::DeviceOptions options;
+        options.version = version;
+        options.timeScale = 0.01;
+        options.resetDropsTcp = true;
+        options.bootloader.bootVersion = 206;
+        if (pty) {
+            options.ptyLink = f.dir.filePath(QStringLiteral("devsim-tty"));
+        } else {
+            options.tcpPort = 0;
+        }
+        if (adjust) {
+            adjust(options);
+        }
+        device = startDevice(options);
+        arguments << (pty ? QStringList{QStringLiteral("/Port"), device->ptyPath()}
+                          : QStringList{QStringLiteral("/IP"), test::hostOf(*device)});
+        load(arguments);
+        ASSERT_TRUE(passUntil([this] { return linked(); })) << "no connection";
+    }
+
+    bool linked() const
+    {
+        return f.form->deviceLink().gbServiceComOK || f.form->deviceLink().gbBootloaderComOK;
+    }
+
+    template <class Done>
+    bool passUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(60))
+    {
+        const QDeadlineTimer deadline(limit);
+        while (!done() && !deadline.hasExpired()) {
+            pass();
+            QThread::msleep(1);
+        }
+        return done();
+    }
+
+    firmware::FirmwareModule& module() { return f.form->deviceServices().firmware(); }
+    FirmwareUpdate& update() { return module().update(); }
+    bool running() const { return f.form->pendingActions().gbButton_Bootloader; }
+
+    QString writeFile(const QString& name, const QByteArray& content)
+    {
+        const QString path = f.dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    /// "Update" with `path` in the box, then passes until the run has ended.
+    BootloaderDuViTcpStatuses runUpdate(const QString& path)
+    {
+        f.get<QLineEdit>("textBox_BootloaderPath")->setText(path);
+        auto* button = f.get<QPushButton>("button_UpdateDevice");
+        button->setEnabled(true);
+        button->click();
+        EXPECT_TRUE(passUntil([this] { return !running(); })) << "the run did not end";
+        return update().BootloaderDuViTcpStatus;
+    }
+
+    std::unique_ptr<sim::VirtualDevice> device;
+};
+
+TEST_P(FirmwareE2e, TransfersBootsAndReconnectsToTheNewFirmware)
+{
+    const Connection& connection = GetParam();
+    connect(connection.pty, connection.version);
+    const bool fullService = f.serviceRuns();
+    EXPECT_EQ(fullService, connection.version >= 200);
+
+    const FirmwareImage image = makeImage(60);
+    ASSERT_EQ(runUpdate(writeFile("app.hex", image.text("\r\n"))), BootloaderDuViTcpStatuses::Successful)
+        << update().BootloaderDuViTcpErrorText.toStdString();
+    EXPECT_EQ(update().progressPercent(), 100);
+    EXPECT_EQ(device->bootloaderImage(), image.bytes) << "every record arrived, checked, at its address";
+    EXPECT_EQ(device->bootloaderRecordCount(), static_cast<int>(image.lines.size()));
+
+    ASSERT_TRUE(passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }))
+        << "the program serves the restarted device";
+    ASSERT_TRUE(passUntil([&] { return f.get<QLabel>("label_uc_Version")->text() == "2.06"; }))
+        << f.get<QLabel>("label_uc_Version")->text().toStdString();
+
+    const QString backup = update().lastBackupPath();
+    if (fullService) {
+        EXPECT_TRUE(QFile::exists(backup)) << backup.toStdString();
+        EXPECT_TRUE(f.debugText().contains(backup));
+    } else {
+        EXPECT_TRUE(backup.isEmpty());
+        EXPECT_TRUE(f.debugText().contains("without a configuration backup"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, FirmwareE2e,
+                         ::testing::Values(Connection{"Tcp", false, 205},
+                                           Connection{"TcpUpdateOnly", false, 150},
+                                           Connection{"Pty", true, 205},
+                                           Connection{"PtyUpdateOnly", true, 150}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+class FirmwareRun : public FirmwareE2e
+{
+protected:
+    void SetUp() override
+    {
+        FirmwareE2e::SetUp();
+        // Active at once, so the first poll after the activation carries the active flag.
+        connect(false, 205, [](sim::DeviceOptions& options) { options.bootloader.activateMs = 0; });
+    }
+
+    /// Steps the machine by hand until it leaves `step`, at most `limit` steps.
+    void stepWhile(int step, int limit = 1000)
+    {
+        for (int i = 0; i < limit && update().step() == step && running(); ++i) {
+            update().BootloaderExec();
+            QThread::msleep(1);
+        }
+    }
+};
+
+TEST_F(FirmwareRun, PacksTenLinesARequestAndCountsProgressByLine)
+{
+    const FirmwareImage image = makeImage(23);  // 25 lines with the address and end records
+    ASSERT_EQ(image.lines.size(), 25u);
+    std::vector<std::vector<std::string>> sent;
+    for (const char* lineEnd : {"\r\n", "\n"}) {
+        SCOPED_TRACE(lineEnd[0] == '\r' ? "CR LF" : "LF");
+        device->clearRequestLog();
+        f.get<QLineEdit>("textBox_BootloaderPath")->setText(writeFile("25.hex", image.text(lineEnd)));
+        f.form->pendingActions().gbButton_Bootloader = true;
+        for (int step = FirmwareUpdate::OpenFile; step < FirmwareUpdate::Download; ++step) {
+            stepWhile(step);
+        }
+        ASSERT_EQ(update().step(), FirmwareUpdate::Download);
+        auto* bar = f.get<QProgressBar>("progressBar_Bootloader");
+        EXPECT_EQ(bar->maximum(), 25);
+        std::vector<int> progress;
+        while (update().step() == FirmwareUpdate::Download) {
+            update().BootloaderExec();
+            if (update().step() == FirmwareUpdate::Download) {
+                progress.push_back(bar->value());
+            }
+        }
+        EXPECT_EQ(progress, (std::vector<int>{10, 20, 24})) << "the last line does not count";
+        stepWhile(FirmwareUpdate::Verify);
+        EXPECT_EQ(update().BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Successful);
+        EXPECT_EQ(bar->value(), 25);
+
+        const auto data = downloads(*device);
+        ASSERT_EQ(data.size(), 3u);
+        std::string expected;
+        for (std::size_t line = 0; line < 25; ++line) {
+            expected += image.lines[line];
+            if (line == 9 || line == 19 || line == 24) {
+                EXPECT_EQ(data[line / 10], expected);
+                expected.clear();
+            }
+        }
+        sent.push_back(data);
+        ASSERT_TRUE(passUntil(
+            [&] { return device->bootCount() == static_cast<int>(sent.size()) && f.serviceRuns(); }));
+    }
+    EXPECT_EQ(sent[0], sent[1]) << "CR LF and LF files give identical requests";
+}
+
+TEST_F(FirmwareRun, NeverPutsMoreThanARequestHoldsAndRefusesOverlongLines)
+{
+    const struct
+    {
+        const char* name;
+        FirmwareImage image;
+        QByteArray tail;
+        std::size_t requests;
+    } cases[] = {
+        // 107-character records: five fill a request, the sixth would take it past 576 characters.
+        {"wide lines", makeImage(12, 48), "", 3},
+        // 30 lines fill three requests; the blank lines after them make a fourth that is not sent.
+        {"blank lines at the end", makeImage(28), "\n\n\r\n\n", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->clearRequestLog();
+        ASSERT_EQ(runUpdate(writeFile("app.hex", c.image.text("\n") + c.tail)),
+                  BootloaderDuViTcpStatuses::Successful)
+            << update().BootloaderDuViTcpErrorText.toStdString();
+        const auto data = downloads(*device);
+        std::string all;
+        for (const auto& request : data) {
+            EXPECT_LE(request.size(), 576u);
+            all += request;
+        }
+        std::string expected;
+        for (const auto& line : c.image.lines) {
+            expected += line;
+        }
+        EXPECT_EQ(all, expected) << "no line split or dropped";
+        EXPECT_EQ(data.size(), c.requests);
+        EXPECT_EQ(device->bootloaderImage(), c.image.bytes);
+        ASSERT_TRUE(passUntil([&] { return device->bootCount() == (&c - cases) + 1 && f.serviceRuns(); }));
+    }
+
+    const FirmwareImage image = makeImage(4);
+    device->clearRequestLog();
+    QByteArray overlong = image.text("\n");
+    overlong.insert(overlong.indexOf('\n', overlong.indexOf('\n') + 1) + 1, QByteArray(577, 'A') + "\n");
+    EXPECT_EQ(runUpdate(writeFile("overlong.hex", overlong)), BootloaderDuViTcpStatuses::Error);
+    EXPECT_TRUE(update().BootloaderDuViTcpErrorText.startsWith("Firmware Update Error\n"));
+    EXPECT_TRUE(update().BootloaderDuViTcpErrorText.contains("line 3"))
+        << update().BootloaderDuViTcpErrorText.toStdString();
+    EXPECT_EQ(test::countRequests(*device, "?B"), 0) << "refused before anything is sent";
+}
+
+TEST_F(FirmwareRun, ReportsTheFirstFlagErrorInTheDevicesOrder)
+{
+    const struct
+    {
+        sim::BootloaderStep step;
+        std::uint32_t forced;
+        const char* message;
+        const char* flags;
+    } cases[] = {
+        {sim::BootloaderStep::Activate, 0x10, "CRC error detected in the downloaded file.", "Flags: 0x11"},
+        {sim::BootloaderStep::Download, 0x88, "The firmware is too old for this device.", "Flags: 0x8B"},
+        {sim::BootloaderStep::Verify, 0x400, "Unencrypted firmware file detected.", "Flags: 0x407"},
+    };
+    const QString path = writeFile("app.hex", makeImage(4).text("\n"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        device->setBootloaderErrors(c.step, c.forced);
+        EXPECT_EQ(runUpdate(path), BootloaderDuViTcpStatuses::Error);
+        const QString text = update().BootloaderDuViTcpErrorText;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Firmware Update Error:\n") + c.message))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\n") + c.flags)) << text.toStdString();
+        EXPECT_EQ(f.get<QProgressBar>("progressBar_Bootloader")->value(), 0);
+        EXPECT_EQ(update().step(), FirmwareUpdate::OpenFile);
+        device->setBootloaderErrors(c.step, 0);
+        ASSERT_TRUE(passUntil([this] { return linked(); }));
+    }
+}
+
+TEST_F(FirmwareRun, StartsAgainAfterALostLinkDuringTheDownload)
+{
+    const FirmwareImage image = makeImage(200);
+    const QString path = writeFile("app.hex", image.text("\n"));
+    f.get<QLineEdit>("textBox_BootloaderPath")->setText(path);
+    f.form->pendingActions().gbButton_Bootloader = true;
+    ASSERT_TRUE(passUntil([this] { return update().step() == FirmwareUpdate::Download; }));
+
+    // Another task's query loses the link: the run waits at its step and goes on once it is back.
+    f.form->deviceLink().CommError();
+    EXPECT_TRUE(running());
+    ASSERT_TRUE(passUntil([this] { return !running(); }));
+    EXPECT_EQ(update().BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Successful);
+    EXPECT_EQ(device->bootloaderImage(), image.bytes);
+    ASSERT_TRUE(passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
+
+    // The run's own request goes unanswered: the run stops with its error ...
+    f.form->pendingActions().gbButton_Bootloader = true;
+    ASSERT_TRUE(passUntil([this] { return update().step() == FirmwareUpdate::Download; }));
+    auto modes = device->failureModes();
+    modes.dropRate = 1.0;
+    device->setFailureModes(modes);
+    ASSERT_TRUE(passUntil([this] { return !running(); }));
+    EXPECT_EQ(update().BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Error);
+    EXPECT_EQ(update().BootloaderDuViTcpErrorText,
+              "Firmware Update Error\nCommunication Timeout during downloading the hex file.");
+
+    // ... and the same file starts again from its beginning.
+    modes.dropRate = 0;
+    device->setFailureModes(modes);
+    ASSERT_TRUE(passUntil([this] { return linked(); }));
+    device->clearRequestLog();
+    EXPECT_EQ(runUpdate(path), BootloaderDuViTcpStatuses::Successful)
+        << update().BootloaderDuViTcpErrorText.toStdString();
+    ASSERT_FALSE(downloads(*device).empty());
+    EXPECT_EQ(downloads(*device).front().substr(0, image.lines[0].size()), image.lines[0]);
+}
+
+TEST_F(FirmwareRun, TheBackupImportsBackIntoTheWindow)
+{
+    ASSERT_EQ(runUpdate(writeFile("app.hex", makeImage(4).text("\n"))),
+              BootloaderDuViTcpStatuses::Successful);
+    const QString backup = update().lastBackupPath();
+    ASSERT_TRUE(QFile::exists(backup)) << backup.toStdString();
+    EXPECT_TRUE(QFileInfo(backup).fileName().startsWith("backup-12345-"));
+    EXPECT_TRUE(QFileInfo(backup).absolutePath().startsWith(dataFolder.dir.path()));
+    ASSERT_TRUE(passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
+    EXPECT_TRUE(f.form->deviceServices().configuration().importConfigFrom(backup));
+}
+
+TEST_F(FirmwareRun, AnUnwritableBackupStopsTheRunBeforeTheDeviceIsTouched)
+{
+    const QString blocker = writeFile("not-a-folder", "x");
+    qputenv("XDG_DATA_HOME", blocker.toUtf8());
+    firmware::ConfigurationBackup blocked(firmware::FirmwareModule::userDataFolder(),
+                                          [](const QString&, QString*) { return true; });
+    qputenv("XDG_DATA_HOME", dataFolder.dir.path().toUtf8());
+    SystemClock clock;
+    FirmwareUpdate run(f.form->controls(), f.form->deviceLink(), *f.form, f.form->pendingActions(), clock,
+                       &blocked);
+    f.get<QLineEdit>("textBox_BootloaderPath")->setText(writeFile("app.hex", makeImage(4).text("\n")));
+    device->clearRequestLog();
+    f.form->pendingActions().gbButton_Bootloader = true;
+    run.BootloaderExec();
+    EXPECT_EQ(run.BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Error);
+    EXPECT_TRUE(run.BootloaderDuViTcpErrorText.contains(blocker))
+        << run.BootloaderDuViTcpErrorText.toStdString();
+    EXPECT_FALSE(running());
+    EXPECT_EQ(test::countRequests(*device, "?B"), 0);
+}
+
+class FirmwareRemote : public FirmwareE2e
+{
+protected:
+    void SetUp() override
+    {
+        FirmwareE2e::SetUp();
+        // A slow activation keeps a run in "Running" over several requests.
+        connect(false, 205, [](sim::DeviceOptions& options) { options.bootloader.activateMs = 20000; },
+                {QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0")});
+        station.connectToHost(QStringLiteral("127.0.0.1"),
+                              f.form->deviceServices().commandServer().listeningPort());
+        ASSERT_TRUE(station.waitForConnected(2000));
+        pass();
+    }
+
+    QByteArray ask(const QByteArray& request)
+    {
+        station.write(request);
+        station.flush();
+        QByteArray reply;
+        for (int i = 0; i < 100 && !reply.endsWith("\r\n"); ++i) {
+            pass();
+            station.waitForReadyRead(20);
+            reply += station.readAll();
+        }
+        return reply;
+    }
+
+    QTcpSocket station;
+};
+
+TEST_F(FirmwareRemote, StartsAndReportsWithoutMessageBoxes)
+{
+    EXPECT_EQ(ask(">Bootloader|Get Status\r"), ">Idle|0|\r\n");
+    EXPECT_EQ(ask(">Bootloader|Get Backup\r"), ">\r\n");
+    EXPECT_EQ(ask(">Bootloader|Flash\r"), ">Unknown sub command: Flash\r\n");
+    EXPECT_TRUE(ask(">Bootloader\r").startsWith(">DuVi Exception: "));
+    EXPECT_TRUE(ask(">Bootloader|Start\r").startsWith(">DuVi Exception: "));
+
+    f.form->messagePolicy().setUnattended(false);
+    ModalBoxWatch boxes;
+    EXPECT_EQ(ask(">Bootloader|Start|" + f.dir.filePath("missing.hex").toUtf8() + "\r"), ">OK\r\n");
+    ASSERT_TRUE(passUntil([this] { return !running(); }));
+    EXPECT_EQ(ask(">Bootloader|Get Status\r"),
+              ">Error|0|Firmware Update Error. Cannot open the chosen file.\r\n");
+
+    // A file without a line feed: 0 % while it runs, 100 % once it succeeded.
+    const QString path = writeFile("one-line.hex", QByteArray::fromStdString(hexRecord(1, 0, {})));
+    EXPECT_EQ(ask(">Bootloader|Start|" + path.toUtf8() + "\r"), ">OK\r\n");
+    ASSERT_TRUE(passUntil([this] { return update().step() != FirmwareUpdate::OpenFile; }));
+    EXPECT_EQ(ask(">Bootloader|Get Status\r"),
+              ">Running|0|Firmware Update Error. Cannot open the chosen file.\r\n")
+        << "a new run keeps the last error text";
+    ASSERT_TRUE(passUntil([this] { return !running(); }));
+    EXPECT_EQ(ask(">Bootloader|Get Status\r").left(15), ">Successful|100");
+
+    // Later runs from the window report without boxes too.
+    ASSERT_TRUE(passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
+    EXPECT_EQ(runUpdate(f.dir.filePath("missing.hex")), BootloaderDuViTcpStatuses::Error);
+    EXPECT_EQ(boxes.shown, 0) << boxes.texts.join(" | ").toStdString();
+    const QByteArray backup = ask(">Bootloader|Get Backup\r");
+    EXPECT_TRUE(backup.contains("backup-12345-")) << backup.toStdString();
+}
+
+TEST_F(FirmwareRun, WindowRunsShowTheirOutcomeInABox)
+{
+    // Attended: the boxes open and are closed by the watch.
+    f.form->messagePolicy().setUnattended(false);
+    ModalBoxWatch boxes;
+    EXPECT_EQ(runUpdate(f.dir.filePath("missing.hex")), BootloaderDuViTcpStatuses::Error);
+    ASSERT_TRUE(passUntil([this] { return linked(); }));
+    EXPECT_EQ(runUpdate(writeFile("app.hex", makeImage(4).text("\n"))),
+              BootloaderDuViTcpStatuses::Successful);
+    ASSERT_EQ(boxes.shown, 2);
+    EXPECT_EQ(boxes.texts[0], "Firmware Update Error\nCannot open the chosen file.");
+    EXPECT_TRUE(boxes.texts[1].startsWith("New firmware successfully downloaded and verified."));
+    EXPECT_TRUE(boxes.texts[1].contains(update().lastBackupPath())) << "the success says where the backup is";
+    EXPECT_TRUE(boxes.texts[1].contains("\"Import Config\""));
+}
+
+}  // namespace
+}  // namespace soltara
