@@ -9,12 +9,15 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -492,6 +495,42 @@ TEST_F(FirmwareRun, WindowRunsShowTheirOutcomeInABox)
     EXPECT_TRUE(boxes.texts[1].startsWith("New firmware successfully downloaded and verified."));
     EXPECT_TRUE(boxes.texts[1].contains(update().lastBackupPath())) << "the success says where the backup is";
     EXPECT_TRUE(boxes.texts[1].contains("\"Import Config\""));
+}
+
+TEST_F(FirmwareRun, BrowseTakesTheChosenFile)
+{
+    const QString chosen = writeFile("chosen.hex", makeImage(1).text("\n"));
+    auto* button = f.get<QPushButton>("button_UpdateDevice");
+    button->setEnabled(false);
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectFile(chosen);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    });
+    answer.start();
+    f.get<QPushButton>("button_LoadHex")->click();
+    EXPECT_EQ(f.get<QLineEdit>("textBox_BootloaderPath")->text(), chosen);
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST(FirmwareStartup, ProposesTheFirstHexFileOfTheDefaultFolder)
+{
+    test::Program program;
+    const QString folder = program.dir.filePath(QStringLiteral("firmware"));
+    QDir().mkpath(folder);
+    QFile(folder + "/b.hex").open(QIODevice::WriteOnly);
+    QFile(folder + "/a.hex").open(QIODevice::WriteOnly);
+    {
+        QSettings settings(program.dir.filePath(QStringLiteral("soltara-service.conf")),
+                           QSettings::IniFormat);
+        settings.setValue(firmware::FirmwareModule::kDefaultFolderKey, folder);
+    }
+    program.startUnattended({});
+    EXPECT_EQ(program.get<QLineEdit>("textBox_BootloaderPath")->text(), folder + "/a.hex");
+    EXPECT_TRUE(program.get<QPushButton>("button_UpdateDevice")->isEnabled());
 }
 
 }  // namespace
