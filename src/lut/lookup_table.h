@@ -70,9 +70,10 @@ public:
     LoadResult loadBytes(const QByteArray& bytes, const QString& name, const QLocale& locale);
 
     /// Compiles one line into record `LUT_NrOfRecords`: 0 and the count advanced, or 1 with the error
-    /// number (1 to 7) in `ErrorNr`. Refuses (error 0 is never used) when the table is full.
-    std::int32_t LUT_EnummerateAndSave(const QString& Instruction, const QString& Field1, const QString& Field2,
-                                       std::int32_t* ErrorNr, const QLocale& locale);
+    /// number (1 to 7) in `ErrorNr`. Refuses when the table is full: 1 with `ErrorNr` 0, which no line
+    /// error uses.
+    std::int32_t LUT_EnummerateAndSave(const QString& Instruction, const QString& Field1,
+                                       const QString& Field2, std::int32_t* ErrorNr, const QLocale& locale);
     /// Stores the CRC of the records before the first end record in that record's word 1; false when
     /// the table has no end record.
     bool LUT_AddCRC_ToTable();
