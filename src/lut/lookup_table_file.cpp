@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringView>
 
 #include "lut/lookup_table.h"
@@ -8,8 +9,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("Instruction;Field 1;Field 2");
 
-// Lines as the device's tool writes them (CR LF) and as other editors do (LF, CR). A line end at
-// the very end closes the last line; it does not open an empty one.
+// Tables are written with whatever editor is at hand: CR LF, LF and CR alike. A line end at the very
+// end closes the last line; it does not open an empty one.
 QList<QStringView> splitLines(QStringView text)
 {
     QList<QStringView> lines;
@@ -60,7 +61,9 @@ LookupTable::LoadResult LookupTable::loadBytes(const QByteArray& bytes, const QS
     if (content.startsWith("\xEF\xBB\xBF")) {
         content = content.sliced(3);
     }
-    const QString text = QString::fromUtf8(content);
+    // Only the first BOM is one; a second belongs to the title and spoils it.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(content);
     const QList<QStringView> lines = splitLines(text);
 
     if (lines.front() != kTitle) {
