@@ -1,8 +1,10 @@
+#include "lut/lookup_table.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringView>
 
-#include "lut/lookup_table.h"
+#include <utility>
 
 namespace soltara::lut {
 namespace {
