@@ -24,6 +24,7 @@ DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, Pen
                      [this](const QString& path, QString* error) {
                          return configurationModule.exportCopyTo(path, error);
                      }),
+      lookupTableModule(context),
       server(
           dispatcher,
           [this] {
@@ -38,7 +39,7 @@ void DeviceServices::install(QTimer& timer_com, feature::ServiceTasks& tasks, fe
                              StateDisplay& stateDisplay, std::function<void()> changeSoftwareTitle)
 {
     for (feature::FeatureModule* module : std::initializer_list<feature::FeatureModule*>{
-             &parameterModule, &sensorModule, &configurationModule, &firmwareModule}) {
+             &parameterModule, &sensorModule, &configurationModule, &firmwareModule, &lookupTableModule}) {
         module->install(tasks, hooks);
     }
     parameterModule.walk().walkHooks().requireComplete();

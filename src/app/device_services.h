@@ -11,6 +11,7 @@
 #include "feature/parameter_module.h"
 #include "firmware/firmware_module.h"
 #include "link/routing.h"
+#include "lut/lookup_table_module.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
 #include "remote/command_server.h"
@@ -65,6 +66,7 @@ public:
     config::ConfigurationModule& configuration() { return configurationModule; }
     sensors::SensorModule& sensors() { return sensorModule; }
     firmware::FirmwareModule& firmware() { return firmwareModule; }
+    lut::LookupTableModule& lookupTables() { return lookupTableModule; }
 
 private:
     LinkWindowAdapter linkWindow;
@@ -77,6 +79,7 @@ private:
     sensors::SensorModule sensorModule;
     config::ConfigurationModule configurationModule;
     firmware::FirmwareModule firmwareModule;
+    lut::LookupTableModule lookupTableModule;
     remote::CommandServer server;
     std::unique_ptr<sim::VirtualDevice> virtualDevice;
 };

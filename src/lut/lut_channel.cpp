@@ -1,0 +1,127 @@
+#include "lut/lut_channel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "common/controls.h"
+#include "common/number_format.h"
+#include "common/pending_actions.h"
+#include "params/parameter_commands.h"
+
+namespace soltara::lut {
+namespace {
+
+constexpr std::int32_t kChannel1 = 1;
+
+}  // namespace
+
+std::optional<std::int32_t> wholeNumber(const QString& text)
+{
+    return numfmt::parseRegionalInt32(text, QLocale::c());
+}
+
+LutChannelControl::LutChannelControl(const Controls& windowControls,
+                                     params::ParameterCommands& parameterCommands,
+                                     PendingActions& pendingActions,
+                                     std::function<void(const QString&)> errorMessage)
+    : controls(windowControls),
+      parameters(parameterCommands),
+      actions(pendingActions),
+      LUT_ErrorMsg(std::move(errorMessage)),
+      label_LUT1_Status(controls.get<QLabel>("label_LUT1_Status")),
+      label_LUT_Hint1(controls.get<QLabel>("label_LUT_Hint1")),
+      textBox_LUT1_TableToExe(controls.get<QLineEdit>("textBox_LUT1_TableToExe")),
+      textBox_LUT1_NrOfRep(controls.get<QLineEdit>("textBox_LUT1_NrOfRep"))
+{
+    controls.get<QLabel>("label_PAR_TEC_EN1");
+    controls.get<QLabel>("label_PAR_TEC1_MODE");
+}
+
+void LutChannelControl::LUT_StatusCH1()
+{
+    QString hint;
+    if (controls.get<QLabel>("label_PAR_TEC_EN1")->text() != QLatin1String("Live OFF/ON")) {
+        hint = QStringLiteral("Please set 'Output Enable' to 'Live OFF/ON'");
+    }
+    if (controls.get<QLabel>("label_PAR_TEC1_MODE")->text() != QLatin1String("Temperature Controller")) {
+        hint =
+            QStringLiteral("Please set 'Output Stage Control Input Selection' to 'Temperature Controller'");
+    }
+    label_LUT_Hint1->setText(hint);
+
+    const std::int32_t status = LUT_ReadInt(vexa_id::kStatus, kChannel1);
+    const std::int32_t index = status == 4 ? LUT_ReadInt(vexa_id::kRecordIndex, kChannel1) : 0;
+    label_LUT1_Status->setText(statusText(status, index));
+}
+
+QString LutChannelControl::statusText(std::int32_t status, std::int32_t recordIndex)
+{
+    switch (status) {
+        case 0:
+            return QStringLiteral("Not Initialized");
+        case 1:
+            return QStringLiteral("Table Data not valid");
+        case 2:
+            return QStringLiteral("Analyzing Data Table");
+        case 3:
+            return QStringLiteral("Ready (Data Table OK)");
+        case 4:
+            // The device counts records from 0; the file's first instruction is on line 2.
+            return QStringLiteral("Executing Line %1").arg(static_cast<qint64>(recordIndex) + 2);
+        case 5:
+            return QStringLiteral("Max nr of Sub Tables execeeded");
+        case 6:
+            return QStringLiteral("Sub Table ID not found!");
+        default:
+            return QStringLiteral("Unknown Status Nr. %1").arg(status);
+    }
+}
+
+void LutChannelControl::LUT_EventsCH1()
+{
+    if (PendingActions::take(actions.gbButton_LUT1_Start)) {
+        const auto tableId = wholeNumber(textBox_LUT1_TableToExe->text());
+        if (!tableId) {
+            LUT_ErrorMsg(QStringLiteral("CH1 Table ID to execute is out of Range"));
+            return;
+        }
+        const auto executions = wholeNumber(textBox_LUT1_NrOfRep->text());
+        if (!executions) {
+            LUT_ErrorMsg(QStringLiteral("CH1 Nor of Executions is out of Range"));
+            return;
+        }
+        start(*tableId, *executions);
+    }
+    if (PendingActions::take(actions.gbButton_LUT1_Cancel)) {
+        (void)LUT_WriteInt(vexa_id::kCancel, kChannel1, 1);
+    }
+}
+
+void LutChannelControl::start(std::int32_t tableId, std::int32_t executions)
+{
+    // Once a write failed the link is down; a start command after it would run stale values.
+    if (LUT_WriteInt(vexa_id::kTableId, kChannel1, tableId) ||
+        LUT_WriteInt(vexa_id::kExecutions, kChannel1, executions)) {
+        return;
+    }
+    (void)LUT_WriteInt(vexa_id::kStart, kChannel1, 1);
+}
+
+std::int32_t LutChannelControl::LUT_ReadInt(std::int32_t ParamId, std::int32_t ParamInst)
+{
+    return parameters.vexaReadInt(static_cast<std::uint32_t>(ParamId), static_cast<std::uint32_t>(ParamInst));
+}
+
+float LutChannelControl::LUT_ReadFloat(std::int32_t ParamId, std::int32_t ParamInst)
+{
+    return parameters.vexaReadFloat(static_cast<std::uint32_t>(ParamId),
+                                    static_cast<std::uint32_t>(ParamInst));
+}
+
+bool LutChannelControl::LUT_WriteInt(std::int32_t ParamId, std::int32_t ParamInst, std::int32_t Value)
+{
+    return parameters.vexaWriteInt(static_cast<std::uint32_t>(ParamId), static_cast<std::uint32_t>(ParamInst),
+                                   Value);
+}
+
+}  // namespace soltara::lut

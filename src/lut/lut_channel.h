@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+
+namespace soltara {
+class Controls;
+struct PendingActions;
+}  // namespace soltara
+namespace soltara::params {
+class ParameterCommands;
+}
+
+namespace soltara::lut {
+
+/// VexaCom parameters of channel 1's table execution.
+namespace vexa_id {
+inline constexpr std::int32_t kStart = 52000;
+inline constexpr std::int32_t kCancel = 52001;
+inline constexpr std::int32_t kStatus = 52002;
+inline constexpr std::int32_t kRecordIndex = 52003;
+inline constexpr std::int32_t kTableId = 52010;
+inline constexpr std::int32_t kExecutions = 52012;
+}  // namespace vexa_id
+
+/// A whole number as the start fields take it: decimal, optional sign and surrounding blanks, int32.
+std::optional<std::int32_t> wholeNumber(const QString& text);
+
+/// Execution control of channel 1's table: the device's table status and the line it executes, the
+/// hints about the output settings a table needs, and the start and cancel requests.
+class LutChannelControl
+{
+public:
+    LutChannelControl(const Controls& controls, params::ParameterCommands& parameters,
+                      PendingActions& actions, std::function<void(const QString&)> errorMessage);
+
+    /// Refreshes the hint and the status label.
+    void LUT_StatusCH1();
+    /// Carries out pending "Start" and "Cancel" requests.
+    void LUT_EventsCH1();
+
+    std::int32_t LUT_ReadInt(std::int32_t ParamId, std::int32_t ParamInst);
+    float LUT_ReadFloat(std::int32_t ParamId, std::int32_t ParamInst);
+    /// True on failure.
+    bool LUT_WriteInt(std::int32_t ParamId, std::int32_t ParamInst, std::int32_t Value);
+
+    /// The text of table status `status`; `recordIndex` is used by "Executing Line".
+    static QString statusText(std::int32_t status, std::int32_t recordIndex);
+
+private:
+    /// Writes the start values and the start command, stopping at the first failed write.
+    void start(std::int32_t tableId, std::int32_t executions);
+
+    const Controls& controls;
+    params::ParameterCommands& parameters;
+    PendingActions& actions;
+    std::function<void(const QString&)> LUT_ErrorMsg;
+    QLabel* label_LUT1_Status;
+    QLabel* label_LUT_Hint1;
+    QLineEdit* textBox_LUT1_TableToExe;
+    QLineEdit* textBox_LUT1_NrOfRep;
+};
+
+}  // namespace soltara::lut
