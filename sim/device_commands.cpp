@@ -1,6 +1,7 @@
 #include "sim/device_commands.h"
 
 #include "sim/bootloader_commands.h"
+#include "sim/lookup_table_commands.h"
 #include "sim/protocol_commands.h"
 #include "sim/service_parameter_commands.h"
 #include "sim/vexa_com_commands.h"
@@ -14,6 +15,7 @@ std::vector<std::unique_ptr<CommandFamily>> deviceCommandFamilies(const FamilyCo
     families.push_back(std::make_unique<ServiceParameterCommands>(context));
     families.push_back(std::make_unique<VexaComCommands>(context));
     families.push_back(std::make_unique<BootloaderCommands>(context));
+    families.push_back(std::make_unique<LookupTableCommands>(context));
     return families;
 }
 

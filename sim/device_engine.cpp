@@ -62,8 +62,9 @@ DeviceEngine::DeviceEngine(DeviceOptions options)
       plant(store, timeScale),
       vexa(store),
       loader(options_.bootloader, timeScale),
+      table(options_.lookupTable, store, vexa, timeScale),
       handler(deviceCommandFamilies(
-          FamilyContext{store, plant, vexa, options_.identification.toStdString(), loader})),
+          FamilyContext{store, plant, vexa, options_.identification.toStdString(), loader, table})),
       injector(options_.seed, options_.failures),
       lineSpeed_(identityFrom(options_).baseBaudRate)
 {
@@ -170,6 +171,9 @@ void DeviceEngine::loop()
         if (replugAt) {
             wake = std::min(wake, *replugAt);
         }
+        if (const auto tableDue = table.nextDue()) {
+            wake = std::min(wake, *tableDue);
+        }
         if (ptyCloseDeadline) {
             wake = std::min(wake, now + kHangUpCheck);
         }
@@ -271,6 +275,7 @@ void DeviceEngine::serviceTimers(Clock::time_point now)
     if (resetEnded) {
         finishReset(now);
     }
+    table.tick();
     if (ptyCloseDeadline &&
         (now >= *ptyCloseDeadline ||
          (now >= *ptyCloseDeadline - kHangUpGrace + kHangUpSettle && pty->unreadBytes() == 0))) {
@@ -475,6 +480,7 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
     }
     if (outcome.reset) {
         loader.leave();
+        table.cancel();  // a restarting device runs no table
         std::lock_guard lock(stateMutex);
         resetUntil = now + timeScale.real(milliseconds(options_.resetSilenceMs));
         log.note(QStringLiteral("reset, silent for %1 ms").arg(options_.resetSilenceMs));

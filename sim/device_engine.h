@@ -22,6 +22,7 @@
 #include "sim/device_options.h"
 #include "sim/failure_injector.h"
 #include "sim/host_speed_watch.h"
+#include "sim/lookup_table_unit.h"
 #include "sim/parameter_store.h"
 #include "sim/plant_model.h"
 #include "sim/pty_port.h"
@@ -68,6 +69,7 @@ public:
     FailureInjector& failureInjector() { return injector; }
     RequestLog& requestLog() { return log; }
     Bootloader& bootloader() { return loader; }
+    LookupTableUnit& lookupTable() { return table; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -126,6 +128,7 @@ private:
     PlantModel plant;
     VexaTable vexa;
     Bootloader loader;
+    LookupTableUnit table;
     CommandHandler handler;
     FailureInjector injector;
     RequestLog log;

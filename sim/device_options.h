@@ -6,6 +6,7 @@
 
 #include "sim/bootloader_options.h"
 #include "sim/failure_injector.h"
+#include "sim/lookup_table_options.h"
 
 namespace soltara::sim {
 
@@ -43,6 +44,7 @@ struct DeviceOptions
     double timeScale = 1.0;
     QString logFile;
     BootloaderOptions bootloader;
+    LookupTableOptions lookupTable;
 };
 
 }  // namespace soltara::sim

@@ -150,7 +150,8 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
     const QCommandLineOption timeScale(
         "time-scale",
         "Real time per device time for the device's own delays: --reset-silence-ms, --init-ms, "
-        "--unplug-after-ms, --replug-after-ms, --delay-ms, the --bootloader-...-ms times and the flash save. "
+        "--unplug-after-ms, --replug-after-ms, --delay-ms, the --bootloader-...-ms times, the flash save, "
+        "--lut-analyze-ms and the lookup table's execution. "
         "0.01 runs them 100 times "
         "faster. The serial timing (--baud, --latency-ms) is never scaled. Above 0, at most 1000 "
         "(default 1).",
@@ -182,6 +183,18 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
         "activate, clear, download, verify or boot; e.g. download=0x10. An error at the boot installs "
         "nothing. Repeatable.",
         "STEP=FLAGS");
+    const QCommandLineOption lutBusyPages(
+        "lut-busy-pages",
+        "Answer each lookup-table page (?LT1) N times with 1 (busy) before taking it (default 0).", "N", "0");
+    const QCommandLineOption lutBusyAnalyses("lut-busy-analyses",
+                                             "Answer each lookup-table analysis request (?LT2) N times with "
+                                             "1 (busy) before starting it (default 0).",
+                                             "N", "0");
+    const QCommandLineOption lutAnalyzeMs("lut-analyze-ms",
+                                          "How long the lookup table's status stays 2 (analyzing) after "
+                                          "?LT2, before 3 (valid) or 1 (not valid) "
+                                          "(default 200).",
+                                          "MS", "200");
     parser.addOptions({help,
                        tcp,
                        pty,
@@ -228,7 +241,10 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
                        bootloaderInstall,
                        bootVersion,
                        bootBuild,
-                       bootloaderError});
+                       bootloaderError,
+                       lutBusyPages,
+                       lutBusyAnalyses,
+                       lutAnalyzeMs});
 
     DevsimCommandLine result;
     result.helpText = parser.helpText();
@@ -320,7 +336,10 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
         readInt(bootloaderVerify, 0, 600000, &options.bootloader.verifyMs) &&
         readInt(bootloaderInstall, 0, 600000, &options.bootloader.installMs) &&
         readInt(bootVersion, 0, 65535, &options.bootloader.bootVersion) &&
-        readInt(bootBuild, 0, 65535, &options.bootloader.bootBuild);
+        readInt(bootBuild, 0, 65535, &options.bootloader.bootBuild) &&
+        readInt(lutBusyPages, 0, 1000000, &options.lookupTable.busyPages) &&
+        readInt(lutBusyAnalyses, 0, 1000000, &options.lookupTable.busyAnalyses) &&
+        readInt(lutAnalyzeMs, 0, 600000, &options.lookupTable.analyzeMs);
     if (!ok) {
         return result;
     }

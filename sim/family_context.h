@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sim/bootloader.h"
+#include "sim/lookup_table_unit.h"
 #include "sim/parameter_store.h"
 #include "sim/plant_model.h"
 #include "sim/vexa_table.h"
@@ -17,6 +18,7 @@ struct FamilyContext
     VexaTable& vexa;
     std::string identification;
     Bootloader& bootloader;
+    LookupTableUnit& lookupTable;
 };
 
 }  // namespace soltara::sim

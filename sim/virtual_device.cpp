@@ -111,6 +111,22 @@ int VirtualDevice::bootloaderRecordCount() const { return engine_->bootloader().
 
 int VirtualDevice::bootCount() const { return engine_->bootloader().bootCount(); }
 
+int VirtualDevice::lookupTableStatus() const { return engine_->lookupTable().status(); }
+
+std::size_t VirtualDevice::lookupTableLine() const { return engine_->lookupTable().line(); }
+
+int VirtualDevice::lookupTablePagesAccepted() const { return engine_->lookupTable().pagesAccepted(); }
+
+std::optional<TableRecord> VirtualDevice::lookupTableRecord(std::size_t index) const
+{
+    return engine_->lookupTable().record(index);
+}
+
+void VirtualDevice::setLookupTableBusy(int pages, int analyses)
+{
+    engine_->lookupTable().setBusy(pages, analyses);
+}
+
 QStringList VirtualDevice::requestLog() const { return engine_->requestLog().lines(); }
 
 void VirtualDevice::clearRequestLog() { engine_->requestLog().clear(); }

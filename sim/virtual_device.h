@@ -12,6 +12,7 @@
 #include "sim/command_handler.h"
 #include "sim/device_options.h"
 #include "sim/failure_injector.h"
+#include "sim/lookup_table_unit.h"
 
 namespace soltara::sim {
 
@@ -74,6 +75,17 @@ public:
     int bootloaderRecordCount() const;
     /// How often a downloaded firmware was installed and started.
     int bootCount() const;
+
+    /// The lookup table's status, as VexaCom 52002 reads it (table_status).
+    int lookupTableStatus() const;
+    /// The index of the record being executed (VexaCom 52003); the last one once the table stopped.
+    std::size_t lookupTableLine() const;
+    /// Pages taken since the last page 0.
+    int lookupTablePagesAccepted() const;
+    /// Record `index` of the table memory; nothing past its end.
+    std::optional<TableRecord> lookupTableRecord(std::size_t index) const;
+    /// "Busy" answers to each page and to each analysis request from now on.
+    void setLookupTableBusy(int pages, int analyses);
 
     QStringList requestLog() const;
     void clearRequestLog();

@@ -14,6 +14,7 @@
 #include "sim/command_handler.h"
 #include "sim/device_commands.h"
 #include "sim/device_parameters.h"
+#include "sim/lookup_table_unit.h"
 
 using namespace soltara::sim;
 namespace codec = soltara::link;
@@ -46,14 +47,15 @@ struct Rig
           plant(store),
           vexa(store),
           bootloader(options, TimeScale(), std::move(clock)),
-          handler(
-              deviceCommandFamilies(FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader}))
+          handler(deviceCommandFamilies(
+              FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, lookupTable}))
     {}
 
     ParameterStore store;
     PlantModel plant;
     VexaTable vexa;
     Bootloader bootloader;
+    LookupTableUnit lookupTable{LookupTableOptions{}, store, vexa};
     CommandHandler handler;
 };
 

@@ -5,6 +5,7 @@
 #include "sim/command_handler.h"
 #include "sim/device_commands.h"
 #include "sim/device_parameters.h"
+#include "sim/lookup_table_unit.h"
 #include "sim/request_codec.h"
 
 using namespace soltara::sim;
@@ -20,8 +21,8 @@ protected:
         : store(deviceParameterDefinitions(DeviceIdentity{})),
           plant(store),
           vexa(store),
-          handler(
-              deviceCommandFamilies(FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader}))
+          handler(deviceCommandFamilies(
+              FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, lookupTable}))
     {}
 
     CommandOutcome run(const std::string& payload, DeviceStatus status = DeviceStatus::Ready)
@@ -33,6 +34,7 @@ protected:
     PlantModel plant;
     VexaTable vexa;
     Bootloader bootloader{BootloaderOptions{}};
+    LookupTableUnit lookupTable{LookupTableOptions{}, store, vexa};
     CommandHandler handler;
 };
 

@@ -7,6 +7,7 @@
 #include "sim/command_handler.h"
 #include "sim/device_commands.h"
 #include "sim/device_parameters.h"
+#include "sim/lookup_table_unit.h"
 #include "sim/request_codec.h"
 
 using namespace soltara::sim;
@@ -74,7 +75,10 @@ class DeviceWithFamilies : public ::testing::Test
 protected:
     DeviceWithFamilies() : store(deviceParameterDefinitions(DeviceIdentity{})), plant(store), vexa(store) {}
 
-    FamilyContext context() { return FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader}; }
+    FamilyContext context()
+    {
+        return FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, lookupTable};
+    }
 
     /// The device's families and `extra` in one handler.
     CommandHandler handlerWith(std::vector<std::unique_ptr<CommandFamily>> extra)
@@ -90,6 +94,7 @@ protected:
     PlantModel plant;
     VexaTable vexa;
     Bootloader bootloader{BootloaderOptions{}};
+    LookupTableUnit lookupTable{LookupTableOptions{}, store, vexa};
 };
 
 template <typename... Families>
@@ -123,21 +128,21 @@ TEST_F(DeviceWithFamilies, RoutesToTheLongestClaimedPrefix)
 {
     CommandHandler handler =
         handlerWith(familiesOf(std::make_unique<EchoFamily>("short", std::vector<std::string>{"?L", "?V"}),
-                               std::make_unique<EchoFamily>("long", std::vector<std::string>{"?LT"})));
+                               std::make_unique<EchoFamily>("long", std::vector<std::string>{"?LQ"})));
     struct Case
     {
         std::string payload;
         std::string reply;
     };
     const Case cases[] = {
-        {"?LT0102", "long:?LT:0102"},
-        {"?LT", "long:?LT:"},
+        {"?LQ0102", "long:?LQ:0102"},
+        {"?LQ", "long:?LQ:"},
         {"?LX7", "short:?L:X7"},
         {"?L", "short:?L:"},
         {"?VX", "short:?V:X"},
         {"?VR03E901", "3F800000"},  // the VexaCom family's longer prefix still wins
         {"?IF", "6240-RGB SW G01     "},
-        {"?lt", refusal(error_code::kUnknownCommand)},
+        {"?lq", refusal(error_code::kUnknownCommand)},
         {"?", refusal(error_code::kUnknownCommand)},
         {"", refusal(error_code::kUnknownCommand)},
         {"QQ", refusal(error_code::kUnknownCommand)},
@@ -152,7 +157,7 @@ TEST_F(DeviceWithFamilies, APrefixClaimedTwiceOrEmptyIsRefusedAtConstruction)
 {
     try {
         handlerWith(
-            familiesOf(std::make_unique<EchoFamily>("other", std::vector<std::string>{"?LT", "?PR"})));
+            familiesOf(std::make_unique<EchoFamily>("other", std::vector<std::string>{"?LQ", "?PR"})));
         ADD_FAILURE() << "a second claim of ?PR was taken";
     } catch (const std::invalid_argument& error) {
         EXPECT_NE(std::string(error.what()).find("\"?PR\""), std::string::npos) << error.what();

@@ -119,7 +119,13 @@ TEST(DevsimOptions, ReadsEveryOption)
                                           "--bootloader-error",
                                           "boot=256",
                                           "--bootloader-error",
-                                          "download=0X20"});
+                                          "download=0X20",
+                                          "--lut-busy-pages",
+                                          "2",
+                                          "--lut-busy-analyses",
+                                          "3",
+                                          "--lut-analyze-ms",
+                                          "750"});
     ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
     const DeviceOptions& o = line.options;
     EXPECT_EQ(o.tcpHost, "localhost");
@@ -171,6 +177,9 @@ TEST(DevsimOptions, ReadsEveryOption)
     const std::map<BootloaderStep, std::uint32_t> errors{{BootloaderStep::Download, 0x30},
                                                          {BootloaderStep::Boot, 0x100}};
     EXPECT_EQ(o.bootloader.errors, errors) << "repeated steps add up";
+    EXPECT_EQ(o.lookupTable.busyPages, 2);
+    EXPECT_EQ(o.lookupTable.busyAnalyses, 3);
+    EXPECT_EQ(o.lookupTable.analyzeMs, 750);
 
     const DeviceOptions defaults = parse({}).options;
     EXPECT_TRUE(defaults.checkHostSpeed) << "a real line garbles a speed mismatch";
@@ -179,6 +188,8 @@ TEST(DevsimOptions, ReadsEveryOption)
     EXPECT_EQ(defaults.bootloader.clearMs, 3500) << "past the program's 3 s Ethernet time-out";
     EXPECT_EQ(defaults.bootloader.bootVersion, -1);
     EXPECT_TRUE(defaults.bootloader.errors.empty());
+    EXPECT_EQ(defaults.lookupTable.busyPages, 0);
+    EXPECT_EQ(defaults.lookupTable.analyzeMs, 200);
 }
 
 TEST(DevsimOptions, RejectsBadValues)
@@ -209,7 +220,10 @@ TEST(DevsimOptions, RejectsBadValues)
                                {"--bootloader-error", "download"},
                                {"--bootloader-error", "download="},
                                {"--bootloader-error", "download=0xZ"},
-                               {"--bootloader-error", "download=0x100000000"}};
+                               {"--bootloader-error", "download=0x100000000"},
+                               {"--lut-busy-pages", "-1"},
+                               {"--lut-busy-analyses", "x"},
+                               {"--lut-analyze-ms", "-5"}};
     for (const QStringList& arguments : bad) {
         EXPECT_FALSE(parse(arguments).error.isEmpty()) << arguments.join(' ').toStdString();
     }
@@ -264,7 +278,10 @@ TEST(DevsimOptions, HelpDocumentsEveryOption)
                                "--bootloader-install-ms",
                                "--boot-version",
                                "--boot-build",
-                               "--bootloader-error"}) {
+                               "--bootloader-error",
+                               "--lut-busy-pages",
+                               "--lut-busy-analyses",
+                               "--lut-analyze-ms"}) {
         EXPECT_TRUE(line.helpText.contains(QLatin1String(option))) << option;
     }
 }

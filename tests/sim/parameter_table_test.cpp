@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "sim/device_parameters.h"
+#include "sim/lookup_table_unit.h"
 #include "sim/parameter_store.h"
 #include "sim/vexa_com_commands.h"
 
@@ -85,13 +86,14 @@ struct DeviceTables
         : store(deviceParameterDefinitions(identity)),
           plant(store),
           vexa(store),
-          vexaCommands(FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader})
+          vexaCommands(FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, lookupTable})
     {}
 
     ParameterStore store;
     PlantModel plant;
     VexaTable vexa;
     Bootloader bootloader{BootloaderOptions{}};
+    LookupTableUnit lookupTable{LookupTableOptions{}, store, vexa};
     VexaComCommands vexaCommands;
 };
 
