@@ -139,9 +139,10 @@ TEST_F(ToolAgainstDevice, ReadsWritesAndInspectsParametersWithControlRequests)
     EXPECT_EQ(controlRequests(*device, "?VR"), 3);
     EXPECT_EQ(controlRequests(*device, "?VL"), 2);
     EXPECT_EQ(controlRequests(*device, "VS"), 3);
-    EXPECT_EQ(
-        serviceRequests(*device, "?VR") + serviceRequests(*device, "?VL") + serviceRequests(*device, "VS"),
-        0);
+    // (The cycle's own service reads, such as the lookup table's status, are not the tool's.)
+    EXPECT_EQ(serviceRequests(*device, "?VR03E") + serviceRequests(*device, "?VL03E") +
+                  serviceRequests(*device, "VS03E"),
+              0);
     EXPECT_TRUE(serviceRuns());
 }
 
@@ -168,7 +169,7 @@ TEST_F(ToolAgainstDevice, AFailedReadLeavesTheResetForALaterPass)
 {
     auto device = connectOverEthernet();
     auto modes = device->failureModes();
-    modes.errorForRequest = "?VR";
+    modes.errorForRequest = "?VR03E9";  // the tool's read of 1001, not the cycle's own reads
     device->setFailureModes(modes);
 
     type(QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("0"));
@@ -187,7 +188,7 @@ TEST_F(ToolAgainstDevice, AFailedReadLeavesTheResetForALaterPass)
     const auto reconnect = log.indexOf(QRegularExpression(".*< %[0-9A-F]{6}\\?IF.*"));
     const auto reset = log.indexOf(QRegularExpression(".*< #[0-9A-F]{6}RS.*"));
     EXPECT_TRUE(reconnect >= 0 && reconnect < reset) << "the reset waits for the new connection";
-    EXPECT_EQ(controlRequests(*device, "?VR"), 1) << "the failed read is not repeated";
+    EXPECT_EQ(controlRequests(*device, "?VR03E9"), 1) << "the failed read is not repeated";
 }
 
 TEST_F(ToolAgainstDevice, TextsThatAreNoNumbersSendNothingAndTheDispatchGoesOn)
