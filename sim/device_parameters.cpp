@@ -222,4 +222,16 @@ std::vector<ParameterDefinition> deviceParameterDefinitions(const DeviceIdentity
     return definitions;
 }
 
+int controlRateHz(int controlSpeed, std::uint32_t deviceType)
+{
+    switch (controlSpeed) {
+        case 1:
+            return deviceType == 3857 ? 90 : 80;
+        case 2:
+            return 1;
+        default:
+            return 10;
+    }
+}
+
 }  // namespace soltara::sim

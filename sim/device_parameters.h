@@ -23,6 +23,10 @@ struct DeviceIdentity
 
 std::vector<ParameterDefinition> deviceParameterDefinitions(const DeviceIdentity& identity);
 
+/// The temperature control loop's rate for the control speed setting (0 "10Hz", 1 "80Hz/90Hz",
+/// 2 "1Hz"): the fast setting runs at 90 Hz on device type 3857, at 80 Hz on the others.
+int controlRateHz(int controlSpeed, std::uint32_t deviceType);
+
 /// Ids the device's own behaviour refers to.
 namespace pid {
 // measured values and status
@@ -88,6 +92,7 @@ constexpr std::uint32_t kStabilityDeviation = 0x0002005B;
 constexpr std::uint32_t kStabilityMinTime = 0x0002005D;
 constexpr std::uint32_t kSensorRs = 0x0202000B;
 constexpr std::uint32_t kControlSpeed = 0x0002006B;
+constexpr std::uint32_t kFixedTemperature = 0x00020047;  ///< the heat sink's, in the plant
 constexpr std::uint32_t kFlashSaveOff = 0x0001005F;
 constexpr std::uint32_t kLaserMode = 0x00010090;
 constexpr std::uint32_t kLaserPowerLimit = 0x000100A9;

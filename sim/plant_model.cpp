@@ -62,7 +62,7 @@ void PlantModel::step(double seconds)
 void PlantModel::substep(double dt)
 {
     const auto get = [this](std::uint32_t id) { return store_.value(serviceKey(id)); };
-    const double sink = get(0x00020047);
+    const double sink = get(pid::kFixedTemperature);
     const double target = get(pid::kTargetTemperature);
     const double currentLimit = get(pid::kCurrentLimit);
     const double voltageLimit = get(pid::kVoltageLimit);
@@ -146,8 +146,8 @@ void PlantModel::substep(double dt)
     set(pid::kDebugU1B, 12.0 - outputVoltage / 2);
     set(pid::kDeviceTemperature, sink + 5.0 + 0.5 * std::abs(outputCurrent * outputVoltage));
     set(pid::kStabilityState, stability);
-    const int speed = static_cast<int>(get(pid::kControlSpeed));
-    set(pid::kControlPeriod, speed == 1 ? 1.0 / 80 : speed == 2 ? 1.0 : 0.1);
+    set(pid::kControlPeriod, 1.0 / controlRateHz(static_cast<int>(get(pid::kControlSpeed)),
+                                                 static_cast<std::uint32_t>(get(pid::kDeviceTypeService))));
 
     updateLaser(dt);
 
