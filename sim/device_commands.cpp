@@ -3,6 +3,7 @@
 #include "sim/bootloader_commands.h"
 #include "sim/lookup_table_commands.h"
 #include "sim/protocol_commands.h"
+#include "sim/recorder_commands.h"
 #include "sim/service_parameter_commands.h"
 #include "sim/vexa_com_commands.h"
 
@@ -16,6 +17,7 @@ std::vector<std::unique_ptr<CommandFamily>> deviceCommandFamilies(const FamilyCo
     families.push_back(std::make_unique<VexaComCommands>(context));
     families.push_back(std::make_unique<BootloaderCommands>(context));
     families.push_back(std::make_unique<LookupTableCommands>(context));
+    families.push_back(std::make_unique<RecorderCommands>(context));
     return families;
 }
 

@@ -63,8 +63,9 @@ DeviceEngine::DeviceEngine(DeviceOptions options)
       vexa(store),
       loader(options_.bootloader, timeScale),
       table(options_.lookupTable, store, vexa, timeScale),
-      handler(deviceCommandFamilies(
-          FamilyContext{store, plant, vexa, options_.identification.toStdString(), loader, table})),
+      recorder_(options_.recorder, store, timeScale),
+      handler(deviceCommandFamilies(FamilyContext{store, plant, vexa, options_.identification.toStdString(),
+                                                  loader, table, recorder_})),
       injector(options_.seed, options_.failures),
       lineSpeed_(identityFrom(options_).baseBaudRate)
 {
@@ -216,6 +217,7 @@ void DeviceEngine::loop()
             plant.step(std::chrono::duration<double>(afterPoll - lastPlantStep).count());
             lastPlantStep = afterPoll;
         }
+        recorder_.tick();
         if (tcpIndex >= 0 && tcp.client().isOpen()) {
             const short events = fds[static_cast<std::size_t>(tcpIndex)].revents;
             if (events & POLLOUT) {
@@ -409,6 +411,7 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
         plant.step(std::chrono::duration<double>(now - lastPlantStep).count());
         lastPlantStep = now;
     }
+    recorder_.tick();  // a position or page answer is up to date
 
     CommandOutcome outcome;
     if (decision.forceError) {
@@ -693,6 +696,17 @@ bool DeviceEngine::start(QString* error)
         }
         return false;
     }
+    if (!Recorder::isValid(options_.recorder)) {
+        if (error) {
+            *error = QStringLiteral(
+                         "recorder depth %1 is not 1 to %2, its start index not 0 to 65535, or "
+                         "its lag not of channel 1 to %3 by 0 or more samples")
+                         .arg(options_.recorder.depth)
+                         .arg(Recorder::kMaxDepth)
+                         .arg(Recorder::kChannels);
+        }
+        return false;
+    }
     if (!options_.logFile.isEmpty() && !log.openFile(options_.logFile, error)) {
         return false;
     }
@@ -725,6 +739,7 @@ bool DeviceEngine::start(QString* error)
         bootTime = now;
     }
     lastPlantStep = now;
+    recorder_.tick();  // the first sample is one period after the start
     if (options_.unplugAfterMs >= 0) {
         unplugAt = now + timeScale.real(milliseconds(options_.unplugAfterMs));
     }

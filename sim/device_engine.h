@@ -26,6 +26,7 @@
 #include "sim/parameter_store.h"
 #include "sim/plant_model.h"
 #include "sim/pty_port.h"
+#include "sim/recorder.h"
 #include "sim/request_codec.h"
 #include "sim/request_log.h"
 #include "sim/tcp_server.h"
@@ -70,6 +71,7 @@ public:
     RequestLog& requestLog() { return log; }
     Bootloader& bootloader() { return loader; }
     LookupTableUnit& lookupTable() { return table; }
+    Recorder& recorder() { return recorder_; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -129,6 +131,7 @@ private:
     VexaTable vexa;
     Bootloader loader;
     LookupTableUnit table;
+    Recorder recorder_;
     CommandHandler handler;
     FailureInjector injector;
     RequestLog log;

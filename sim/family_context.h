@@ -6,6 +6,7 @@
 #include "sim/lookup_table_unit.h"
 #include "sim/parameter_store.h"
 #include "sim/plant_model.h"
+#include "sim/recorder.h"
 #include "sim/vexa_table.h"
 
 namespace soltara::sim {
@@ -19,6 +20,7 @@ struct FamilyContext
     std::string identification;
     Bootloader& bootloader;
     LookupTableUnit& lookupTable;
+    Recorder& recorder;
 };
 
 }  // namespace soltara::sim

@@ -48,7 +48,7 @@ struct Rig
           vexa(store),
           bootloader(options, TimeScale(), std::move(clock)),
           handler(deviceCommandFamilies(
-              FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, lookupTable}))
+              FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, lookupTable, recorder}))
     {}
 
     ParameterStore store;
@@ -56,6 +56,7 @@ struct Rig
     VexaTable vexa;
     Bootloader bootloader;
     LookupTableUnit lookupTable{LookupTableOptions{}, store, vexa};
+    Recorder recorder{RecorderOptions{}, store};
     CommandHandler handler;
 };
 

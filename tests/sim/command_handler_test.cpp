@@ -22,7 +22,7 @@ protected:
           plant(store),
           vexa(store),
           handler(deviceCommandFamilies(
-              FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, lookupTable}))
+              FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, lookupTable, recorder}))
     {}
 
     CommandOutcome run(const std::string& payload, DeviceStatus status = DeviceStatus::Ready)
@@ -35,6 +35,7 @@ protected:
     VexaTable vexa;
     Bootloader bootloader{BootloaderOptions{}};
     LookupTableUnit lookupTable{LookupTableOptions{}, store, vexa};
+    Recorder recorder{RecorderOptions{}, store};
     CommandHandler handler;
 };
 

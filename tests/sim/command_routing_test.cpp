@@ -77,7 +77,7 @@ protected:
 
     FamilyContext context()
     {
-        return FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, lookupTable};
+        return FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, lookupTable, recorder};
     }
 
     /// The device's families and `extra` in one handler.
@@ -95,6 +95,7 @@ protected:
     VexaTable vexa;
     Bootloader bootloader{BootloaderOptions{}};
     LookupTableUnit lookupTable{LookupTableOptions{}, store, vexa};
+    Recorder recorder{RecorderOptions{}, store};
 };
 
 template <typename... Families>

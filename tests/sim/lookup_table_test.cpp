@@ -86,7 +86,7 @@ struct Rig
           vexa(store),
           table(options, store, vexa, TimeScale(), std::move(clock)),
           handler(deviceCommandFamilies(
-              FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, table}))
+              FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, table, recorder}))
     {}
 
     ParameterStore store;
@@ -94,6 +94,7 @@ struct Rig
     VexaTable vexa;
     Bootloader bootloader{BootloaderOptions{}};
     LookupTableUnit table;
+    Recorder recorder{RecorderOptions{}, store};
     CommandHandler handler;
 };
 

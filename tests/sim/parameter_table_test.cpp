@@ -86,7 +86,8 @@ struct DeviceTables
         : store(deviceParameterDefinitions(identity)),
           plant(store),
           vexa(store),
-          vexaCommands(FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, lookupTable})
+          vexaCommands(
+              FamilyContext{store, plant, vexa, "6240-RGB SW G01     ", bootloader, lookupTable, recorder})
     {}
 
     ParameterStore store;
@@ -94,6 +95,7 @@ struct DeviceTables
     VexaTable vexa;
     Bootloader bootloader{BootloaderOptions{}};
     LookupTableUnit lookupTable{LookupTableOptions{}, store, vexa};
+    Recorder recorder{RecorderOptions{}, store};
     VexaComCommands vexaCommands;
 };
 
