@@ -127,6 +127,22 @@ void VirtualDevice::setLookupTableBusy(int pages, int analyses)
     engine_->lookupTable().setBusy(pages, analyses);
 }
 
+std::uint16_t VirtualDevice::recorderPosition() const { return engine_->recorder().position(); }
+
+int VirtualDevice::recorderRate() const { return engine_->recorder().rateHz(); }
+
+void VirtualDevice::setRecorderLag(int instance, int samples)
+{
+    engine_->recorder().setLag(instance, samples);
+}
+
+std::optional<float> VirtualDevice::recorderSample(int instance, std::uint16_t index) const
+{
+    return engine_->recorder().sample(instance, index);
+}
+
+int VirtualDevice::recordMode() const { return engine_->recorder().mode(); }
+
 QStringList VirtualDevice::requestLog() const { return engine_->requestLog().lines(); }
 
 void VirtualDevice::clearRequestLog() { engine_->requestLog().clear(); }

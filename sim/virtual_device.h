@@ -87,6 +87,18 @@ public:
     /// "Busy" answers to each page and to each analysis request from now on.
     void setLookupTableBusy(int pages, int analyses);
 
+    /// The index the recorder's next sample gets.
+    std::uint16_t recorderPosition() const;
+    /// Its samples per second of device time, from the control speed and the device type.
+    int recorderRate() const;
+    /// Holds back channel `instance`'s (1-6) newest `samples` samples from its answers and its
+    /// position; 0 samples ends it.
+    void setRecorderLag(int instance, int samples);
+    /// Sample `index` of channel `instance` (1-6) while the ring still holds it.
+    std::optional<float> recorderSample(int instance, std::uint16_t index) const;
+    /// The record mode, VexaCom 52309: 1 records, 0 pauses.
+    int recordMode() const;
+
     QStringList requestLog() const;
     void clearRequestLog();
 
