@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "sim/bootloader_options.h"
+#include "sim/recorder.h"
 #include "sim/time_scale.h"
 
 namespace soltara::sim {
@@ -33,6 +34,21 @@ bool toBootloaderError(const QString& text, BootloaderStep* step, std::uint32_t*
     }
     *step = *named;
     *flags = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// INSTANCE:SAMPLES
+bool toRecorderLag(const QString& text, RecorderOptions* options)
+{
+    const qsizetype colon = text.indexOf(':');
+    int instance = 0;
+    int samples = 0;
+    if (colon < 0 || !toInt(text.left(colon), 1, Recorder::kChannels, &instance) ||
+        !toInt(text.mid(colon + 1), 0, 65535, &samples)) {
+        return false;
+    }
+    options->lagInstance = instance;
+    options->lagSamples = samples;
     return true;
 }
 
@@ -195,6 +211,16 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
                                           "?LT2, before 3 (valid) or 1 (not valid) "
                                           "(default 200).",
                                           "MS", "200");
+    const QCommandLineOption recorderDepth(
+        "recorder-depth", "Samples the recorder keeps per channel, 1-32768 (default 4096).", "N", "4096");
+    const QCommandLineOption recorderStartIndex(
+        "recorder-start-index",
+        "Index of the recorder's first sample, 0-65535 (default 0); it wraps to 0 after 65535.", "N", "0");
+    const QCommandLineOption recorderLag(
+        "recorder-lag",
+        "Hold back the newest SAMPLES samples of recorder channel INSTANCE (1-6) "
+        "from its answers and its position: that channel lags behind the others.",
+        "INSTANCE:SAMPLES");
     parser.addOptions({help,
                        tcp,
                        pty,
@@ -244,7 +270,10 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
                        bootloaderError,
                        lutBusyPages,
                        lutBusyAnalyses,
-                       lutAnalyzeMs});
+                       lutAnalyzeMs,
+                       recorderDepth,
+                       recorderStartIndex,
+                       recorderLag});
 
     DevsimCommandLine result;
     result.helpText = parser.helpText();
@@ -339,7 +368,9 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
         readInt(bootBuild, 0, 65535, &options.bootloader.bootBuild) &&
         readInt(lutBusyPages, 0, 1000000, &options.lookupTable.busyPages) &&
         readInt(lutBusyAnalyses, 0, 1000000, &options.lookupTable.busyAnalyses) &&
-        readInt(lutAnalyzeMs, 0, 600000, &options.lookupTable.analyzeMs);
+        readInt(lutAnalyzeMs, 0, 600000, &options.lookupTable.analyzeMs) &&
+        readInt(recorderDepth, 1, Recorder::kMaxDepth, &options.recorder.depth) &&
+        readInt(recorderStartIndex, 0, 65535, &options.recorder.startIndex);
     if (!ok) {
         return result;
     }
@@ -351,6 +382,10 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
             return result;
         }
         options.bootloader.errors[step] |= flags;
+    }
+    if (parser.isSet(recorderLag) && !toRecorderLag(parser.value(recorderLag), &options.recorder)) {
+        fail("recorder-lag", parser.value(recorderLag));
+        return result;
     }
     options.deviceType = static_cast<std::uint32_t>(deviceTypeValue);
     options.seed = static_cast<std::uint32_t>(seedValue);

@@ -125,7 +125,13 @@ TEST(DevsimOptions, ReadsEveryOption)
                                           "--lut-busy-analyses",
                                           "3",
                                           "--lut-analyze-ms",
-                                          "750"});
+                                          "750",
+                                          "--recorder-depth",
+                                          "32768",
+                                          "--recorder-start-index",
+                                          "65500",
+                                          "--recorder-lag",
+                                          "6:12"});
     ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
     const DeviceOptions& o = line.options;
     EXPECT_EQ(o.tcpHost, "localhost");
@@ -180,6 +186,10 @@ TEST(DevsimOptions, ReadsEveryOption)
     EXPECT_EQ(o.lookupTable.busyPages, 2);
     EXPECT_EQ(o.lookupTable.busyAnalyses, 3);
     EXPECT_EQ(o.lookupTable.analyzeMs, 750);
+    EXPECT_EQ(o.recorder.depth, 32768);
+    EXPECT_EQ(o.recorder.startIndex, 65500);
+    EXPECT_EQ(o.recorder.lagInstance, 6);
+    EXPECT_EQ(o.recorder.lagSamples, 12);
 
     const DeviceOptions defaults = parse({}).options;
     EXPECT_TRUE(defaults.checkHostSpeed) << "a real line garbles a speed mismatch";
@@ -190,6 +200,8 @@ TEST(DevsimOptions, ReadsEveryOption)
     EXPECT_TRUE(defaults.bootloader.errors.empty());
     EXPECT_EQ(defaults.lookupTable.busyPages, 0);
     EXPECT_EQ(defaults.lookupTable.analyzeMs, 200);
+    EXPECT_EQ(defaults.recorder.depth, 4096);
+    EXPECT_EQ(defaults.recorder.lagInstance, 0);
 }
 
 TEST(DevsimOptions, RejectsBadValues)
@@ -223,7 +235,14 @@ TEST(DevsimOptions, RejectsBadValues)
                                {"--bootloader-error", "download=0x100000000"},
                                {"--lut-busy-pages", "-1"},
                                {"--lut-busy-analyses", "x"},
-                               {"--lut-analyze-ms", "-5"}};
+                               {"--lut-analyze-ms", "-5"},
+                               {"--recorder-depth", "0"},
+                               {"--recorder-depth", "32769"},
+                               {"--recorder-start-index", "65536"},
+                               {"--recorder-lag", "7:5"},
+                               {"--recorder-lag", "0:5"},
+                               {"--recorder-lag", "3"},
+                               {"--recorder-lag", "3:-1"}};
     for (const QStringList& arguments : bad) {
         EXPECT_FALSE(parse(arguments).error.isEmpty()) << arguments.join(' ').toStdString();
     }
@@ -281,7 +300,10 @@ TEST(DevsimOptions, HelpDocumentsEveryOption)
                                "--bootloader-error",
                                "--lut-busy-pages",
                                "--lut-busy-analyses",
-                               "--lut-analyze-ms"}) {
+                               "--lut-analyze-ms",
+                               "--recorder-depth",
+                               "--recorder-start-index",
+                               "--recorder-lag"}) {
         EXPECT_TRUE(line.helpText.contains(QLatin1String(option))) << option;
     }
 }
