@@ -17,6 +17,8 @@ namespace {
 
 constexpr qint64 kReadChunk = 10000;
 constexpr qint64 kDiscardChunk = 1000;
+// As long as ten passes at the usual reconnect interval gave a connection to complete.
+constexpr qint64 kConnectWaitMs = 5000;
 
 std::optional<quint16> parsePort(const QString& text)
 {
@@ -121,7 +123,7 @@ void EthLink::connect()
         dataLinkError();
         return;
     }
-    ConnectTimeout = 10;
+    connectDeadline = QDeadlineTimer(kConnectWaitMs);
     stateConnection = WaitConnected;
 }
 
@@ -132,18 +134,20 @@ void EthLink::waitConnected()
         dataLinkError();
         return;
     }
-    if (ETHCom->state() == QAbstractSocket::ConnectingState) {
-        ETHCom->waitForConnected(0);
+    // The event loop completes the connection. A zero wait here would abort an attempt that is not
+    // complete at that very moment, and passes a millisecond apart would never let one finish.
+    if (ETHCom->state() == QAbstractSocket::ConnectingState ||
+        ETHCom->state() == QAbstractSocket::HostLookupState) {
+        if (connectDeadline.hasExpired()) {
+            stateConnection = Connect;
+        }
+        return;
     }
     if (ETHCom->state() != QAbstractSocket::ConnectedState) {
         if (ETHCom->error() == QAbstractSocket::HostNotFoundError) {
-            stateConnection = Connect;
             dataLinkError();
-        } else if (ConnectTimeout == 0) {
-            stateConnection = Connect;
-        } else {
-            --ConnectTimeout;
         }
+        stateConnection = Connect;
         return;
     }
     // Whatever the device sent before our first request belongs to nobody.

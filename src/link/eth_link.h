@@ -75,8 +75,8 @@ private:
     DeviceLink& link;
     std::unique_ptr<QTcpSocket> ETHCom;
     std::uint32_t stateConnection = Connect;
-    std::uint32_t ConnectTimeout = 0;
-    QDeadlineTimer answerDeadline;  ///< the end of the wait for the answer to the last request sent
+    QDeadlineTimer connectDeadline;  ///< the end of the wait for the connection being made
+    QDeadlineTimer answerDeadline;   ///< the end of the wait for the answer to the last request sent
 };
 
 }  // namespace soltara::link
