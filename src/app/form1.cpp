@@ -208,6 +208,7 @@ void Form1::ChangeSoftwareTitle()
 void Form1::Form1_FormClosing()
 {
     timerResolution_.release();
+    hooks.CloseLogFiles();
     hooks.CloseUsbDevice();
 }
 

@@ -7,6 +7,7 @@
 #include "app/form1.h"
 #include "app/options.h"
 #include "app/screenshot.h"
+#include "app/shutdown_signals.h"
 #include "app/version.h"
 
 namespace {
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
         if (form.options().ScreenshotDir) {
             return soltara::saveScreenshots(form, *form.options().ScreenshotDir);
         }
+        // Ctrl+C and the session's SIGTERM close the window as the user would: logs are closed.
+        const soltara::ShutdownSignals shutdown([&form] { form.close(); });
         form.show();
         return QApplication::exec();
     } catch (const std::exception& error) {

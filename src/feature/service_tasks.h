@@ -55,6 +55,8 @@ struct StartupHooks
     std::function<void()> PAR_LimitStoreInitialize;
     /// Closing: reset and close an open USB device.
     std::function<void()> CloseUsbDevice;
+    /// Closing: the open log files, with everything written.
+    std::function<void()> CloseLogFiles;
     /// The USB link manager's step that offers the address setting once a device is open.
     std::function<void()> SetAddressFeature;
 

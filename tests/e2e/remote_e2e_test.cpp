@@ -85,7 +85,7 @@ TEST_F(RemoteStation, AnswersAboutTheLinkWithoutADevice)
     EXPECT_EQ(ask("junk>>Reset<\r"), ">OK<Command not supported\r\n");
     EXPECT_EQ(ask(">Read Config\r"), ">ERROR COM\r\n");
     EXPECT_TRUE(f.form->pendingActions().gbButton_ReadConfig_Clicked) << "kept until a link is up";
-    EXPECT_EQ(ask(">DSO|GET ALL DATA\r"), ">Command not supported\r\n");
+    EXPECT_EQ(ask(">DSO|GET ALL DATA\r"), "\r\n") << "an empty recorder adds no reply part";
     EXPECT_EQ(ask(">Get Parameter|Monitor.CH1 Temperature Measurement.Object Temperature\r"), ">\r\n")
         << "a value never shown is empty";
 }

@@ -1,0 +1,93 @@
+#include "monitor/debug_log_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
+#include "common/clock.h"
+#include "common/controls.h"
+#include "common/notifier.h"
+
+namespace soltara::monitor {
+
+DebugLogFile::DebugLogFile(const Controls& controls, Notifier& userNotifier, Clock& wallClock,
+                           QString program, QString fallback)
+    : notifier(userNotifier),
+      clock(wallClock),
+      programPath(std::move(program)),
+      fallbackFolder(std::move(fallback)),
+      label_log_file(controls.get<QLabel>("label_log_file")),
+      label_MoniTempObj1_ADC(controls.get<QLabel>("label_MoniTempObj1_ADC"))
+{
+    flushTimer.setInterval(kFlushIntervalMs);
+    QObject::connect(&flushTimer, &QTimer::timeout, [this] { flush(); });
+}
+
+QString DebugLogFile::fileNameFor(const QString& programPath, const QDateTime& utc)
+{
+    QString base = programPath;
+    if (base.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+        base.chop(4);
+    }
+    return base + QLatin1Char('_') + utc.toUTC().toString(QStringLiteral("yyyyMMddhhmmss")) +
+           QStringLiteral(".txt");
+}
+
+quint32 DebugLogFile::timeStamp(const QDateTime& utc)
+{
+    return static_cast<quint32>(utc.toUTC().time().msecsSinceStartOfDay());
+}
+
+void DebugLogFile::open_new_file()
+{
+    const QString name = fileNameFor(programPath, clock.wallTime());
+    Stop_Log_file();
+    QString error;
+    bool opened = LogFp.open(name, BufferedAppender::Mode::Append, &error);
+    if (!opened && !fallbackFolder.isEmpty()) {
+        // An installed program's folder takes no files: the log goes where the user's data goes.
+        QDir().mkpath(fallbackFolder);
+        opened = LogFp.open(QDir(fallbackFolder).filePath(QFileInfo(name).fileName()),
+                            BufferedAppender::Mode::Append, &error);
+    }
+    if (!opened) {
+        label_log_file->setText(QDir::toNativeSeparators(name));
+        notifier.showMessage(QStringLiteral("Log System"),
+                             QStringLiteral("Cannot open the log file %1").arg(error), MessageIcon::Error);
+        return;
+    }
+    label_log_file->setText(QDir::toNativeSeparators(LogFp.path()));
+    LogFp.append("TimeStamp ADC1 ADC2\r\n");
+    flushTimer.start();
+}
+
+void DebugLogFile::Debug_WriteMonitorDataToFile()
+{
+    if (!LogFp.isOpen()) {
+        return;
+    }
+    const QByteArray adc = label_MoniTempObj1_ADC->text().toLocal8Bit().left(kMaxAdcText);
+    LogFp.append(QByteArray::number(timeStamp(clock.wallTime())) + ' ' + adc + " \r\n");
+}
+
+void DebugLogFile::Stop_Log_file()
+{
+    flushTimer.stop();
+    QString error;
+    if (LogFp.isOpen() && !LogFp.close(&error)) {
+        notifier.DebugMsg(QStringLiteral("Log System: %1").arg(error));
+    }
+}
+
+void DebugLogFile::flush()
+{
+    QString error;
+    if (LogFp.isOpen() && !LogFp.flush(&error)) {
+        flushTimer.stop();
+        notifier.showMessage(QStringLiteral("Log System"),
+                             QStringLiteral("Logging stopped, the file cannot be written: %1").arg(error),
+                             MessageIcon::Error);
+    }
+}
+
+}  // namespace soltara::monitor

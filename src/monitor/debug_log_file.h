@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTimer>
+
+#include "common/buffered_appender.h"
+
+class QLabel;
+
+namespace soltara {
+class Clock;
+class Controls;
+class Notifier;
+}  // namespace soltara
+
+namespace soltara::monitor {
+
+/// The debug log file: once per service pass a UTC time stamp and the raw ADC reading of the object
+/// sensor, for analysing the sensor signal over time. Next to the program, or in the user's data
+/// folder when the program's folder takes no files.
+class DebugLogFile
+{
+public:
+    static constexpr int kFlushIntervalMs = 1000;
+    static constexpr int kMaxAdcText = 49;
+
+    DebugLogFile(const Controls& controls, Notifier& notifier, Clock& clock, QString programPath,
+                 QString fallbackFolder);
+
+    /// "Start Logging": a new file named after the program and the UTC time.
+    void open_new_file();
+    /// One line, while a file is open.
+    void Debug_WriteMonitorDataToFile();
+    /// "Stop Logging".
+    void Stop_Log_file();
+
+    bool isOpen() const { return LogFp.isOpen(); }
+    QString path() const { return LogFp.path(); }
+
+    /// The program's path with ".exe" replaced by "_" (or "_" appended), the UTC time as
+    /// yyyyMMddhhmmss, and ".txt".
+    static QString fileNameFor(const QString& programPath, const QDateTime& utc);
+    /// Milliseconds since midnight UTC.
+    static quint32 timeStamp(const QDateTime& utc);
+
+private:
+    void flush();
+
+    Notifier& notifier;
+    Clock& clock;
+    QString programPath;
+    QString fallbackFolder;
+    QLabel* label_log_file;
+    QLabel* label_MoniTempObj1_ADC;
+    BufferedAppender LogFp;
+    QTimer flushTimer;
+};
+
+}  // namespace soltara::monitor

@@ -1,0 +1,134 @@
+#include "monitor/realtime_csv_log.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+
+#include "common/controls.h"
+#include "common/notifier.h"
+#include "common/number_format.h"
+#include "monitor/recorder_cache.h"
+
+namespace soltara::monitor {
+namespace {
+
+constexpr char kFormula[] = "=A2+B2/86400000";
+constexpr char kLineEnd[] = "\r\n";
+
+/// "yyyy-MM-dd HH:mm:ss;fff": the milliseconds stand in their own column.
+QByteArray timeFields(std::int64_t ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss;zzz")).toLatin1();
+}
+
+}  // namespace
+
+RealtimeCsvLog::RealtimeCsvLog(const Controls& controls, Notifier& userNotifier, RecorderCache& recorderCache)
+    : notifier(userNotifier),
+      cache(recorderCache),
+      button_DSO_StartLogging(controls.get<QPushButton>("button_DSO_StartLogging")),
+      button_DSO_StopLogging(controls.get<QPushButton>("button_DSO_StopLogging")),
+      label_DSO_NrOfLogEntrys(controls.get<QLabel>("label_DSO_NrOfLogEntrys"))
+{
+    flushTimer.setInterval(kFlushIntervalMs);
+    QObject::connect(&flushTimer, &QTimer::timeout, [this] { flush(); });
+}
+
+bool RealtimeCsvLog::DSO_CsvStartLogging(const QString& path)
+{
+    QString error;
+    if (!DSO_StreamWriter.open(path, BufferedAppender::Mode::Replace, &error)) {
+        notifier.DebugMsg(error);
+        notifier.showMessage(QStringLiteral("RGB-2736 Service Software"),
+                             QStringLiteral("File is not writable."), MessageIcon::Error);
+        return false;
+    }
+    DSO_StreamWriter.append(QByteArray(kHeader) + kLineEnd);
+    cache.csvFormulaPending = true;
+    cache.nrOfLogEntrys = 0;
+    showButtons(true);
+    flush();
+    flushTimer.start();
+    return isLogging();
+}
+
+void RealtimeCsvLog::DSO_CsvStopLogging()
+{
+    flushTimer.stop();
+    QString error;
+    if (isLogging() && !DSO_StreamWriter.close(&error)) {
+        notifier.showMessage(QStringLiteral("Real Time Data logger"),
+                             QStringLiteral("The log could not be written completely: %1").arg(error),
+                             MessageIcon::Error);
+    }
+    showButtons(false);
+}
+
+void RealtimeCsvLog::DSO_CsvWriteValuesDown()
+{
+    if (!isLogging()) {
+        cache.csvPos = cache.writePos;  // a log started later begins with the points after it
+        return;
+    }
+    label_DSO_NrOfLogEntrys->setText(QString::number(cache.nrOfLogEntrys));
+    while (cache.csvPos != cache.writePos) {
+        const sDSO_CachePoint& point = cache.point(cache.csvPos);
+        if (!point.fullySet()) {
+            return;  // not stamped or a channel missing: the next acquisition tries again
+        }
+        DSO_StreamWriter.append(dataRow(point, cache.csvFormulaPending));
+        cache.csvPos = RecorderCache::next(cache.csvPos);
+        ++cache.nrOfLogEntrys;
+        cache.csvFormulaPending = false;
+    }
+}
+
+void RealtimeCsvLog::DSO_CsvWriteConnectionLost(std::int64_t nowMs)
+{
+    if (!isLogging()) {
+        return;
+    }
+    DSO_StreamWriter.append(connectionLostRow(nowMs, cache.csvFormulaPending));
+    cache.csvFormulaPending = false;
+}
+
+QByteArray RealtimeCsvLog::dataRow(const sDSO_CachePoint& point, bool formula)
+{
+    QByteArray row =
+        timeFields(point.dateTime) + ';' + (formula ? kFormula : "") + ';' + QByteArray::number(point.id);
+    for (const float value : point.data) {
+        row += ';' + numfmt::formatGeneralFloat(value).toLatin1();
+    }
+    return row + kLineEnd;
+}
+
+QByteArray RealtimeCsvLog::connectionLostRow(std::int64_t nowMs, bool formula)
+{
+    return timeFields(nowMs) + ';' + (formula ? kFormula : "") + ";Connection Lost!" + kLineEnd;
+}
+
+void RealtimeCsvLog::flush()
+{
+    QString error;
+    if (isLogging() && !DSO_StreamWriter.flush(&error)) {
+        stopAfterFailure(error);
+    }
+}
+
+void RealtimeCsvLog::stopAfterFailure(const QString& error)
+{
+    flushTimer.stop();
+    DSO_StreamWriter.close();
+    showButtons(false);
+    notifier.showMessage(QStringLiteral("Real Time Data logger"),
+                         QStringLiteral("Logging stopped, the file cannot be written: %1").arg(error),
+                         MessageIcon::Error);
+}
+
+void RealtimeCsvLog::showButtons(bool logging)
+{
+    button_DSO_StartLogging->setEnabled(!logging);
+    button_DSO_StopLogging->setEnabled(logging);
+}
+
+}  // namespace soltara::monitor

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QByteArray>
+#include <QString>
+#include <QTimer>
+
+#include "common/buffered_appender.h"
+
+class QLabel;
+class QPushButton;
+
+namespace soltara {
+class Controls;
+class Notifier;
+}  // namespace soltara
+
+namespace soltara::monitor {
+
+class RecorderCache;
+struct sDSO_CachePoint;
+
+/// The real-time CSV log: every fully set recorder point as one row, in ring order and exactly
+/// once, and one row per service pass while the link is down. Rows reach the disk at least once a
+/// second and when the log stops.
+class RealtimeCsvLog
+{
+public:
+    static constexpr char kHeader[] =
+        "DateTime; ms; Time; id; CH1 Object Temp; CH1 Current; CH1 CtrlV; CH2 Object Temp; CH2 Current; CH2 "
+        "CtrlV;;Recommended format for Row C: TT.MM.JJ hh:mm:ss.000 or TT.MM.JJ hh:mm:ss,000";
+    static constexpr int kFlushIntervalMs = 500;
+
+    RealtimeCsvLog(const Controls& controls, Notifier& notifier, RecorderCache& cache);
+
+    /// Starts a new log in `path`, replacing the file; false (after the message) when it cannot be made.
+    bool DSO_CsvStartLogging(const QString& path);
+    void DSO_CsvStopLogging();
+    /// Writes the points that are complete since the last call.
+    void DSO_CsvWriteValuesDown();
+    /// One "Connection Lost!" row stamped `nowMs` (local wall-clock ms).
+    void DSO_CsvWriteConnectionLost(std::int64_t nowMs);
+
+    bool isLogging() const { return DSO_StreamWriter.isOpen(); }
+    QString path() const { return DSO_StreamWriter.path(); }
+
+    /// The data row of a point; the formula goes into field 3 when `formula` is set.
+    static QByteArray dataRow(const sDSO_CachePoint& point, bool formula);
+    static QByteArray connectionLostRow(std::int64_t nowMs, bool formula);
+
+private:
+    /// Writes what is buffered; a failure stops the log with a message naming the file.
+    void flush();
+    void stopAfterFailure(const QString& error);
+    void showButtons(bool logging);
+
+    Notifier& notifier;
+    RecorderCache& cache;
+    QPushButton* button_DSO_StartLogging;
+    QPushButton* button_DSO_StopLogging;
+    QLabel* label_DSO_NrOfLogEntrys;
+    BufferedAppender DSO_StreamWriter;
+    QTimer flushTimer;
+};
+
+}  // namespace soltara::monitor

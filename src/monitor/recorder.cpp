@@ -1,0 +1,174 @@
+#include "monitor/recorder.h"
+
+#include <bit>
+
+#include <QLabel>
+
+#include "common/clock.h"
+#include "common/controls.h"
+#include "common/notifier.h"
+#include "link/answer_reader.h"
+#include "link/frame_codec.h"
+#include "link/routing.h"
+#include "monitor/realtime_csv_log.h"
+#include "monitor/recorder_cache.h"
+
+namespace soltara::monitor {
+namespace {
+
+constexpr std::uint8_t kCurrentPosition = 0;
+constexpr std::uint8_t kReadSamples = 1;
+/// A device that keeps saying "more" must not hold the window: a channel's whole ring is far less.
+constexpr int kMaxRequestsPerChannel = 1000;
+constexpr int kDeviceType90Hz = 3857;
+
+std::string request(int instance, std::uint8_t kind)
+{
+    return "?RS" + link::uiHex(Recorder::kRecorderParameter) +
+           link::ucHex(static_cast<std::uint8_t>(instance)) + link::ucHex(kind);
+}
+
+}  // namespace
+
+Recorder::Recorder(const Controls& controls, link::DeviceLink& deviceLink, Notifier& userNotifier,
+                   Clock& wallClock, RecorderCache& recorderCache, RealtimeCsvLog& realtimeLog)
+    : link(deviceLink),
+      notifier(userNotifier),
+      clock(wallClock),
+      cache(recorderCache),
+      log(realtimeLog),
+      label_PAR_TCTRL_CYCLE1(controls.get<QLabel>("label_PAR_TCTRL_CYCLE1")),
+      label_Mon_PAR_DEVICE_TYPE(controls.get<QLabel>("label_Mon_PAR_DEVICE_TYPE")),
+      label_FastChart_PointsInCache(controls.get<QLabel>("label_FastChart_PointsInCache")),
+      label_TimeBase_DSO(controls.get<QLabel>("label_TimeBase_DSO"))
+{}
+
+void Recorder::DSO_Run()
+{
+    if (!link.gbServiceComOK) {
+        status = FindPosition;
+    }
+    if (!step()) {
+        // Read the position again next time; the points and the time base stay.
+        status = FindPosition;
+        notifier.DebugMsg(QStringLiteral("Exception in DSO"));
+    }
+    if (!link.gbServiceComOK) {
+        status = FindPosition;
+    }
+}
+
+bool Recorder::step()
+{
+    if (status == Acquire) {
+        return acquire();
+    }
+    if (link.gbServiceComOK) {
+        cacheIsCleared = false;
+        const auto position = DSO_GetCurrentReadPtr();
+        if (!position) {
+            return false;
+        }
+        for (auto& channel : dSO_QueryData) {
+            channel.readPtr = *position;  // nothing older than now is fetched
+        }
+        status = Acquire;
+        return true;
+    }
+    if (!cacheIsCleared) {
+        cache.DSO_ClearCache();
+        cacheIsCleared = true;
+    }
+    log.DSO_CsvWriteConnectionLost(clock.wallTime().toMSecsSinceEpoch());
+    return true;
+}
+
+bool Recorder::acquire()
+{
+    for (int instance = 1; instance <= 6; ++instance) {
+        if (!DSO_GetData(instance, dSO_QueryData[static_cast<std::size_t>(instance - 1)])) {
+            return false;
+        }
+    }
+    if (!cache.firstDateTimeIsSet && cache.writePos != 0) {
+        const auto timeStep = DSO_GetTimeStep();
+        if (!timeStep) {
+            return false;  // tried again in the next step
+        }
+        cache.DSO_FillFirstDateTime(clock.wallTime().toMSecsSinceEpoch(), *timeStep);
+    }
+    if (const auto rate = cache.DSO_AssignDateTimeToCache(clock.wallTime().toMSecsSinceEpoch())) {
+        label_TimeBase_DSO->setText(QString::number(*rate, 'f', 3));
+    }
+    cache.DSO_FindNewestFullySetPos();
+    label_FastChart_PointsInCache->setText(QStringLiteral("Points in cache: %1").arg(cache.pointsInCache));
+    log.DSO_CsvWriteValuesDown();
+    return true;
+}
+
+std::optional<std::uint16_t> Recorder::DSO_GetCurrentReadPtr()
+{
+    if (link.query(link::Route::Control, request(1, kCurrentPosition)) != link::Outcome::Ok) {
+        link.CommError();
+        return std::nullopt;
+    }
+    const auto position = link::strictHexField(link.answerPayload(), 0, 4);
+    if (!position) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(*position);
+}
+
+bool Recorder::DSO_GetData(int Inst, sDSO_QueryData& p)
+{
+    for (int requests = 0; link.gbServiceComOK && requests < kMaxRequestsPerChannel; ++requests) {
+        const std::string payload =
+            request(Inst, kReadSamples) + link::uiHex(p.readPtr) + link::uiHex(kSamplesPerRequest);
+        if (link.query(link::Route::Control, payload) != link::Outcome::Ok) {
+            link.CommError();
+            return false;
+        }
+        const std::string_view answer = link.answerPayload();
+        const auto header = link::strictHexField(answer, 0, 4);
+        const auto more = link::strictHexField(answer, 4, 2);
+        const auto count = link::strictHexField(answer, 6, 4);
+        if (!header || !more || !count) {
+            return false;
+        }
+        for (std::uint32_t i = 0; i < *count; ++i) {
+            const auto bits = link::strictHexField(answer, 10 + 8 * i, 8);
+            if (!bits) {
+                return false;
+            }
+            cache.DSO_AddDataPointToCache(Inst, static_cast<std::uint16_t>(p.readPtr + i),
+                                          std::bit_cast<float>(*bits));
+        }
+        p.readPtr = static_cast<std::uint16_t>(*header);
+        if (*more != 1) {
+            return true;
+        }
+    }
+    return true;
+}
+
+std::optional<double> Recorder::DSO_GetTimeStep() const
+{
+    const QString cycle = label_PAR_TCTRL_CYCLE1->text();
+    if (cycle == QLatin1String("10Hz")) {
+        return 0.1;
+    }
+    if (cycle == QLatin1String("1Hz")) {
+        return 1.0;
+    }
+    if (cycle == QLatin1String("80Hz/90Hz")) {
+        bool isNumber = false;
+        const int type = label_Mon_PAR_DEVICE_TYPE->text().trimmed().toInt(&isNumber);
+        if (!isNumber) {
+            return std::nullopt;
+        }
+        return type == kDeviceType90Hz ? 1.0 / 90.0 : 1.0 / 80.0;
+    }
+    return 0.0;
+}
+
+}  // namespace soltara::monitor

@@ -1,0 +1,187 @@
+// The real-time CSV log, the debug log file and the shutdown on signals, on the real window.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "app/device_services.h"
+#include "app/shutdown_signals.h"
+#include "common/clock.h"
+#include "monitor/recorder_module.h"
+#include "support/program_fixture.h"
+
+namespace soltara {
+namespace {
+
+using monitor::DebugLogFile;
+using monitor::RealtimeCsvLog;
+using monitor::RecorderCache;
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+QList<QByteArray> linesOf(const QString& path)
+{
+    QByteArray content = readAll(path);
+    EXPECT_TRUE(content.endsWith("\r\n")) << "the file ends with a complete line";
+    content.chop(2);
+    return content.split('\n');
+}
+
+class RecorderLogs : public test::ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        load({});
+    }
+
+    monitor::RecorderModule& module() { return f.form->deviceServices().recorder(); }
+    RecorderCache& cache() { return module().cache(); }
+    RealtimeCsvLog& log() { return module().realtimeLog(); }
+
+    /// Puts `count` complete points from sample index `first` into the cache, the newest at `nowMs`.
+    void addStampedPoints(std::uint16_t first, int count, std::int64_t nowMs)
+    {
+        for (int i = 0; i < count; ++i) {
+            for (int channel = 1; channel <= 6; ++channel) {
+                cache().DSO_AddDataPointToCache(channel, static_cast<std::uint16_t>(first + i),
+                                                static_cast<float>(channel) + 0.25f);
+            }
+        }
+        cache().DSO_FillFirstDateTime(nowMs, 0.1);
+        cache().DSO_FindNewestFullySetPos();
+    }
+};
+
+TEST_F(RecorderLogs, WritesOnePointARowWithTheFormulaOnceInTheUsersNumberFormat)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString path = f.dir.filePath("log.csv");
+    ASSERT_TRUE(log().DSO_CsvStartLogging(path));
+    EXPECT_FALSE(f.get<QPushButton>("button_DSO_StartLogging")->isEnabled());
+    EXPECT_TRUE(f.get<QPushButton>("button_DSO_StopLogging")->isEnabled());
+    // 12:00:03.047 local time, the newest of three points a tenth of a second apart.
+    const std::int64_t stamp = QDateTime(QDate(2026, 3, 5), QTime(12, 0, 3, 47)).toMSecsSinceEpoch();
+    addStampedPoints(65534, 3, stamp);
+    log().DSO_CsvWriteValuesDown();
+    log().DSO_CsvWriteValuesDown();  // nothing new: nothing twice
+    log().DSO_CsvStopLogging();
+
+    const auto lines = linesOf(path);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QByteArray(RealtimeCsvLog::kHeader) + "\r");
+    EXPECT_EQ(lines[1], "2026-03-05 12:00:02;847;=A2+B2/86400000;65534;1,25;2,25;3,25;4,25;5,25;6,25\r");
+    EXPECT_EQ(lines[2], "2026-03-05 12:00:02;947;;65535;1,25;2,25;3,25;4,25;5,25;6,25\r");
+    EXPECT_EQ(lines[3], "2026-03-05 12:00:03;047;;0;1,25;2,25;3,25;4,25;5,25;6,25");
+    EXPECT_EQ(cache().nrOfLogEntrys, 3);
+
+    // A new log: a new file with its own header, formula and count.
+    const QString second = f.dir.filePath("second.csv");
+    ASSERT_TRUE(log().DSO_CsvStartLogging(second));
+    EXPECT_EQ(cache().nrOfLogEntrys, 0);
+    addStampedPoints(1, 1, stamp);  // after the start: only what arrives now
+    cache().DSO_AssignDateTimeToCache(stamp);
+    log().DSO_CsvWriteConnectionLost(stamp);
+    log().DSO_CsvStopLogging();
+    const auto again = linesOf(second);
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(again[1], "2026-03-05 12:00:03;047;=A2+B2/86400000;Connection Lost!");
+}
+
+TEST_F(RecorderLogs, ADisconnectedProgramLogsOneConnectionLostRowAPass)
+{
+    const QString path = f.dir.filePath("lost.csv");
+    ASSERT_TRUE(log().DSO_CsvStartLogging(path));
+    for (int i = 0; i < 3; ++i) {
+        pass();
+    }
+    log().DSO_CsvStopLogging();
+    const auto lines = linesOf(path);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].endsWith(";=A2+B2/86400000;Connection Lost!\r"));
+    EXPECT_TRUE(lines[2].endsWith(";;Connection Lost!\r"));
+    EXPECT_TRUE(lines[3].endsWith(";;Connection Lost!"));
+}
+
+TEST_F(RecorderLogs, AFileThatCannotBeWrittenIsReportedAndLoggingStops)
+{
+    EXPECT_FALSE(log().DSO_CsvStartLogging(f.dir.filePath("no/such/folder/log.csv")));
+    EXPECT_TRUE(f.debugText().contains("File is not writable.")) << f.debugText().toStdString();
+    EXPECT_TRUE(f.get<QPushButton>("button_DSO_StartLogging")->isEnabled());
+
+    // A full disk: the rows cannot be written, the log stops and says which file.
+    EXPECT_FALSE(log().DSO_CsvStartLogging(QStringLiteral("/dev/full")));
+    EXPECT_FALSE(log().isLogging());
+    EXPECT_TRUE(f.debugText().contains("/dev/full")) << f.debugText().toStdString();
+    EXPECT_TRUE(f.get<QPushButton>("button_DSO_StartLogging")->isEnabled());
+}
+
+TEST_F(RecorderLogs, SigtermClosesTheWindowAndTheLogWithEveryRow)
+{
+    const QString path = f.dir.filePath("term.csv");
+    ASSERT_TRUE(log().DSO_CsvStartLogging(path));
+    for (int i = 0; i < 5; ++i) {
+        pass();
+    }
+    bool closed = false;
+    ShutdownSignals shutdown([&] {
+        f.form->close();
+        closed = true;
+    });
+    ASSERT_TRUE(shutdown.isInstalled());
+    std::raise(SIGTERM);
+    const QDeadlineTimer deadline(10000);
+    while (!closed && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(log().isLogging()) << "closing the window closed the log";
+    const auto lines = linesOf(path);
+    EXPECT_EQ(lines.size(), 6) << "the header and one row per pass";
+}
+
+TEST(DebugLogFileName, FollowsTheProgramAndTheUtcTime)
+{
+    const QDateTime utc(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC);
+    EXPECT_EQ(DebugLogFile::fileNameFor("/opt/x/Service.exe", utc), "/opt/x/Service_20240305140709.txt");
+    EXPECT_EQ(DebugLogFile::fileNameFor("/opt/x/soltara-service", utc),
+              "/opt/x/soltara-service_20240305140709.txt");
+    EXPECT_EQ(DebugLogFile::timeStamp(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59, 999), Qt::UTC)),
+              86399999u);
+    EXPECT_EQ(DebugLogFile::timeStamp(QDateTime(QDate(2024, 3, 6), QTime(0, 0, 0, 5), Qt::UTC)), 5u)
+        << "past midnight the stamps start again";
+}
+
+TEST_F(RecorderLogs, TheDebugLogGoesToTheDataFolderWhenTheProgramsFolderTakesNoFiles)
+{
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC));
+    const QString fallback = f.dir.filePath("data");
+    DebugLogFile logFile(f.form->controls(), *f.form, clock, f.dir.filePath("missing/bin/soltara-service"),
+                         fallback);
+    logFile.open_new_file();
+    ASSERT_TRUE(logFile.isOpen());
+    const QString expected = fallback + "/soltara-service_20240305140709.txt";
+    EXPECT_EQ(logFile.path(), expected);
+    EXPECT_EQ(f.get<QLabel>("label_log_file")->text(), expected) << "the label shows where it really is";
+
+    f.get<QLabel>("label_MoniTempObj1_ADC")->setText(QString(60, QLatin1Char('7')));
+    clock.advance(std::chrono::milliseconds(1));
+    logFile.Debug_WriteMonitorDataToFile();
+    logFile.Stop_Log_file();
+    logFile.Debug_WriteMonitorDataToFile();  // stopped: nothing more
+    EXPECT_EQ(readAll(expected), "TimeStamp ADC1 ADC2\r\n50829001 " + QByteArray(49, '7') + " \r\n");
+}
+
+}  // namespace
+}  // namespace soltara
