@@ -41,7 +41,7 @@ std::vector<SlotState> WalkHooks::slotStates() const
         slotState<&H::loadFromIni>(*this, "loadFromIni", true),
         slotState<&H::saveToIni>(*this, "saveToIni", true),
         slotState<&H::isSerialNumberEqual>(*this, "isSerialNumberEqual", true),
-        slotState<&H::addMonitorValue>(*this, "addMonitorValue", false),
+        slotState<&H::addMonitorValue>(*this, "addMonitorValue", true),
         slotState<&H::addDumpValue>(*this, "addDumpValue", true),
         slotState<&H::afterWalk>(*this, "afterWalk", true),
     };
@@ -206,7 +206,8 @@ bool BindingWalk::PAR_TextB(int iMode, const Bound& bound)
                 const QString column = entry.accessibleName
                                            ? QString::fromUtf8(entry.accessibleName)
                                            : QStringLiteral("_") + QLatin1String(entry.labelName);
-                hooks.addMonitorValue(column, bound.label->property("tag").toString());
+                // What the label shows: the history gives back this text, with its decimals.
+                hooks.addMonitorValue(column, bound.label->text());
             }
             return false;
         case Validate: {

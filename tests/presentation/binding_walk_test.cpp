@@ -174,10 +174,13 @@ TEST_F(BindingWalkTest, MonitorLogAndErrorDescription)
         columns << column + "=" + value;
     };
     auto walk = makeWalk(hooks);
+    // The text shown, not the tag with its other number of digits.
+    label("label_PAR_OBJ1_TEMPERATURE")->setText("23.500");
     label("label_PAR_OBJ1_TEMPERATURE")->setProperty("tag", "23.5");
+    label("label_PAR_OBJ1_TEMPERATURE_2")->setText("NA");
     walk.PAR_Config(BindingWalk::MonitorLog);
-    EXPECT_EQ(columns.first(), "CH 1 Object Temperature=23.5");
-    EXPECT_TRUE(columns.contains("_label_PAR_OBJ1_TEMPERATURE_2="));
+    EXPECT_EQ(columns.first(), "CH 1 Object Temperature=23.500");
+    EXPECT_TRUE(columns.contains("_label_PAR_OBJ1_TEMPERATURE_2=NA"));
     EXPECT_FALSE(columns.contains("_label_PAR_TEC1_Set_I=")) << "only monitored values";
 
     label("label_CurrentErrorNumber")->setText("NA");
