@@ -25,6 +25,7 @@ DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, Pen
                          return configurationModule.exportCopyTo(path, error);
                      }),
       lookupTableModule(context),
+      monitorHistoryModule(context, parameterModule.walk()),
       server(
           dispatcher,
           [this] {
@@ -39,7 +40,8 @@ void DeviceServices::install(QTimer& timer_com, feature::ServiceTasks& tasks, fe
                              StateDisplay& stateDisplay, std::function<void()> changeSoftwareTitle)
 {
     for (feature::FeatureModule* module : std::initializer_list<feature::FeatureModule*>{
-             &parameterModule, &sensorModule, &configurationModule, &firmwareModule, &lookupTableModule}) {
+             &parameterModule, &sensorModule, &configurationModule, &firmwareModule, &lookupTableModule,
+             &monitorHistoryModule}) {
         module->install(tasks, hooks);
     }
     parameterModule.walk().walkHooks().requireComplete();

@@ -12,6 +12,7 @@
 #include "firmware/firmware_module.h"
 #include "link/routing.h"
 #include "lut/lookup_table_module.h"
+#include "monitor/monitor_history_module.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
 #include "remote/command_server.h"
@@ -67,6 +68,7 @@ public:
     sensors::SensorModule& sensors() { return sensorModule; }
     firmware::FirmwareModule& firmware() { return firmwareModule; }
     lut::LookupTableModule& lookupTables() { return lookupTableModule; }
+    monitor::MonitorHistoryModule& monitorHistory() { return monitorHistoryModule; }
 
 private:
     LinkWindowAdapter linkWindow;
@@ -80,6 +82,7 @@ private:
     config::ConfigurationModule configurationModule;
     firmware::FirmwareModule firmwareModule;
     lut::LookupTableModule lookupTableModule;
+    monitor::MonitorHistoryModule monitorHistoryModule;
     remote::CommandServer server;
     std::unique_ptr<sim::VirtualDevice> virtualDevice;
 };
