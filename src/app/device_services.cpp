@@ -26,6 +26,7 @@ DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, Pen
                      }),
       lookupTableModule(context),
       recorderModule(context),
+      monitorHistoryModule(context, parameterModule.walk()),
       server(
           dispatcher,
           [this] {
@@ -41,7 +42,7 @@ void DeviceServices::install(QTimer& timer_com, feature::ServiceTasks& tasks, fe
 {
     for (feature::FeatureModule* module : std::initializer_list<feature::FeatureModule*>{
              &parameterModule, &sensorModule, &configurationModule, &firmwareModule, &lookupTableModule,
-             &recorderModule}) {
+             &recorderModule, &monitorHistoryModule}) {
         module->install(tasks, hooks);
     }
     parameterModule.walk().walkHooks().requireComplete();

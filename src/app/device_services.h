@@ -12,6 +12,7 @@
 #include "firmware/firmware_module.h"
 #include "link/routing.h"
 #include "lut/lookup_table_module.h"
+#include "monitor/monitor_history_module.h"
 #include "monitor/recorder_module.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
@@ -69,6 +70,7 @@ public:
     firmware::FirmwareModule& firmware() { return firmwareModule; }
     lut::LookupTableModule& lookupTables() { return lookupTableModule; }
     monitor::RecorderModule& recorder() { return recorderModule; }
+    monitor::MonitorHistoryModule& monitorHistory() { return monitorHistoryModule; }
 
 private:
     LinkWindowAdapter linkWindow;
@@ -83,6 +85,7 @@ private:
     firmware::FirmwareModule firmwareModule;
     lut::LookupTableModule lookupTableModule;
     monitor::RecorderModule recorderModule;
+    monitor::MonitorHistoryModule monitorHistoryModule;
     remote::CommandServer server;
     std::unique_ptr<sim::VirtualDevice> virtualDevice;
 };

@@ -29,7 +29,7 @@ std::vector<SlotState> ServiceTasks::slotStates() const
         slotState<&T::SetStateInfo>(*this, "SetStateInfo", true),
         slotState<&T::DuViTCP_Run>(*this, "DuViTCP_Run", true),
         slotState<&T::GraphFunctions_Run>(*this, "GraphFunctions_Run", false),
-        slotState<&T::CSV_SaveMonitorData_Run>(*this, "CSV_SaveMonitorData_Run", false),
+        slotState<&T::CSV_SaveMonitorData_Run>(*this, "CSV_SaveMonitorData_Run", true),
     };
 }
 

@@ -41,7 +41,7 @@ std::vector<SlotState> WalkHooks::slotStates() const
         slotState<&H::loadFromIni>(*this, "loadFromIni", true),
         slotState<&H::saveToIni>(*this, "saveToIni", true),
         slotState<&H::isSerialNumberEqual>(*this, "isSerialNumberEqual", true),
-        slotState<&H::addMonitorValue>(*this, "addMonitorValue", false),
+        slotState<&H::addMonitorValue>(*this, "addMonitorValue", true),
         slotState<&H::addDumpValue>(*this, "addDumpValue", true),
         slotState<&H::afterWalk>(*this, "afterWalk", true),
     };

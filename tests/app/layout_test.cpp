@@ -321,6 +321,7 @@ std::vector<Expected> designedLayout()
     l.checkBox("checkBox_ExportAllValuesToCSV", "Export all Monitor Values to CSV File (Debug)", false);
     l.button("button_ClearMonitorData", "Clear Data");
     l.button("button_ExportLoggedDataToCSV", "Export Logged Monitor Data to CSV File");
+    l.add("label_MonitorHistoryBound", "label", "", "Keeps the newest 86400 rows (24 h at 1 s)");
     l.textBox("textBox_BootloaderPath", "Path:");
     l.button("button_LoadHex", "Browse");
     l.add("progressBar_Bootloader", "progress bar", "", "0..100");

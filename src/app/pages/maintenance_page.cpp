@@ -80,6 +80,8 @@ QWidget* buildMaintenancePage()
         buttonRow({makeButton(QStringLiteral("button_ClearMonitorData"), QStringLiteral("Clear Data"))}));
     logger.span(buttonRow({makeButton(QStringLiteral("button_ExportLoggedDataToCSV"),
                                       QStringLiteral("Export Logged Monitor Data to CSV File"))}));
+    // The monitor history module says how many rows it keeps.
+    logger.span(makeLabel(QStringLiteral("label_MonitorHistoryBound"), QString()));
     columns.add(0, logger);
 
     RowGroup boot(QStringLiteral("Device Boot Loader"), Headers::None, widths);

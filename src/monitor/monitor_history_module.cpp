@@ -1,0 +1,137 @@
+#include "monitor/monitor_history_module.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+
+#include "common/clock.h"
+#include "common/controls.h"
+#include "common/file_writer.h"
+#include "common/notifier.h"
+#include "common/number_format.h"
+#include "feature/file_dialogs.h"
+#include "presentation/binding_walk.h"
+
+namespace soltara::monitor {
+namespace {
+
+std::size_t maxRowsSetting(QSettings& settings)
+{
+    bool ok = false;
+    const qlonglong rows = settings
+                               .value(QLatin1String(MonitorHistoryModule::kMaxRowsKey),
+                                      qulonglong{MonitorHistory::kDefaultMaxRows})
+                               .toLongLong(&ok);
+    return ok && rows > 0 ? static_cast<std::size_t>(rows) : MonitorHistory::kDefaultMaxRows;
+}
+
+/// "24 h", "90 min" or "45 s": how long the bound lasts at one row per second.
+QString spanText(std::size_t seconds)
+{
+    if (seconds % 3600 == 0) {
+        return QStringLiteral("%1 h").arg(seconds / 3600);
+    }
+    if (seconds % 60 == 0) {
+        return QStringLiteral("%1 min").arg(seconds / 60);
+    }
+    return QStringLiteral("%1 s").arg(seconds);
+}
+
+}  // namespace
+
+MonitorHistoryModule::MonitorHistoryModule(const feature::ModuleContext& moduleContext,
+                                           presentation::BindingWalk& bindingWalk)
+    : context(moduleContext), walk(bindingWalk), model_(maxRowsSetting(context.settings))
+{}
+
+void MonitorHistoryModule::install(feature::ServiceTasks& tasks, feature::StartupHooks&)
+{
+    tasks.CSV_SaveMonitorData_Run = [this] { CSV_SaveMonitorData_Run(); };
+    walk.walkHooks().addMonitorValue = [this](const QString& column, const QString& value) {
+        CSV_SaveMonitorValueToMonitorTable(column, value);
+    };
+
+    const std::size_t rows = model_.history().maxRows();
+    context.controls.get<QLabel>("label_MonitorHistoryBound")
+        ->setText(QStringLiteral("Keeps the newest %1 rows (%2 at 1 s)").arg(rows).arg(spanText(rows)));
+
+    const auto onClick = [this](const char* name, auto handler) {
+        auto* button = context.controls.get<QPushButton>(name);
+        QObject::connect(button, &QPushButton::clicked, button, [button, handler] { handler(button); });
+    };
+    onClick("button_SetMonitorlogIntervall", [this](QPushButton*) { CSV_ChangeLogInterval(); });
+    onClick("button_ExportLoggedDataToCSV", [this](QPushButton* button) { ExportCSV(button->window()); });
+    onClick("button_ClearMonitorData", [this](QPushButton*) { CSV_ClearData(); });
+}
+
+void MonitorHistoryModule::CSV_SaveMonitorData_Run()
+{
+    const QDateTime now = context.clock.wallTime();
+    if (!started) {
+        started = true;
+        model_.addColumn(QStringLiteral("Time"));
+    }
+    const int second = now.time().second();
+    if (second == LastSecond) {
+        return;
+    }
+    LastSecond = second;
+    ++LogInterval;
+    bool ok = false;
+    const int interval = context.controls.get<QLabel>("label_MonitorLoggingInterval")->text().toInt(&ok);
+    if (LogInterval < (ok ? interval : 1)) {
+        return;
+    }
+    LogInterval = 0;
+    model_.startRow(now);
+    walk.PAR_Config(presentation::BindingWalk::MonitorLog);
+    model_.appendRow();
+    context.controls.get<QLabel>("label_Logger_AnzEntries")
+        ->setText(QString::number(model_.history().rowCount()));
+}
+
+void MonitorHistoryModule::CSV_SaveMonitorValueToMonitorTable(const QString& column, const QString& value)
+{
+    model_.setValue(column, value);
+}
+
+void MonitorHistoryModule::CSV_ChangeLogInterval()
+{
+    auto* box = context.controls.get<QLineEdit>("textBox_MonitorLoggingInterval");
+    int interval = 1;
+    if (const auto typed = numfmt::parseRegionalInt32(box->text())) {
+        interval = *typed;
+        box->clear();
+    }
+    context.controls.get<QLabel>("label_MonitorLoggingInterval")
+        ->setText(QString::number(std::max(interval, 1)));
+}
+
+void MonitorHistoryModule::ExportCSV(QWidget* dialogParent)
+{
+    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_CSV"), dialogParent);
+    dialog->selectFile(QStringLiteral("Monitor History"));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        return;
+    }
+    CSV_DataTableToCSVFile(dialog->selectedFiles().constFirst(),
+                           context.controls.get<QCheckBox>("checkBox_ExportAllValuesToCSV")->isChecked());
+}
+
+bool MonitorHistoryModule::CSV_DataTableToCSVFile(const QString& path, bool exportAll)
+{
+    if (writeWholeFile(path, model_.history().toCsv(exportAll))) {
+        return true;
+    }
+    context.notifier.showMessage(QStringLiteral("Data Export"),
+                                 QStringLiteral("Target File is not writable!"), MessageIcon::Error);
+    return false;
+}
+
+void MonitorHistoryModule::CSV_ClearData() { model_.clearRows(); }
+
+}  // namespace soltara::monitor

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include "feature/feature_module.h"
+#include "monitor/monitor_history_model.h"
+
+class QWidget;
+
+namespace soltara::presentation {
+class BindingWalk;
+}
+
+namespace soltara::monitor {
+
+/// The monitor history of the "Monitor Data Logger" group: a row of the monitored values per
+/// logging interval, kept in memory up to a bound from the user's settings, exported to CSV.
+class MonitorHistoryModule : public feature::FeatureModule
+{
+public:
+    /// The user setting that bounds the history, in rows.
+    static constexpr const char* kMaxRowsKey = "monitor/historyRows";
+
+    MonitorHistoryModule(const feature::ModuleContext& context, presentation::BindingWalk& walk);
+
+    void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
+
+    /// The step of the 500 ms timer: a row when the logging interval has passed.
+    void CSV_SaveMonitorData_Run();
+    /// One value of the row being written; the column is added when it is new.
+    void CSV_SaveMonitorValueToMonitorTable(const QString& column, const QString& value);
+    /// "Set": takes the typed logging interval in seconds.
+    void CSV_ChangeLogInterval();
+    /// The export button: a save dialog, then the file.
+    void ExportCSV(QWidget* dialogParent);
+    /// Writes the rows to `path`; false (after telling the user) when it could not be written.
+    bool CSV_DataTableToCSVFile(const QString& path, bool exportAll);
+    /// "Clear Data": the rows go, the columns stay.
+    void CSV_ClearData();
+
+    const MonitorHistoryModel& model() const { return model_; }
+    const MonitorHistory& history() const { return model_.history(); }
+
+private:
+    feature::ModuleContext context;
+    presentation::BindingWalk& walk;
+    MonitorHistoryModel model_;
+    bool started = false;
+    int LastSecond = -1;
+    int LogInterval = 0;
+};
+
+}  // namespace soltara::monitor
