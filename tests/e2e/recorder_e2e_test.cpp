@@ -1,0 +1,184 @@
+// The recorder against the virtual device: the real-time log of a minute of 90 Hz data across the
+// wrap of the sample index, a lost link, and the remote "DSO" command.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTcpSocket>
+#include <QThread>
+
+#include "app/device_services.h"
+#include "monitor/recorder_module.h"
+#include "sim/device_parameters.h"
+#include "sim/virtual_device.h"
+#include "support/program_fixture.h"
+
+namespace soltara {
+namespace {
+
+constexpr int kDeviceType90Hz = 3857;
+constexpr std::uint16_t kRecordMode = 52309;
+
+class RecorderE2e : public test::ProgramFixture
+{
+protected:
+    /// A device recording at 90 Hz whose sample index starts at `startIndex`, over TCP or the pty.
+    void connect(bool pty, int startIndex, double timeScale, QStringList arguments = {})
+    {
+        sim::DeviceOptions options;
+        options.deviceType = kDeviceType90Hz;
+        options.timeScale = timeScale;
+        options.recorder.startIndex = startIndex;
+        if (pty) {
+            options.ptyLink = f.dir.filePath(QStringLiteral("devsim-tty"));
+        } else {
+            options.tcpPort = 0;
+        }
+        device = startDevice(options);
+        ASSERT_TRUE(device->setParameterValue(sim::pid::kControlSpeed, 1, 1));  // "80Hz/90Hz"
+        arguments << (pty ? QStringList{QStringLiteral("/Port"), device->ptyPath()}
+                          : QStringList{QStringLiteral("/IP"), test::hostOf(*device)});
+        load(arguments);
+        ASSERT_TRUE(f.passUntilConnected(1000));
+        ASSERT_EQ(device->recorderRate(), 90);
+    }
+
+    template <class Done>
+    bool passUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(60))
+    {
+        const QDeadlineTimer deadline(limit);
+        while (!done() && !deadline.hasExpired()) {
+            pass();
+            QThread::msleep(2);
+        }
+        return done();
+    }
+
+    monitor::RecorderModule& module() { return f.form->deviceServices().recorder(); }
+
+    /// The data rows' sample indices and the number of connection-lost rows of a log.
+    struct Rows
+    {
+        std::vector<int> ids;
+        int connectionLost = 0;
+        int formulas = 0;
+    };
+    Rows rowsOf(const QString& path)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        Rows rows;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> fields = lines[i].trimmed().split(';');
+            if (fields.size() < 4) {
+                continue;
+            }
+            rows.formulas += fields[2] == "=A2+B2/86400000";
+            if (fields[3] == "Connection Lost!") {
+                ++rows.connectionLost;
+            } else {
+                EXPECT_EQ(fields.size(), 10) << lines[i].toStdString();
+                rows.ids.push_back(fields[3].toInt());
+            }
+        }
+        return rows;
+    }
+
+    std::unique_ptr<sim::VirtualDevice> device;
+};
+
+TEST_F(RecorderE2e, LogsEverySampleOnceAndInOrderAcrossTheIndexWrap)
+{
+    // A minute of device time at 90 Hz in six seconds, starting 2000 samples before the wrap.
+    connect(false, 65536 - 2000, 0.1);
+    const QString path = f.dir.filePath("realtime.csv");
+    ASSERT_TRUE(passUntil([this] { return module().cache().pointsInCache > 0; }));
+    ASSERT_TRUE(module().realtimeLog().DSO_CsvStartLogging(path));
+    const std::uint16_t start = device->recorderPosition();
+    ASSERT_TRUE(
+        passUntil([&] { return static_cast<std::uint16_t>(device->recorderPosition() - start) >= 5400; }));
+    module().realtimeLog().DSO_CsvStopLogging();
+
+    const Rows rows = rowsOf(path);
+    EXPECT_EQ(rows.connectionLost, 0);
+    EXPECT_EQ(rows.formulas, 1);
+    ASSERT_GT(rows.ids.size(), 5000u) << "nearly every sample of the minute is stamped and logged";
+    bool wrapped = false;
+    for (std::size_t i = 1; i < rows.ids.size(); ++i) {
+        ASSERT_EQ(rows.ids[i], (rows.ids[i - 1] + 1) % 65536) << "row " << i << ": none lost, none twice";
+        wrapped = wrapped || rows.ids[i] == 0;
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_TRUE(f.get<QLabel>("label_FastChart_PointsInCache")->text().startsWith("Points in cache: "));
+    bool isNumber = false;
+    const double rate = f.get<QLabel>("label_TimeBase_DSO")->text().toDouble(&isNumber);
+    EXPECT_TRUE(isNumber && rate > 0) << "the measured sample rate is shown";
+}
+
+TEST_F(RecorderE2e, AnUnpluggedDeviceGivesConnectionLostRowsAndAnEmptyCache)
+{
+    connect(true, 0, 0.1);
+    ASSERT_TRUE(passUntil([this] { return module().cache().pointsInCache > 50; }));
+    const QString path = f.dir.filePath("unplugged.csv");
+    ASSERT_TRUE(module().realtimeLog().DSO_CsvStartLogging(path));
+    ASSERT_TRUE(passUntil([this] { return module().cache().nrOfLogEntrys > 20; }));
+
+    device->unplug();
+    ASSERT_TRUE(passUntil([this] { return !f.serviceRuns(); }));
+    for (int i = 0; i < 5; ++i) {
+        pass();
+    }
+    EXPECT_EQ(module().cache().pointsInCache, 0) << "the cache is emptied once the link is gone";
+    ASSERT_TRUE(device->replug());
+    ASSERT_TRUE(passUntil([this] { return f.serviceRuns(); }));
+    const int before = module().cache().nrOfLogEntrys;
+    ASSERT_TRUE(passUntil([&] { return module().cache().nrOfLogEntrys > before + 20; }));
+    module().realtimeLog().DSO_CsvStopLogging();
+
+    const Rows rows = rowsOf(path);
+    EXPECT_GE(rows.connectionLost, 5) << "a row per pass while the device was away";
+    EXPECT_EQ(rows.formulas, 1);
+    EXPECT_GT(rows.ids.size(), 40u) << "rows before and after the outage";
+}
+
+TEST_F(RecorderE2e, GetAllDataSendsTheNewestPointsPerChannel)
+{
+    connect(false, 0, 1.0, {QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0")});
+    ASSERT_TRUE(device->setVexaParameterRaw(kRecordMode, 1, 0));  // paused: nothing new arrives
+    for (int i = 0; i < 5; ++i) {
+        pass();
+    }
+    auto& cache = module().cache();
+    cache.DSO_ClearCache();
+    for (std::uint16_t id = 0; id < 3; ++id) {
+        for (int channel = 1; channel <= 6; ++channel) {
+            cache.DSO_AddDataPointToCache(channel, static_cast<std::uint16_t>(40000 + id),
+                                          static_cast<float>(channel) + 0.5f * id);
+        }
+    }
+    cache.DSO_FillFirstDateTime(QDateTime::currentMSecsSinceEpoch(), 0.1);
+    cache.DSO_FindNewestFullySetPos();
+    ASSERT_EQ(cache.pointsInCache, 3);
+
+    QTcpSocket station;
+    station.connectToHost(QStringLiteral("127.0.0.1"),
+                          f.form->deviceServices().commandServer().listeningPort());
+    ASSERT_TRUE(station.waitForConnected(2000));
+    pass();
+    station.write(">DSO|GET ALL DATA<DSO|SET RECORD MODE|1<DSO|OTHER\r");
+    QByteArray reply;
+    for (int i = 0; i < 100 && !reply.endsWith("\r\n"); ++i) {
+        pass();
+        station.waitForReadyRead(20);
+        reply += station.readAll();
+    }
+    EXPECT_EQ(
+        reply,
+        ">OK|1;1.5;2|2;2.5;3|3;3.5;4|4;4.5;5|5;5.5;6|6;6.5;7|<OK<Error Field 1 Parameter not supported\r\n");
+    EXPECT_EQ(device->recordMode(), 1);
+}
+
+}  // namespace
+}  // namespace soltara
