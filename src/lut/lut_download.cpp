@@ -1,5 +1,7 @@
 #include "lut/lut_download.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QProgressBar>
 
@@ -68,42 +70,37 @@ void LutDownload::sendPage()
 {
     const std::int32_t reply = LUT_DownloadPage(PageOffsetCtr, kSendPage);
     setInfo("Downloading...");
-    switch (reply) {
-        case kPageAccepted: {
-            ++PageOffsetCtr;
-            setProgress(static_cast<int>(
-                std::min<std::uint32_t>(PageOffsetCtr * kProgressScale / table.LUT_NrOfRecords(), 100)));
-            if (PageOffsetCtr * LookupTable::kRecordsPerPage >= table.LUT_NrOfRecords()) {
-                setProgress(99);
-                setInfo("Analyzing Data...");
-                Status = Analysing;
-            }
-            break;
-        }
-        case kBusy:
-            setInfo("Device is Busy. Waiting...");
-            break;
-        case kQueryFailed:
-            setInfo("Communication Timeout. Please Try again.");
-            Status = Idle;
-            break;
-        default:
-            setInfo("Error. Unexpected Status. Please Try again.");
-            Status = Idle;
-            break;
+    if (reply != kPageAccepted) {
+        otherReply(reply);
+        return;
+    }
+    ++PageOffsetCtr;
+    setProgress(static_cast<int>(
+        std::min<std::uint32_t>(PageOffsetCtr * kProgressScale / table.LUT_NrOfRecords(), 100)));
+    if (PageOffsetCtr * LookupTable::kRecordsPerPage >= table.LUT_NrOfRecords()) {
+        setProgress(99);
+        setInfo("Analyzing Data...");
+        Status = Analysing;
     }
 }
 
 void LutDownload::analyse()
 {
-    switch (LUT_DownloadPage(0, kAnalyse)) {
-        case kTableAccepted:
-            setProgress(100);
-            setInfo("Download Successful");
-            Status = Idle;
-            break;
+    const std::int32_t reply = LUT_DownloadPage(0, kAnalyse);
+    if (reply != kTableAccepted) {
+        otherReply(reply);
+        return;
+    }
+    setProgress(100);
+    setInfo("Download Successful");
+    Status = Idle;
+}
+
+void LutDownload::otherReply(std::int32_t reply)
+{
+    switch (reply) {
         case kBusy:
-            setInfo("Device is Busy. Waiting...");
+            setInfo("Device is Busy. Waiting...");  // the same request goes out again next pass
             break;
         case kQueryFailed:
             setInfo("Communication Timeout. Please Try again.");

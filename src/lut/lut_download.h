@@ -44,6 +44,8 @@ private:
 
     void sendPage();
     void analyse();
+    /// Busy, a failed query or an unexpected digit, after a page or the analyse request.
+    void otherReply(std::int32_t reply);
     void setInfo(const char* text);
     void setProgress(int value);
 

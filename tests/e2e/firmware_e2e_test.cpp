@@ -123,7 +123,7 @@ protected:
         arguments << (pty ? QStringList{QStringLiteral("/Port"), device->ptyPath()}
                           : QStringList{QStringLiteral("/IP"), test::hostOf(*device)});
         load(arguments);
-        ASSERT_TRUE(passUntil([this] { return linked(); })) << "no connection";
+        ASSERT_TRUE(f.passUntil([this] { return linked(); })) << "no connection";
     }
 
     bool linked() const
@@ -131,29 +131,9 @@ protected:
         return f.form->deviceLink().gbServiceComOK || f.form->deviceLink().gbBootloaderComOK;
     }
 
-    template <class Done>
-    bool passUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(60))
-    {
-        const QDeadlineTimer deadline(limit);
-        while (!done() && !deadline.hasExpired()) {
-            pass();
-            QThread::msleep(1);
-        }
-        return done();
-    }
-
     firmware::FirmwareModule& module() { return f.form->deviceServices().firmware(); }
     FirmwareUpdate& update() { return module().update(); }
     bool running() const { return f.form->pendingActions().gbButton_Bootloader; }
-
-    QString writeFile(const QString& name, const QByteArray& content)
-    {
-        const QString path = f.dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
-    }
 
     /// "Update" with `path` in the box, then passes until the run has ended.
     BootloaderDuViTcpStatuses runUpdate(const QString& path)
@@ -162,7 +142,7 @@ protected:
         auto* button = f.get<QPushButton>("button_UpdateDevice");
         button->setEnabled(true);
         button->click();
-        EXPECT_TRUE(passUntil([this] { return !running(); })) << "the run did not end";
+        EXPECT_TRUE(f.passUntil([this] { return !running(); })) << "the run did not end";
         return update().BootloaderDuViTcpStatus;
     }
 
@@ -177,15 +157,15 @@ TEST_P(FirmwareE2e, TransfersBootsAndReconnectsToTheNewFirmware)
     EXPECT_EQ(fullService, connection.version >= 200);
 
     const FirmwareImage image = makeImage(60);
-    ASSERT_EQ(runUpdate(writeFile("app.hex", image.text("\r\n"))), BootloaderDuViTcpStatuses::Successful)
+    ASSERT_EQ(runUpdate(f.writeFile("app.hex", image.text("\r\n"))), BootloaderDuViTcpStatuses::Successful)
         << update().BootloaderDuViTcpErrorText.toStdString();
     EXPECT_EQ(update().progressPercent(), 100);
     EXPECT_EQ(device->bootloaderImage(), image.bytes) << "every record arrived, checked, at its address";
     EXPECT_EQ(device->bootloaderRecordCount(), static_cast<int>(image.lines.size()));
 
-    ASSERT_TRUE(passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }))
+    ASSERT_TRUE(f.passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }))
         << "the program serves the restarted device";
-    ASSERT_TRUE(passUntil([&] { return f.get<QLabel>("label_uc_Version")->text() == "2.06"; }))
+    ASSERT_TRUE(f.passUntil([&] { return f.get<QLabel>("label_uc_Version")->text() == "2.06"; }))
         << f.get<QLabel>("label_uc_Version")->text().toStdString();
 
     const QString backup = update().lastBackupPath();
@@ -233,7 +213,7 @@ TEST_F(FirmwareRun, PacksTenLinesARequestAndCountsProgressByLine)
     for (const char* lineEnd : {"\r\n", "\n"}) {
         SCOPED_TRACE(lineEnd[0] == '\r' ? "CR LF" : "LF");
         device->clearRequestLog();
-        f.get<QLineEdit>("textBox_BootloaderPath")->setText(writeFile("25.hex", image.text(lineEnd)));
+        f.get<QLineEdit>("textBox_BootloaderPath")->setText(f.writeFile("25.hex", image.text(lineEnd)));
         f.form->pendingActions().gbButton_Bootloader = true;
         for (int step = FirmwareUpdate::OpenFile; step < FirmwareUpdate::Download; ++step) {
             stepWhile(step);
@@ -264,7 +244,7 @@ TEST_F(FirmwareRun, PacksTenLinesARequestAndCountsProgressByLine)
             }
         }
         sent.push_back(data);
-        ASSERT_TRUE(passUntil(
+        ASSERT_TRUE(f.passUntil(
             [&] { return device->bootCount() == static_cast<int>(sent.size()) && f.serviceRuns(); }));
     }
     EXPECT_EQ(sent[0], sent[1]) << "CR LF and LF files give identical requests";
@@ -287,7 +267,7 @@ TEST_F(FirmwareRun, NeverPutsMoreThanARequestHoldsAndRefusesOverlongLines)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         device->clearRequestLog();
-        ASSERT_EQ(runUpdate(writeFile("app.hex", c.image.text("\n") + c.tail)),
+        ASSERT_EQ(runUpdate(f.writeFile("app.hex", c.image.text("\n") + c.tail)),
                   BootloaderDuViTcpStatuses::Successful)
             << update().BootloaderDuViTcpErrorText.toStdString();
         const auto data = downloads(*device);
@@ -303,14 +283,14 @@ TEST_F(FirmwareRun, NeverPutsMoreThanARequestHoldsAndRefusesOverlongLines)
         EXPECT_EQ(all, expected) << "no line split or dropped";
         EXPECT_EQ(data.size(), c.requests);
         EXPECT_EQ(device->bootloaderImage(), c.image.bytes);
-        ASSERT_TRUE(passUntil([&] { return device->bootCount() == (&c - cases) + 1 && f.serviceRuns(); }));
+        ASSERT_TRUE(f.passUntil([&] { return device->bootCount() == (&c - cases) + 1 && f.serviceRuns(); }));
     }
 
     const FirmwareImage image = makeImage(4);
     device->clearRequestLog();
     QByteArray overlong = image.text("\n");
     overlong.insert(overlong.indexOf('\n', overlong.indexOf('\n') + 1) + 1, QByteArray(577, 'A') + "\n");
-    EXPECT_EQ(runUpdate(writeFile("overlong.hex", overlong)), BootloaderDuViTcpStatuses::Error);
+    EXPECT_EQ(runUpdate(f.writeFile("overlong.hex", overlong)), BootloaderDuViTcpStatuses::Error);
     EXPECT_TRUE(update().BootloaderDuViTcpErrorText.startsWith("Firmware Update Error\n"));
     EXPECT_TRUE(update().BootloaderDuViTcpErrorText.contains("line 3"))
         << update().BootloaderDuViTcpErrorText.toStdString();
@@ -330,7 +310,7 @@ TEST_F(FirmwareRun, ReportsTheFirstFlagErrorInTheDevicesOrder)
         {sim::BootloaderStep::Download, 0x88, "The firmware is too old for this device.", "Flags: 0x8B"},
         {sim::BootloaderStep::Verify, 0x400, "Unencrypted firmware file detected.", "Flags: 0x407"},
     };
-    const QString path = writeFile("app.hex", makeImage(4).text("\n"));
+    const QString path = f.writeFile("app.hex", makeImage(4).text("\n"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         device->setBootloaderErrors(c.step, c.forced);
@@ -342,33 +322,33 @@ TEST_F(FirmwareRun, ReportsTheFirstFlagErrorInTheDevicesOrder)
         EXPECT_EQ(f.get<QProgressBar>("progressBar_Bootloader")->value(), 0);
         EXPECT_EQ(update().step(), FirmwareUpdate::OpenFile);
         device->setBootloaderErrors(c.step, 0);
-        ASSERT_TRUE(passUntil([this] { return linked(); }));
+        ASSERT_TRUE(f.passUntil([this] { return linked(); }));
     }
 }
 
 TEST_F(FirmwareRun, StartsAgainAfterALostLinkDuringTheDownload)
 {
     const FirmwareImage image = makeImage(200);
-    const QString path = writeFile("app.hex", image.text("\n"));
+    const QString path = f.writeFile("app.hex", image.text("\n"));
     f.get<QLineEdit>("textBox_BootloaderPath")->setText(path);
     f.form->pendingActions().gbButton_Bootloader = true;
-    ASSERT_TRUE(passUntil([this] { return update().step() == FirmwareUpdate::Download; }));
+    ASSERT_TRUE(f.passUntil([this] { return update().step() == FirmwareUpdate::Download; }));
 
     // Another task's query loses the link: the run waits at its step and goes on once it is back.
     f.form->deviceLink().CommError();
     EXPECT_TRUE(running());
-    ASSERT_TRUE(passUntil([this] { return !running(); }));
+    ASSERT_TRUE(f.passUntil([this] { return !running(); }));
     EXPECT_EQ(update().BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Successful);
     EXPECT_EQ(device->bootloaderImage(), image.bytes);
-    ASSERT_TRUE(passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
+    ASSERT_TRUE(f.passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
 
     // The run's own request goes unanswered: the run stops with its error ...
     f.form->pendingActions().gbButton_Bootloader = true;
-    ASSERT_TRUE(passUntil([this] { return update().step() == FirmwareUpdate::Download; }));
+    ASSERT_TRUE(f.passUntil([this] { return update().step() == FirmwareUpdate::Download; }));
     auto modes = device->failureModes();
     modes.dropRate = 1.0;
     device->setFailureModes(modes);
-    ASSERT_TRUE(passUntil([this] { return !running(); }));
+    ASSERT_TRUE(f.passUntil([this] { return !running(); }));
     EXPECT_EQ(update().BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Error);
     EXPECT_EQ(update().BootloaderDuViTcpErrorText,
               "Firmware Update Error\nCommunication Timeout during downloading the hex file.");
@@ -376,7 +356,7 @@ TEST_F(FirmwareRun, StartsAgainAfterALostLinkDuringTheDownload)
     // ... and the same file starts again from its beginning.
     modes.dropRate = 0;
     device->setFailureModes(modes);
-    ASSERT_TRUE(passUntil([this] { return linked(); }));
+    ASSERT_TRUE(f.passUntil([this] { return linked(); }));
     device->clearRequestLog();
     EXPECT_EQ(runUpdate(path), BootloaderDuViTcpStatuses::Successful)
         << update().BootloaderDuViTcpErrorText.toStdString();
@@ -386,19 +366,19 @@ TEST_F(FirmwareRun, StartsAgainAfterALostLinkDuringTheDownload)
 
 TEST_F(FirmwareRun, TheBackupImportsBackIntoTheWindow)
 {
-    ASSERT_EQ(runUpdate(writeFile("app.hex", makeImage(4).text("\n"))),
+    ASSERT_EQ(runUpdate(f.writeFile("app.hex", makeImage(4).text("\n"))),
               BootloaderDuViTcpStatuses::Successful);
     const QString backup = update().lastBackupPath();
     ASSERT_TRUE(QFile::exists(backup)) << backup.toStdString();
     EXPECT_TRUE(QFileInfo(backup).fileName().startsWith("backup-12345-"));
     EXPECT_TRUE(QFileInfo(backup).absolutePath().startsWith(dataFolder.dir.path()));
-    ASSERT_TRUE(passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
+    ASSERT_TRUE(f.passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
     EXPECT_TRUE(f.form->deviceServices().configuration().importConfigFrom(backup));
 }
 
 TEST_F(FirmwareRun, AnUnwritableBackupStopsTheRunBeforeTheDeviceIsTouched)
 {
-    const QString blocker = writeFile("not-a-folder", "x");
+    const QString blocker = f.writeFile("not-a-folder", "x");
     qputenv("XDG_DATA_HOME", blocker.toUtf8());
     firmware::ConfigurationBackup blocked(firmware::FirmwareModule::userDataFolder(),
                                           [](const QString&, QString*) { return true; });
@@ -406,7 +386,7 @@ TEST_F(FirmwareRun, AnUnwritableBackupStopsTheRunBeforeTheDeviceIsTouched)
     SystemClock clock;
     FirmwareUpdate run(f.form->controls(), f.form->deviceLink(), *f.form, f.form->pendingActions(), clock,
                        &blocked);
-    f.get<QLineEdit>("textBox_BootloaderPath")->setText(writeFile("app.hex", makeImage(4).text("\n")));
+    f.get<QLineEdit>("textBox_BootloaderPath")->setText(f.writeFile("app.hex", makeImage(4).text("\n")));
     device->clearRequestLog();
     f.form->pendingActions().gbButton_Bootloader = true;
     run.BootloaderExec();
@@ -426,26 +406,13 @@ protected:
         // A slow activation keeps a run in "Running" over several requests.
         connect(false, 205, [](sim::DeviceOptions& options) { options.bootloader.activateMs = 20000; },
                 {QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0")});
-        station.connectToHost(QStringLiteral("127.0.0.1"),
-                              f.form->deviceServices().commandServer().listeningPort());
-        ASSERT_TRUE(station.waitForConnected(2000));
-        pass();
+        station = std::make_unique<test::RemoteStation>(
+            f, f.form->deviceServices().commandServer().listeningPort());
     }
 
-    QByteArray ask(const QByteArray& request)
-    {
-        station.write(request);
-        station.flush();
-        QByteArray reply;
-        for (int i = 0; i < 100 && !reply.endsWith("\r\n"); ++i) {
-            pass();
-            station.waitForReadyRead(20);
-            reply += station.readAll();
-        }
-        return reply;
-    }
+    QByteArray ask(const QByteArray& request) { return station->ask(request); }
 
-    QTcpSocket station;
+    std::unique_ptr<test::RemoteStation> station;
 };
 
 TEST_F(FirmwareRemote, StartsAndReportsWithoutMessageBoxes)
@@ -459,22 +426,22 @@ TEST_F(FirmwareRemote, StartsAndReportsWithoutMessageBoxes)
     f.form->messagePolicy().setUnattended(false);
     ModalBoxWatch boxes;
     EXPECT_EQ(ask(">Bootloader|Start|" + f.dir.filePath("missing.hex").toUtf8() + "\r"), ">OK\r\n");
-    ASSERT_TRUE(passUntil([this] { return !running(); }));
+    ASSERT_TRUE(f.passUntil([this] { return !running(); }));
     EXPECT_EQ(ask(">Bootloader|Get Status\r"),
               ">Error|0|Firmware Update Error. Cannot open the chosen file.\r\n");
 
     // A file without a line feed: 0 % while it runs, 100 % once it succeeded.
-    const QString path = writeFile("one-line.hex", QByteArray::fromStdString(hexRecord(1, 0, {})));
+    const QString path = f.writeFile("one-line.hex", QByteArray::fromStdString(hexRecord(1, 0, {})));
     EXPECT_EQ(ask(">Bootloader|Start|" + path.toUtf8() + "\r"), ">OK\r\n");
-    ASSERT_TRUE(passUntil([this] { return update().step() != FirmwareUpdate::OpenFile; }));
+    ASSERT_TRUE(f.passUntil([this] { return update().step() != FirmwareUpdate::OpenFile; }));
     EXPECT_EQ(ask(">Bootloader|Get Status\r"),
               ">Running|0|Firmware Update Error. Cannot open the chosen file.\r\n")
         << "a new run keeps the last error text";
-    ASSERT_TRUE(passUntil([this] { return !running(); }));
+    ASSERT_TRUE(f.passUntil([this] { return !running(); }));
     EXPECT_EQ(ask(">Bootloader|Get Status\r").left(15), ">Successful|100");
 
     // Later runs from the window report without boxes too.
-    ASSERT_TRUE(passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
+    ASSERT_TRUE(f.passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
     EXPECT_EQ(runUpdate(f.dir.filePath("missing.hex")), BootloaderDuViTcpStatuses::Error);
     EXPECT_EQ(boxes.shown, 0) << boxes.texts.join(" | ").toStdString();
     const QByteArray backup = ask(">Bootloader|Get Backup\r");
@@ -487,8 +454,8 @@ TEST_F(FirmwareRun, WindowRunsShowTheirOutcomeInABox)
     f.form->messagePolicy().setUnattended(false);
     ModalBoxWatch boxes;
     EXPECT_EQ(runUpdate(f.dir.filePath("missing.hex")), BootloaderDuViTcpStatuses::Error);
-    ASSERT_TRUE(passUntil([this] { return linked(); }));
-    EXPECT_EQ(runUpdate(writeFile("app.hex", makeImage(4).text("\n"))),
+    ASSERT_TRUE(f.passUntil([this] { return linked(); }));
+    EXPECT_EQ(runUpdate(f.writeFile("app.hex", makeImage(4).text("\n"))),
               BootloaderDuViTcpStatuses::Successful);
     ASSERT_EQ(boxes.shown, 2);
     EXPECT_EQ(boxes.texts[0], "Firmware Update Error\nCannot open the chosen file.");
@@ -499,7 +466,7 @@ TEST_F(FirmwareRun, WindowRunsShowTheirOutcomeInABox)
 
 TEST_F(FirmwareRun, BrowseTakesTheChosenFile)
 {
-    const QString chosen = writeFile("chosen.hex", makeImage(1).text("\n"));
+    const QString chosen = f.writeFile("chosen.hex", makeImage(1).text("\n"));
     auto* button = f.get<QPushButton>("button_UpdateDevice");
     button->setEnabled(false);
     QTimer answer;

@@ -51,64 +51,33 @@ protected:
     QString text(const char* label) const { return f.get<QLabel>(label)->text(); }
     int progress() const { return f.get<QProgressBar>("progressBar_LUT_Download")->value(); }
 
-    QString writeFile(const QString& name, const QByteArray& content)
-    {
-        const QString path = f.dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
-    }
-
-    template <class Done>
-    bool passUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(30))
-    {
-        const QDeadlineTimer deadline(limit);
-        while (!done() && !deadline.hasExpired()) {
-            pass();
-            QThread::msleep(2);
-        }
-        return done();
-    }
-
     /// Downloads the loaded table and waits until the device has analysed it.
     void download()
     {
         f.get<QPushButton>("button_LUT_Download")->click();
-        ASSERT_TRUE(passUntil([this] { return text("label_LUT_Download_Info") == "Download Successful"; }))
+        ASSERT_TRUE(f.passUntil([this] { return text("label_LUT_Download_Info") == "Download Successful"; }))
             << text("label_LUT_Download_Info").toStdString();
-        ASSERT_TRUE(passUntil([this] { return text("label_LUT1_Status") == "Ready (Data Table OK)"; }))
+        ASSERT_TRUE(f.passUntil([this] { return text("label_LUT1_Status") == "Ready (Data Table OK)"; }))
             << text("label_LUT1_Status").toStdString();
     }
 
     QByteArray ask(const QByteArray& request)
     {
         if (!station) {
-            station = std::make_unique<QTcpSocket>();
-            station->connectToHost(QStringLiteral("127.0.0.1"),
-                                   f.form->deviceServices().commandServer().listeningPort());
-            EXPECT_TRUE(station->waitForConnected(2000));
-            pass();
+            station = std::make_unique<test::RemoteStation>(
+                f, f.form->deviceServices().commandServer().listeningPort());
         }
-        station->write(request);
-        station->flush();
-        QByteArray reply;
-        for (int i = 0; i < 100 && !reply.endsWith("\r\n"); ++i) {
-            pass();
-            station->waitForReadyRead(20);
-            reply += station->readAll();
-        }
-        return reply;
+        return station->ask(request);
     }
 
     std::unique_ptr<sim::VirtualDevice> device;
-    std::unique_ptr<QTcpSocket> station;
+    std::unique_ptr<test::RemoteStation> station;
 };
 
 TEST_F(LookupTableE2e, SendsPagesWithTheirProgressAndRepeatsBusyOnes)
 {
     // 33 records: two pages.
-    ASSERT_TRUE(module().loadFile(writeFile("33.csv", waitTable(30, 10))).loaded());
+    ASSERT_TRUE(module().loadFile(f.writeFile("33.csv", waitTable(30, 10))).loaded());
     EXPECT_EQ(text("label_LUT_Download_Info"), "Lookup Table loaded successfull");
     ASSERT_EQ(module().table().LUT_NrOfRecords(), 33u);
     device->setLookupTableBusy(1, 2);
@@ -134,30 +103,30 @@ TEST_F(LookupTableE2e, SendsPagesWithTheirProgressAndRepeatsBusyOnes)
         EXPECT_EQ(record->word0, module().table().record(index).word0) << index;
         EXPECT_EQ(record->word1, module().table().record(index).word1) << index;
     }
-    ASSERT_TRUE(passUntil([this] { return text("label_LUT1_Status") == "Ready (Data Table OK)"; }));
+    ASSERT_TRUE(f.passUntil([this] { return text("label_LUT1_Status") == "Ready (Data Table OK)"; }));
 }
 
 TEST_F(LookupTableE2e, ShowsTheExecutingLineAndCancelStopsIt)
 {
     // Waits of a second at the device's time scale.
-    ASSERT_TRUE(module().loadFile(writeFile("waits.csv", waitTable(6, 100000))).loaded());
+    ASSERT_TRUE(module().loadFile(f.writeFile("waits.csv", waitTable(6, 100000))).loaded());
     download();
     f.get<QLineEdit>("textBox_LUT1_TableToExe")->setText("1");
     f.get<QLineEdit>("textBox_LUT1_NrOfRep")->setText("1");
     f.get<QPushButton>("button_LUT1_Start")->click();
-    ASSERT_TRUE(passUntil([this] { return text("label_LUT1_Status") == "Executing Line 3"; }))
+    ASSERT_TRUE(f.passUntil([this] { return text("label_LUT1_Status") == "Executing Line 3"; }))
         << text("label_LUT1_Status").toStdString() << ": the first wait is on line 3";
-    ASSERT_TRUE(passUntil([this] { return text("label_LUT1_Status") == "Executing Line 4"; }))
+    ASSERT_TRUE(f.passUntil([this] { return text("label_LUT1_Status") == "Executing Line 4"; }))
         << text("label_LUT1_Status").toStdString();
     f.get<QPushButton>("button_LUT1_Cancel")->click();
-    ASSERT_TRUE(passUntil([this] { return text("label_LUT1_Status") == "Ready (Data Table OK)"; }))
+    ASSERT_TRUE(f.passUntil([this] { return text("label_LUT1_Status") == "Ready (Data Table OK)"; }))
         << text("label_LUT1_Status").toStdString();
     EXPECT_EQ(device->lookupTableStatus(), 3);
 }
 
 TEST_F(LookupTableE2e, AStartWithAnUnreadableTableIdWritesNothing)
 {
-    ASSERT_TRUE(module().loadFile(writeFile("t.csv", waitTable(1, 10))).loaded());
+    ASSERT_TRUE(module().loadFile(f.writeFile("t.csv", waitTable(1, 10))).loaded());
     download();
     device->clearRequestLog();
     f.get<QLineEdit>("textBox_LUT1_TableToExe")->setText("abc");
@@ -174,17 +143,17 @@ TEST_F(LookupTableE2e, AFailedLoadDisablesDownloadUntilTheNextGoodOne)
 {
     auto* downloadButton = f.get<QPushButton>("button_LUT_Download");
     EXPECT_FALSE(downloadButton->isEnabled());
-    ASSERT_TRUE(module().loadFile(writeFile("good.csv", waitTable(1, 10))).loaded());
+    ASSERT_TRUE(module().loadFile(f.writeFile("good.csv", waitTable(1, 10))).loaded());
     EXPECT_TRUE(downloadButton->isEnabled());
 
     const auto failed =
-        module().loadFile(writeFile("bad.csv", QByteArray(kTitle) + "TABLE_INFO;START;1\nWAIT;TIME;-1\n"));
+        module().loadFile(f.writeFile("bad.csv", QByteArray(kTitle) + "TABLE_INFO;START;1\nWAIT;TIME;-1\n"));
     EXPECT_EQ(failed.message, "Error in Field2 Conversion on Line 3 (Positive Int32 expected)");
     EXPECT_EQ(text("label_LUT_Download_Info"), "Error while Enummeration.");
     EXPECT_FALSE(downloadButton->isEnabled()) << "the table in memory is half overwritten and unsealed";
     EXPECT_EQ(ask(">Lookup Table|Download\r"), ">ERROR no table loaded\r\n");
 
-    ASSERT_TRUE(module().loadFile(writeFile("good.csv", waitTable(1, 10))).loaded());
+    ASSERT_TRUE(module().loadFile(f.writeFile("good.csv", waitTable(1, 10))).loaded());
     EXPECT_TRUE(downloadButton->isEnabled());
 }
 
@@ -193,16 +162,16 @@ TEST_F(LookupTableE2e, TheRemoteCommandRunsTheWholeFlow)
     EXPECT_EQ(ask(">Lookup Table|Load|" + f.dir.filePath("missing.csv").toUtf8() + "\r"),
               ">ERROR file does not exist\r\n");
     EXPECT_EQ(ask(">Lookup Table|Load|" +
-                  writeFile("bad.csv", QByteArray(kTitle) + "table_info;START;1\n").toUtf8() + "\r"),
+                  f.writeFile("bad.csv", QByteArray(kTitle) + "table_info;START;1\n").toUtf8() + "\r"),
               ">ERROR Error in Instruction Enummeration on Line 2\r\n");
     EXPECT_EQ(ask(">Lookup Table|Frobnicate\r"), ">Error Field 1 Parameter not supported\r\n");
     EXPECT_TRUE(ask(">Lookup Table\r").startsWith(">ERROR Exception: "));
 
-    EXPECT_EQ(ask(">Lookup Table|Load|" + writeFile("waits.csv", waitTable(6, 100000)).toUtf8() + "\r"),
+    EXPECT_EQ(ask(">Lookup Table|Load|" + f.writeFile("waits.csv", waitTable(6, 100000)).toUtf8() + "\r"),
               ">OK\r\n");
     EXPECT_EQ(ask(">Lookup Table|Download\r"), ">OK\r\n");
     QByteArray status;
-    ASSERT_TRUE(passUntil([&] {
+    ASSERT_TRUE(f.passUntil([&] {
         status = ask(">Lookup Table|Get Status\r");
         return status.startsWith(">Download Successful|100|Ready (Data Table OK)|");
     })) << status.toStdString();
@@ -211,12 +180,12 @@ TEST_F(LookupTableE2e, TheRemoteCommandRunsTheWholeFlow)
     EXPECT_EQ(f.get<QLineEdit>("textBox_LUT1_TableToExe")->text(), "0") << "a refused start fills nothing";
     EXPECT_EQ(ask(">Lookup Table|Start|1|2\r"), ">OK\r\n");
     EXPECT_EQ(f.get<QLineEdit>("textBox_LUT1_NrOfRep")->text(), "2");
-    ASSERT_TRUE(passUntil([&] {
+    ASSERT_TRUE(f.passUntil([&] {
         status = ask(">Lookup Table|Get Status\r");
         return status.contains("|Executing Line ");
     })) << status.toStdString();
     EXPECT_EQ(ask(">Lookup Table|Cancel\r"), ">OK\r\n");
-    ASSERT_TRUE(passUntil([&] {
+    ASSERT_TRUE(f.passUntil([&] {
         status = ask(">Lookup Table|Get Status\r");
         return status.contains("|Ready (Data Table OK)|");
     })) << status.toStdString();
@@ -233,7 +202,7 @@ TEST_F(LookupTableE2e, TheExampleTableRunsOnTheDevice)
     f.get<QLineEdit>("textBox_LUT1_NrOfRep")->setText("2");
     f.get<QPushButton>("button_LUT1_Start")->click();
     QStringList lines;
-    ASSERT_TRUE(passUntil([&] {
+    ASSERT_TRUE(f.passUntil([&] {
         const QString status = text("label_LUT1_Status");
         if (status.startsWith("Executing Line ") && !lines.contains(status)) {
             lines << status;

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "app/form1.h"
 #include "app/message_policy.h"
@@ -83,11 +88,64 @@ struct Program
         return serviceRuns();
     }
 
+    /// Runs passes until `done`, at most for `limit` of real time: the device's own delays run on its
+    /// clock, however fast the passes are. Whether `done` came true.
+    template <class Done>
+    bool passUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(60))
+    {
+        const QDeadlineTimer deadline(limit);
+        while (!done() && !deadline.hasExpired()) {
+            pass();
+            QThread::msleep(1);
+        }
+        return done();
+    }
+
+    /// A file in the temporary folder with `content`; its path.
+    QString writeFile(const QString& name, const QByteArray& content) const
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(content);
+        return path;
+    }
+
     bool serviceRuns() const { return form->deviceLink().gbServiceComOK; }
     QString debugText() const { return get<QPlainTextEdit>("textBox_debug")->toPlainText(); }
 
     QTemporaryDir dir;
     std::unique_ptr<Form1> form;
+};
+
+/// A test station on the program's remote command interface: one request at a time, the program's
+/// passes run until its reply is complete.
+class RemoteStation
+{
+public:
+    RemoteStation(Program& program, quint16 port) : program_(program)
+    {
+        socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
+        EXPECT_TRUE(socket_.waitForConnected(2000));
+        program_.pass();  // accepted
+    }
+
+    QByteArray ask(const QByteArray& request)
+    {
+        socket_.write(request);
+        socket_.flush();
+        QByteArray reply;
+        for (int i = 0; i < 100 && !reply.endsWith("\r\n"); ++i) {
+            program_.pass();
+            socket_.waitForReadyRead(20);
+            reply += socket_.readAll();
+        }
+        return reply;
+    }
+
+private:
+    Program& program_;
+    QTcpSocket socket_;
 };
 
 /// A virtual device that is ready at once; the options say where it listens.
