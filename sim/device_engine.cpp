@@ -64,6 +64,7 @@ DeviceEngine::DeviceEngine(DeviceOptions options)
       loader(options_.bootloader, timeScale),
       table(options_.lookupTable, store, vexa, timeScale),
       recorder_(options_.recorder, store, timeScale),
+      tuning(options_.autoTuning, store, vexa, plant, timeScale),
       handler(deviceCommandFamilies(FamilyContext{store, plant, vexa, options_.identification.toStdString(),
                                                   loader, table, recorder_})),
       injector(options_.seed, options_.failures),
@@ -278,6 +279,7 @@ void DeviceEngine::serviceTimers(Clock::time_point now)
         finishReset(now);
     }
     table.tick();
+    tuning.tick();
     if (ptyCloseDeadline &&
         (now >= *ptyCloseDeadline ||
          (now >= *ptyCloseDeadline - kHangUpGrace + kHangUpSettle && pty->unreadBytes() == 0))) {
@@ -483,7 +485,8 @@ void DeviceEngine::handleRequest(Channel channel, const Request& request)
     }
     if (outcome.reset) {
         loader.leave();
-        table.cancel();  // a restarting device runs no table
+        table.cancel();   // a restarting device runs no table
+        tuning.cancel();  // nor a tuning
         std::lock_guard lock(stateMutex);
         resetUntil = now + timeScale.real(milliseconds(options_.resetSilenceMs));
         log.note(QStringLiteral("reset, silent for %1 ms").arg(options_.resetSilenceMs));
@@ -704,6 +707,12 @@ bool DeviceEngine::start(QString* error)
                          .arg(options_.recorder.depth)
                          .arg(Recorder::kMaxDepth)
                          .arg(Recorder::kChannels);
+        }
+        return false;
+    }
+    if (!AutoTuning::isValid(options_.autoTuning)) {
+        if (error) {
+            *error = QStringLiteral("an auto tuning phase time is below 0");
         }
         return false;
     }

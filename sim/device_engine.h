@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sim/answer_pieces.h"
+#include "sim/auto_tuning.h"
 #include "sim/bootloader.h"
 #include "sim/command_handler.h"
 #include "sim/device_options.h"
@@ -72,6 +73,7 @@ public:
     Bootloader& bootloader() { return loader; }
     LookupTableUnit& lookupTable() { return table; }
     Recorder& recorder() { return recorder_; }
+    AutoTuning& autoTuning() { return tuning; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -132,6 +134,7 @@ private:
     Bootloader loader;
     LookupTableUnit table;
     Recorder recorder_;
+    AutoTuning tuning;
     CommandHandler handler;
     FailureInjector injector;
     RequestLog log;

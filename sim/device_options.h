@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "sim/auto_tuning_options.h"
 #include "sim/bootloader_options.h"
 #include "sim/failure_injector.h"
 #include "sim/lookup_table_options.h"
@@ -40,14 +41,15 @@ struct DeviceOptions
     /// closed at once until the device is back (reset silence and init time).
     bool resetDropsTcp = false;
     /// Real time per device time for the device's own delays: the reset silence, the init time, the
-    /// unplug and replug times, the failure delay, the bootloader's times, the flash save and the recorder's
-    /// sampling. 0.01 runs them a hundred times faster; the baud rate and latency timing is never scaled.
-    /// Above 0, at most 1000.
+    /// unplug and replug times, the failure delay, the bootloader's times, the flash save, the recorder's
+    /// sampling and the auto tuning's phases. 0.01 runs them a hundred times faster; the baud rate and
+    /// latency timing is never scaled. Above 0, at most 1000.
     double timeScale = 1.0;
     QString logFile;
     BootloaderOptions bootloader;
     LookupTableOptions lookupTable;
     RecorderOptions recorder;
+    AutoTuningOptions autoTuning;
 };
 
 }  // namespace soltara::sim

@@ -143,6 +143,24 @@ std::optional<float> VirtualDevice::recorderSample(int instance, std::uint16_t i
 
 int VirtualDevice::recordMode() const { return engine_->recorder().mode(); }
 
+int VirtualDevice::tuningStatus() const { return engine_->autoTuning().status(); }
+
+float VirtualDevice::tuningProgress() const { return engine_->autoTuning().progress(); }
+
+int VirtualDevice::tuningModel() const { return engine_->autoTuning().model(); }
+
+int VirtualDevice::tuningStarts() const { return engine_->autoTuning().starts(); }
+
+void VirtualDevice::forceTuningStatus(std::optional<int> status)
+{
+    engine_->autoTuning().forceStatus(status);
+}
+
+void VirtualDevice::forceTuningProgress(std::optional<float> progress)
+{
+    engine_->autoTuning().forceProgress(progress);
+}
+
 QStringList VirtualDevice::requestLog() const { return engine_->requestLog().lines(); }
 
 void VirtualDevice::clearRequestLog() { engine_->requestLog().clear(); }

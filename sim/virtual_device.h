@@ -99,6 +99,17 @@ public:
     /// The record mode, VexaCom 52309: 1 records, 0 pauses.
     int recordMode() const;
 
+    /// The auto tuning's status and progress, as VexaCom 51020 and 51021 read them (tuning_status).
+    int tuningStatus() const;
+    float tuningProgress() const;
+    /// The thermal model (51002) the last start took; before any start, what 51002 holds.
+    int tuningModel() const;
+    /// Tuning starts asked for (51000 = 1), refused ones included.
+    int tuningStarts() const;
+    /// Makes 51020 read `status` (51021 `progress`) whatever the run is at; nothing ends it.
+    void forceTuningStatus(std::optional<int> status);
+    void forceTuningProgress(std::optional<float> progress);
+
     QStringList requestLog() const;
     void clearRequestLog();
 
