@@ -167,7 +167,7 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
         "time-scale",
         "Real time per device time for the device's own delays: --reset-silence-ms, --init-ms, "
         "--unplug-after-ms, --replug-after-ms, --delay-ms, the --bootloader-...-ms times, the flash save, "
-        "--lut-analyze-ms and the lookup table's execution. "
+        "--lut-analyze-ms, the lookup table's execution and the --tuning-...-ms phases. "
         "0.01 runs them 100 times "
         "faster. The serial timing (--baud, --latency-ms) is never scaled. Above 0, at most 1000 "
         "(default 1).",
@@ -221,6 +221,15 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
         "Hold back the newest SAMPLES samples of recorder channel INSTANCE (1-6) "
         "from its answers and its position: that channel lags behind the others.",
         "INSTANCE:SAMPLES");
+    const QCommandLineOption tuningRamp(
+        "tuning-ramp-ms", "How long the auto tuning's status stays 1 (ramping) after a start (default 3000).",
+        "MS", "3000");
+    const QCommandLineOption tuningPrepare(
+        "tuning-prepare-ms", "Then how long it stays 2 (preparing the acquisition) (default 2000).", "MS",
+        "2000");
+    const QCommandLineOption tuningAcquire(
+        "tuning-acquire-ms", "Then how long it stays 3 (acquiring data) before 4 (success) (default 5000).",
+        "MS", "5000");
     parser.addOptions({help,
                        tcp,
                        pty,
@@ -273,7 +282,10 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
                        lutAnalyzeMs,
                        recorderDepth,
                        recorderStartIndex,
-                       recorderLag});
+                       recorderLag,
+                       tuningRamp,
+                       tuningPrepare,
+                       tuningAcquire});
 
     DevsimCommandLine result;
     result.helpText = parser.helpText();
@@ -370,7 +382,10 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
         readInt(lutBusyAnalyses, 0, 1000000, &options.lookupTable.busyAnalyses) &&
         readInt(lutAnalyzeMs, 0, 600000, &options.lookupTable.analyzeMs) &&
         readInt(recorderDepth, 1, Recorder::kMaxDepth, &options.recorder.depth) &&
-        readInt(recorderStartIndex, 0, 65535, &options.recorder.startIndex);
+        readInt(recorderStartIndex, 0, 65535, &options.recorder.startIndex) &&
+        readInt(tuningRamp, 0, 3600000, &options.autoTuning.rampMs) &&
+        readInt(tuningPrepare, 0, 3600000, &options.autoTuning.prepareMs) &&
+        readInt(tuningAcquire, 0, 3600000, &options.autoTuning.acquireMs);
     if (!ok) {
         return result;
     }

@@ -131,7 +131,13 @@ TEST(DevsimOptions, ReadsEveryOption)
                                           "--recorder-start-index",
                                           "65500",
                                           "--recorder-lag",
-                                          "6:12"});
+                                          "6:12",
+                                          "--tuning-ramp-ms",
+                                          "0",
+                                          "--tuning-prepare-ms",
+                                          "40",
+                                          "--tuning-acquire-ms",
+                                          "3600000"});
     ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
     const DeviceOptions& o = line.options;
     EXPECT_EQ(o.tcpHost, "localhost");
@@ -190,6 +196,9 @@ TEST(DevsimOptions, ReadsEveryOption)
     EXPECT_EQ(o.recorder.startIndex, 65500);
     EXPECT_EQ(o.recorder.lagInstance, 6);
     EXPECT_EQ(o.recorder.lagSamples, 12);
+    EXPECT_EQ(o.autoTuning.rampMs, 0);
+    EXPECT_EQ(o.autoTuning.prepareMs, 40);
+    EXPECT_EQ(o.autoTuning.acquireMs, 3600000);
 
     const DeviceOptions defaults = parse({}).options;
     EXPECT_TRUE(defaults.checkHostSpeed) << "a real line garbles a speed mismatch";
@@ -202,6 +211,9 @@ TEST(DevsimOptions, ReadsEveryOption)
     EXPECT_EQ(defaults.lookupTable.analyzeMs, 200);
     EXPECT_EQ(defaults.recorder.depth, 4096);
     EXPECT_EQ(defaults.recorder.lagInstance, 0);
+    EXPECT_EQ(defaults.autoTuning.rampMs, 3000);
+    EXPECT_EQ(defaults.autoTuning.prepareMs, 2000);
+    EXPECT_EQ(defaults.autoTuning.acquireMs, 5000);
 }
 
 TEST(DevsimOptions, RejectsBadValues)
@@ -242,7 +254,10 @@ TEST(DevsimOptions, RejectsBadValues)
                                {"--recorder-lag", "7:5"},
                                {"--recorder-lag", "0:5"},
                                {"--recorder-lag", "3"},
-                               {"--recorder-lag", "3:-1"}};
+                               {"--recorder-lag", "3:-1"},
+                               {"--tuning-ramp-ms", "-1"},
+                               {"--tuning-prepare-ms", "x"},
+                               {"--tuning-acquire-ms", "3600001"}};
     for (const QStringList& arguments : bad) {
         EXPECT_FALSE(parse(arguments).error.isEmpty()) << arguments.join(' ').toStdString();
     }
@@ -303,7 +318,10 @@ TEST(DevsimOptions, HelpDocumentsEveryOption)
                                "--lut-analyze-ms",
                                "--recorder-depth",
                                "--recorder-start-index",
-                               "--recorder-lag"}) {
+                               "--recorder-lag",
+                               "--tuning-ramp-ms",
+                               "--tuning-prepare-ms",
+                               "--tuning-acquire-ms"}) {
         EXPECT_TRUE(line.helpText.contains(QLatin1String(option))) << option;
     }
 }
