@@ -27,6 +27,7 @@ DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, Pen
       lookupTableModule(context),
       recorderModule(context),
       monitorHistoryModule(context, parameterModule.walk()),
+      autoTuningModule(context),
       server(
           dispatcher,
           [this] {
@@ -42,7 +43,7 @@ void DeviceServices::install(QTimer& timer_com, feature::ServiceTasks& tasks, fe
 {
     for (feature::FeatureModule* module : std::initializer_list<feature::FeatureModule*>{
              &parameterModule, &sensorModule, &configurationModule, &firmwareModule, &lookupTableModule,
-             &recorderModule, &monitorHistoryModule}) {
+             &recorderModule, &monitorHistoryModule, &autoTuningModule}) {
         module->install(tasks, hooks);
     }
     parameterModule.walk().walkHooks().requireComplete();

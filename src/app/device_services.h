@@ -18,6 +18,7 @@
 #include "params/parameter_commands.h"
 #include "remote/command_server.h"
 #include "sensors/sensor_module.h"
+#include "tuning/auto_tuning_module.h"
 
 class QSettings;
 class QTimer;
@@ -71,6 +72,7 @@ public:
     lut::LookupTableModule& lookupTables() { return lookupTableModule; }
     monitor::RecorderModule& recorder() { return recorderModule; }
     monitor::MonitorHistoryModule& monitorHistory() { return monitorHistoryModule; }
+    tuning::AutoTuningModule& autoTuning() { return autoTuningModule; }
 
 private:
     LinkWindowAdapter linkWindow;
@@ -86,6 +88,7 @@ private:
     lut::LookupTableModule lookupTableModule;
     monitor::RecorderModule recorderModule;
     monitor::MonitorHistoryModule monitorHistoryModule;
+    tuning::AutoTuningModule autoTuningModule;
     remote::CommandServer server;
     std::unique_ptr<sim::VirtualDevice> virtualDevice;
 };

@@ -14,7 +14,7 @@ std::vector<SlotState> ServiceTasks::slotStates() const
         slotState<&T::CommSetTimeoutShort>(*this, "CommSetTimeoutShort", true),
         slotState<&T::ResetTheDevice>(*this, "ResetTheDevice", true),
         slotState<&T::ServiceSpecialFunctions>(*this, "ServiceSpecialFunctions", true),
-        slotState<&T::AutoTune_Run>(*this, "AutoTune_Run", false),
+        slotState<&T::AutoTune_Run>(*this, "AutoTune_Run", true),
         slotState<&T::LUT_Run>(*this, "LUT_Run", true),
         slotState<&T::GetFlashStatus>(*this, "GetFlashStatus", true),
         slotState<&T::FastGraph_Run>(*this, "FastGraph_Run", false),
