@@ -159,15 +159,18 @@ void ParameterRemoteCommands::DuViTCP_SetTextBox(QLineEdit* textBoxVal, const QS
                                                : QStringLiteral("OK"));
 }
 
+QString selectListItem(QComboBox* list, const QString& value)
+{
+    const int index = list->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        list->setCurrentIndex(index);
+    }
+    return list->currentText() == value ? QStringLiteral("OK") : QStringLiteral("Error value not available");
+}
+
 void ParameterRemoteCommands::DuViTCP_SetComboBox(QComboBox* comboBoxValue, const QString& Value)
 {
-    const int index = comboBoxValue->findText(Value, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0) {
-        comboBoxValue->setCurrentIndex(index);
-    }
-    dispatcher.DuViTCP_AddTxMessage(comboBoxValue->currentText() == Value
-                                        ? QStringLiteral("OK")
-                                        : QStringLiteral("Error value not available"));
+    dispatcher.DuViTCP_AddTxMessage(selectListItem(comboBoxValue, Value));
 }
 
 void ParameterRemoteCommands::TCPIF_GetParameter(const QStringList& fields)

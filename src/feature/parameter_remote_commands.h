@@ -21,6 +21,10 @@ namespace soltara::feature {
 
 class CommandDispatcher;
 
+/// Selects the item whose text is exactly `value`; "OK", or "Error value not available" (the
+/// selection then stays as it was).
+QString selectListItem(QComboBox* list, const QString& value);
+
 /// The remote commands that enter a single setting, read a shown value, or read any device
 /// parameter by number.
 class ParameterRemoteCommands

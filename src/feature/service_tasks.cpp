@@ -45,7 +45,7 @@ std::vector<SlotState> StartupHooks::slotStates() const
         slotState<&H::CloseLogFiles>(*this, "CloseLogFiles", true),
         slotState<&H::SetAddressFeature>(*this, "SetAddressFeature", true),
         slotState<&H::ExpObjectRCurrent_Run>(*this, "ExpObjectRCurrent_Run", true),
-        slotState<&H::ExpTempLoadDefault_FillDropdown>(*this, "ExpTempLoadDefault_FillDropdown", false),
+        slotState<&H::ExpTempLoadDefault_FillDropdown>(*this, "ExpTempLoadDefault_FillDropdown", true),
         slotState<&H::UpdateUniqueId>(*this, "UpdateUniqueId", true),
         slotState<&H::EnableConfigFileButtons>(*this, "EnableConfigFileButtons", true),
     };
@@ -54,9 +54,7 @@ std::vector<SlotState> StartupHooks::slotStates() const
 void runServiceStart(const ServiceTasks& tasks, const StartupHooks& hooks)
 {
     hooks.ExpObjectRCurrent_Run();
-    if (hooks.ExpTempLoadDefault_FillDropdown) {
-        hooks.ExpTempLoadDefault_FillDropdown();
-    }
+    hooks.ExpTempLoadDefault_FillDropdown();
     tasks.PAR_Config(presentation::BindingWalk::Limits);
     tasks.PAR_Config(presentation::BindingWalk::Read);
     hooks.UpdateUniqueId();

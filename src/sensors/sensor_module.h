@@ -1,23 +1,34 @@
 #pragma once
 
+#include <QStringList>
+
 #include "feature/feature_module.h"
 #include "sensors/adc_variant.h"
+#include "sensors/sensor_defaults.h"
 
 namespace soltara::sensors {
 
-/// The expert temperature measurement: the converter variant of a new connection and the
-/// excitation choices that depend on it.
+/// The expert temperature measurement: the converter variant of a new connection, the excitation
+/// choices that depend on it, the sensors' default settings and the remote command
+/// "Temp ADC Calibration".
 class SensorModule : public feature::FeatureModule
 {
 public:
+    static constexpr char kLoadDefaults[] = "Load Hardware depending Default Settings";
+
     explicit SensorModule(const feature::ModuleContext& context);
 
     void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
 
+    void TCPIF_TempADCClibration(const QStringList& fields);
+
     ExpertMeasurement& expertMeasurement() { return expert; }
+    SensorDefaults& sensorDefaults() { return defaults; }
 
 private:
+    feature::ModuleContext context;
     ExpertMeasurement expert;
+    SensorDefaults defaults;
 };
 
 }  // namespace soltara::sensors

@@ -362,6 +362,8 @@ std::vector<Expected> designedLayout()
     l.setting("ADC Calibration Gain", "label_PAR_TO1_ADCADJ_A1");
     l.groupBox("groupBox_ExpertTempLoadDefault", "Hardware depending Default Settings", false);
     l.add("comboBox_ExpertTempLoadDefault", "drop-down", "", "", {}, false);
+    l.add("label_ExpertTempLoadDefault_Note", "label", "",
+          "This option is only available when a device is connected.", {}, false);
     l.button("button_ExpertTempLoadDefault", "Load Settings", false);
 
     l.page("tabPage_TempConversion", "Temperature Conversion", "tabPage_Advanced");

@@ -50,7 +50,11 @@ QWidget* buildTemperatureMeasurement()
     RowGroup defaults(QStringLiteral("Hardware depending Default Settings"), Headers::None, kWidths,
                       QStringLiteral("groupBox_ExpertTempLoadDefault"));
     defaults.span(makeComboBox(QStringLiteral("comboBox_ExpertTempLoadDefault"), {}, false));
-    defaults.note(QStringLiteral("This option is only available when a device is connected."));
+    // Named: the sensor defaults say here when the connected device type has none.
+    QLabel* note = makeLabel(QStringLiteral("label_ExpertTempLoadDefault_Note"),
+                             QStringLiteral("This option is only available when a device is connected."));
+    note->setWordWrap(true);
+    defaults.span(note);
     auto* load = new QHBoxLayout;
     load->addWidget(
         makeButton(QStringLiteral("button_ExpertTempLoadDefault"), QStringLiteral("Load Settings")));

@@ -1,0 +1,128 @@
+// The sensors' default settings against the virtual device: the list the connected converter
+// offers, the copy into the "New" fields, and the remote "Temp ADC Calibration".
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/device_services.h"
+#include "sensors/sensor_module.h"
+#include "sim/virtual_device.h"
+#include "support/program_fixture.h"
+
+namespace soltara {
+namespace {
+
+constexpr std::uint32_t kSensorType = 0x0002004D;
+
+class SensorDefaultsE2e : public test::ProgramFixture
+{
+protected:
+    void connect(std::uint32_t deviceType, int hardwareVersion = 110, QStringList arguments = {})
+    {
+        sim::DeviceOptions options;
+        options.tcpPort = 0;
+        options.deviceType = deviceType;
+        options.hardwareVersion = hardwareVersion;
+        device = test::startDevice(options);
+        load(arguments << QStringLiteral("/IP") << test::hostOf(*device));
+        ASSERT_TRUE(f.passUntilConnected());
+    }
+
+    QComboBox* list() const { return f.get<QComboBox>("comboBox_ExpertTempLoadDefault"); }
+    QString shown(const char* name) const
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(f.form->controls().find(QLatin1String(name)))) {
+            return combo->currentText();
+        }
+        return f.get<QLineEdit>(name)->text();
+    }
+    QStringList items() const
+    {
+        QStringList names;
+        for (int i = 0; i < list()->count(); ++i) {
+            names << list()->itemText(i);
+        }
+        return names;
+    }
+    void load_(const char* sensor)
+    {
+        list()->setCurrentIndex(list()->findText(QLatin1String(sensor)));
+        f.get<QPushButton>("button_ExpertTempLoadDefault")->click();
+    }
+
+    std::unique_ptr<sim::VirtualDevice> device;
+};
+
+TEST_F(SensorDefaultsE2e, AnA3VDeviceCopiesThePt100Defaults)
+{
+    connect(4620);
+    EXPECT_EQ(items(), QStringList({"PT100", "PT1000", "NTC18K", "NTC39K", "NTC56K", "NTC1M", "VIN1"}));
+    EXPECT_TRUE(f.get<QWidget>("groupBox_ExpertTempLoadDefault")->isEnabled());
+    load_("PT100");
+    const std::pair<const char*, const char*> expected[] = {
+        {"comboBox_TempMeasCh1PGAGain", "8"},
+        {"comboBox_PAR_TOBJ_PGA_BYPASS1", "Disabled"},
+        {"comboBox_TempMeasCh1_ISource", "1000uA"},
+        {"textBox_PAR_VEXA_TOBJ_RV1", "1500"},
+        {"textBox_PAR_TO1_ADCADJ_A0", "0"},
+        {"textBox_PAR_TO1_ADCADJ_A1", "1"},
+        {"textBox_PAR_TOBJ_RP1", "0"},
+        {"comboBox_PAR_TOBJ_IOUT21", "OFF"},
+        {"comboBox_PAR_TOBJ_MEAS_TYPE1", "Resistance"},
+        {"comboBox_PAR_TOBJ_SENS_TYPE1", "Pt100"},
+    };
+    for (const auto& [control, value] : expected) {
+        EXPECT_EQ(shown(control), value) << control;
+    }
+}
+
+TEST_F(SensorDefaultsE2e, EachVariantHasItsListAndAnUnknownDeviceSaysSo)
+{
+    connect(2736);
+    EXPECT_EQ(items(), QStringList({"PT100", "PT1000", "NTC56K", "NTC1M", "VIN1"}));
+    load_("VIN1");
+    EXPECT_EQ(shown("comboBox_PAR_TOBJ_PGA_BYPASS1"), "Enabled");
+    EXPECT_EQ(shown("comboBox_PAR_TOBJ_IOUT21"), "AIN3 (IA)");
+    EXPECT_EQ(shown("comboBox_TempMeasCh1_ISource"), "1500uA");
+
+    // Nothing selected: "Load Settings" changes nothing.
+    f.get<QLineEdit>("textBox_PAR_VEXA_TOBJ_RV1")->setText("keep");
+    list()->setCurrentIndex(-1);
+    f.get<QPushButton>("button_ExpertTempLoadDefault")->click();
+    EXPECT_EQ(shown("textBox_PAR_VEXA_TOBJ_RV1"), "keep");
+}
+
+TEST_F(SensorDefaultsE2e, ADeviceTypeWithoutDefaultsLeavesTheListEmptyAndSaysSo)
+{
+    connect(1234);
+    EXPECT_TRUE(items().isEmpty());
+    EXPECT_EQ(f.get<QLabel>("label_ExpertTempLoadDefault_Note")->text(),
+              "The connected device type has no default settings.");
+    f.get<QPushButton>("button_ExpertTempLoadDefault")->click();  // nothing to copy, nothing happens
+}
+
+TEST_F(SensorDefaultsE2e, TempAdcCalibrationLoadsASensorAndWriteConfigSendsIt)
+{
+    connect(2736, 110, {QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0")});
+    test::RemoteStation station(f, f.form->deviceServices().commandServer().listeningPort());
+    EXPECT_EQ(station.ask(">Temp ADC Calibration|Something else|PT100\r"),
+              ">Error Field 1 Parameter not supported\r\n");
+    EXPECT_TRUE(station.ask(">Temp ADC Calibration\r").startsWith(">ERROR Exception: "));
+
+    EXPECT_EQ(station.ask(">Temp ADC Calibration|Load Hardware depending Default Settings|PT1000\r"),
+              ">OK\r\n");
+    EXPECT_EQ(shown("comboBox_PAR_TOBJ_SENS_TYPE1"), "Pt1000");
+    // An unknown sensor keeps the selection and copies its defaults again.
+    EXPECT_EQ(station.ask(">Temp ADC Calibration|Load Hardware depending Default Settings|PT9\r"),
+              ">Error value not available\r\n");
+    EXPECT_EQ(list()->currentText(), "PT1000");
+
+    EXPECT_EQ(station.ask(">Write Config<Is Connected\r"), ">OK<OK\r\n");
+    EXPECT_EQ(device->parameterValue(kSensorType).value_or(-1), 2.0) << "Pt1000 written";
+}
+
+}  // namespace
+}  // namespace soltara
