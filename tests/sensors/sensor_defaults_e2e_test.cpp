@@ -112,16 +112,17 @@ TEST_F(SensorDefaultsE2e, TempAdcCalibrationLoadsASensorAndWriteConfigSendsIt)
               ">Error Field 1 Parameter not supported\r\n");
     EXPECT_TRUE(station.ask(">Temp ADC Calibration\r").startsWith(">ERROR Exception: "));
 
-    EXPECT_EQ(station.ask(">Temp ADC Calibration|Load Hardware depending Default Settings|PT1000\r"),
+    EXPECT_EQ(station.ask(">Temp ADC Calibration|Load Hardware depending Default Settings|PT100\r"),
               ">OK\r\n");
-    EXPECT_EQ(shown("comboBox_PAR_TOBJ_SENS_TYPE1"), "Pt1000");
+    EXPECT_EQ(shown("comboBox_PAR_TOBJ_SENS_TYPE1"), "Pt100");
+    EXPECT_EQ(shown("comboBox_TempMeasCh1_ISource"), "1500uA") << "the ADS1220's PT100 current";
     // An unknown sensor keeps the selection and copies its defaults again.
     EXPECT_EQ(station.ask(">Temp ADC Calibration|Load Hardware depending Default Settings|PT9\r"),
               ">Error value not available\r\n");
-    EXPECT_EQ(list()->currentText(), "PT1000");
+    EXPECT_EQ(list()->currentText(), "PT100");
 
     EXPECT_EQ(station.ask(">Write Config<Is Connected\r"), ">OK<OK\r\n");
-    EXPECT_EQ(device->parameterValue(kSensorType).value_or(-1), 2.0) << "Pt1000 written";
+    EXPECT_EQ(device->parameterValue(kSensorType).value_or(-1), 1.0) << "Pt100 written";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,7 +124,13 @@ TEST_F(AutoTuningE2e, ARunEndsInSuccessAndTheCopyWritesTheRecommendedValues)
     EXPECT_FALSE(f.form->pendingActions().gbButton_WriteConfig_Clicked);
     EXPECT_NEAR(device->parameterValue(0x0002001B).value_or(-1), static_cast<double>(kp), 1e-3 * kp) << "Kp";
     EXPECT_NEAR(device->parameterValue(0x0002001D).value_or(-1), static_cast<double>(ti), 1e-3 * ti) << "Ti";
-    ASSERT_TRUE(f.passUntil([&] { return !text("label_PAR_TEMP1_REGUL_KP").isEmpty(); }));
+    // The labels then show what the device holds now.
+    QString shownKp;
+    ASSERT_TRUE(f.passUntil([&] {
+        shownKp = text("label_PAR_TEMP1_REGUL_KP");
+        return std::abs(numfmt::parseRegional(shownKp).value_or(-1) - static_cast<double>(kp)) < 1e-2 * kp;
+    })) << shownKp.toStdString()
+        << " vs " << kp;
 }
 
 TEST_F(AutoTuningE2e, TheSlowPiCopyZeroesTd)
