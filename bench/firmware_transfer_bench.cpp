@@ -18,6 +18,7 @@
 #include "app/form1.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
+#include "bench_program.h"
 #include "common/pending_actions.h"
 #include "firmware/firmware_module.h"
 #include "sim/virtual_device.h"
@@ -85,15 +86,8 @@ bool measure(const char* mode, int version, const QString& path, const QString& 
         return false;
     }
 
-    Form1Settings settings;
-    settings.settingsFile = QStringLiteral("%1/%2.conf").arg(folder, QLatin1String(mode));
-    settings.passPhraseIterations = 64;
-    settings.serialPorts = std::make_unique<link::FixedPortList>(QStringList{});
-    Form1 form(std::move(settings));
-    form.Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/IP"),
-                     QStringLiteral("127.0.0.1:%1").arg(device.tcpPort()), QStringLiteral("/Unattended"),
-                     QStringLiteral("/NoUSBDelay")});
-    form.messagePolicy().standardError = nullptr;
+    const auto program = bench::startProgram(folder, device, {QStringLiteral("/NoUSBDelay")});
+    Form1& form = *program;
     auto& link = form.deviceLink();
     for (int pass = 0; pass < 200 && !(link.gbServiceComOK || link.gbBootloaderComOK); ++pass) {
         QCoreApplication::processEvents();

@@ -13,6 +13,7 @@
 #include "app/form1.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
+#include "bench_program.h"
 #include "sim/virtual_device.h"
 
 using namespace soltara;
@@ -81,14 +82,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Form1Settings settings;
-    settings.settingsFile = dir.filePath(QStringLiteral("soltara-service.conf"));
-    settings.passPhraseIterations = 64;
-    settings.serialPorts = std::make_unique<link::FixedPortList>(QStringList{});
-    Form1 form(std::move(settings));
-    form.Form1_Load({QStringLiteral("soltara-service"), QStringLiteral("/IP"),
-                     QStringLiteral("127.0.0.1:%1").arg(device.tcpPort()), QStringLiteral("/Unattended")});
-    form.messagePolicy().standardError = nullptr;
+    const auto program = bench::startProgram(dir.path(), device);
+    Form1& form = *program;
     for (int pass = 0; pass < 100 && !form.deviceLink().gbServiceComOK; ++pass) {
         QCoreApplication::processEvents();
         form.serviceCycle().CommunicationManagement();
