@@ -28,6 +28,7 @@ DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, Pen
       recorderModule(context),
       monitorHistoryModule(context, parameterModule.walk()),
       autoTuningModule(context),
+      chartModule(context, recorderModule.cache()),
       server(
           dispatcher,
           [this] {
@@ -43,7 +44,7 @@ void DeviceServices::install(QTimer& timer_com, feature::ServiceTasks& tasks, fe
 {
     for (feature::FeatureModule* module : std::initializer_list<feature::FeatureModule*>{
              &parameterModule, &sensorModule, &configurationModule, &firmwareModule, &lookupTableModule,
-             &recorderModule, &monitorHistoryModule, &autoTuningModule}) {
+             &recorderModule, &monitorHistoryModule, &autoTuningModule, &chartModule}) {
         module->install(tasks, hooks);
     }
     parameterModule.walk().walkHooks().requireComplete();

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "app/link_window_adapter.h"
+#include "charts/chart_module.h"
 #include "config/configuration_module.h"
 #include "feature/command_dispatcher.h"
 #include "feature/parameter_module.h"
@@ -73,6 +74,7 @@ public:
     monitor::RecorderModule& recorder() { return recorderModule; }
     monitor::MonitorHistoryModule& monitorHistory() { return monitorHistoryModule; }
     tuning::AutoTuningModule& autoTuning() { return autoTuningModule; }
+    charts::ChartModule& charts() { return chartModule; }
 
 private:
     LinkWindowAdapter linkWindow;
@@ -89,6 +91,7 @@ private:
     monitor::RecorderModule recorderModule;
     monitor::MonitorHistoryModule monitorHistoryModule;
     tuning::AutoTuningModule autoTuningModule;
+    charts::ChartModule chartModule;
     remote::CommandServer server;
     std::unique_ptr<sim::VirtualDevice> virtualDevice;
 };

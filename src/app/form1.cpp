@@ -129,9 +129,7 @@ void Form1::Form1_Load(const QStringList& arguments)
     // every page without a pass phrase.
     accessLevels_->applyLevel(options_.Simulate ? AccessLevel::Full : AccessLevel::Basic);
 
-    if (hooks.ChartInit) {
-        hooks.ChartInit();
-    }
+    hooks.ChartInit();
     controls_.get<QComboBox>(QStringLiteral("comboBox_FastChartNrOfPoints"))->setCurrentIndex(0);
     hooks.PAR_LimitStoreInitialize();
     qCDebug(lcApp) << "started" << arguments;

@@ -59,7 +59,7 @@ public:
     ~Form1() override;
 
     /// Start-up: firmware proposal, command line, communication settings, timer resolution, service
-    /// timer, basic access level, charts, limit cache. `arguments` is the process command line.
+    /// timer, basic access level, chart time window, limit cache. `arguments` is the process command line.
     void Form1_Load(const QStringList& arguments);
     /// Closing: releases the timer resolution and the USB device. Never cancels the closing.
     void Form1_FormClosing();

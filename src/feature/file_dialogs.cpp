@@ -32,6 +32,8 @@ const std::vector<FileDialogSpec>& fileDialogSpecs()
         {QStringLiteral("saveFileDialog_vexapar"), QFileDialog::AcceptSave,
          QStringLiteral("Settings Dump File"), QStringLiteral("vexapar"),
          QStringLiteral("config file (*.vexapar)|*.vexapar")},
+        {QStringLiteral("saveFileDialog_ChartImage"), QFileDialog::AcceptSave, QStringLiteral("Chart"),
+         QStringLiteral("png"), QStringLiteral("PNG image (*.png)|*.png|PDF document (*.pdf)|*.pdf")},
     };
     return specs;
 }

@@ -17,7 +17,7 @@ std::vector<SlotState> ServiceTasks::slotStates() const
         slotState<&T::AutoTune_Run>(*this, "AutoTune_Run", true),
         slotState<&T::LUT_Run>(*this, "LUT_Run", true),
         slotState<&T::GetFlashStatus>(*this, "GetFlashStatus", true),
-        slotState<&T::FastGraph_Run>(*this, "FastGraph_Run", false),
+        slotState<&T::FastGraph_Run>(*this, "FastGraph_Run", true),
         slotState<&T::Control_ReadParameter>(*this, "Control_ReadParameter", true),
         slotState<&T::Control_SetAsFloatParameter>(*this, "Control_SetAsFloatParameter", true),
         slotState<&T::Control_SetAsintParameter>(*this, "Control_SetAsintParameter", true),
@@ -28,7 +28,7 @@ std::vector<SlotState> ServiceTasks::slotStates() const
         slotState<&T::DSO_Run>(*this, "DSO_Run", true),
         slotState<&T::SetStateInfo>(*this, "SetStateInfo", true),
         slotState<&T::DuViTCP_Run>(*this, "DuViTCP_Run", true),
-        slotState<&T::GraphFunctions_Run>(*this, "GraphFunctions_Run", false),
+        slotState<&T::GraphFunctions_Run>(*this, "GraphFunctions_Run", true),
         slotState<&T::CSV_SaveMonitorData_Run>(*this, "CSV_SaveMonitorData_Run", true),
     };
 }
@@ -39,7 +39,7 @@ std::vector<SlotState> StartupHooks::slotStates() const
     return {
         slotState<&H::BootloaderPresetHexFile>(*this, "BootloaderPresetHexFile", true),
         slotState<&H::ChangeServiceCommunication>(*this, "ChangeServiceCommunication", true),
-        slotState<&H::ChartInit>(*this, "ChartInit", false),
+        slotState<&H::ChartInit>(*this, "ChartInit", true),
         slotState<&H::PAR_LimitStoreInitialize>(*this, "PAR_LimitStoreInitialize", true),
         slotState<&H::CloseUsbDevice>(*this, "CloseUsbDevice", true),
         slotState<&H::CloseLogFiles>(*this, "CloseLogFiles", true),

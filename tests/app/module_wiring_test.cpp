@@ -31,8 +31,6 @@ TEST(ModuleWiring, EveryRequiredSlotIsFilledAndAnEmptyOneIsNamed)
 
     tasks.PAR_Config = nullptr;
     tasks.Send_vexapar_FileString = nullptr;
-    // A feature that has not landed leaves its slot empty without failing.
-    tasks.FastGraph_Run = nullptr;
     EXPECT_EQ(failureOf(tasks), "service task not installed: PAR_Config, Send_vexapar_FileString");
 
     hooks.UpdateUniqueId = nullptr;

@@ -1,0 +1,17 @@
+#include "charts/chart_module.h"
+
+namespace soltara::charts {
+
+ChartModule::ChartModule(const feature::ModuleContext& context, const monitor::RecorderCache& cache)
+    : trendChart(context.controls, context.notifier, context.clock, context.link),
+      fastChart(context.controls, context.notifier, context.actions, cache)
+{}
+
+void ChartModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)
+{
+    tasks.GraphFunctions_Run = [this] { trendChart.GraphFunctions_Run(); };
+    tasks.FastGraph_Run = [this] { fastChart.FastGraph_Run(); };
+    hooks.ChartInit = [this] { trendChart.Chart_Temp_Set(); };
+}
+
+}  // namespace soltara::charts
