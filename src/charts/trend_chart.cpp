@@ -186,10 +186,15 @@ bool TrendChart::scrollToNewest(double width)
 
 void TrendChart::showWindow(double width)
 {
-    if (!scrollToNewest(width)) {
-        const double start = chart1.timeAxis()->range().lower;
-        chart1.timeAxis()->setRange(start, start + width);
+    if (scrollToNewest(width)) {
+        return;
     }
+    // Fewer points than the window holds: with auto scroll they fill it from the oldest on.
+    const KeyStamps& stamps = chart1.stamps();
+    const double start = checkBox_Chart_Temp_AutoScroll->isChecked() && !stamps.isEmpty()
+                             ? stamps.firstKey()
+                             : chart1.timeAxis()->range().lower;
+    chart1.timeAxis()->setRange(start, start + width);
 }
 
 void TrendChart::replot()

@@ -90,6 +90,14 @@ TEST_F(TrendChartTest, WithoutALinkTheChartAdvancesWithGapsAndScrolls)
     EXPECT_EQ(timeRange().lower, 10);
     EXPECT_EQ(timeRange().upper, 130);
 
+    // A window wider than the points shows them from the oldest on.
+    f.get<QLineEdit>("textBox_Chart_Temp_NrOfPoints")->setText(QStringLiteral("2"));
+    trend().Chart_Temp_Set();
+    EXPECT_EQ(timeRange().lower, 0);
+    EXPECT_EQ(timeRange().upper, 240);
+    f.get<QLineEdit>("textBox_Chart_Temp_NrOfPoints")->setText(QStringLiteral("1"));
+    trend().Chart_Temp_Set();
+
     f.get<QCheckBox>("checkBox_Chart_Temp_AutoScroll")->setChecked(false);
     trend().GraphFunctions_Run();
     EXPECT_EQ(timeRange().upper, 130) << "the window stays where it is without auto scroll";
