@@ -26,8 +26,6 @@ public:
     /// Applies the group as it stands: on every change of the check box and every keystroke.
     void apply();
 
-    QCPAxis* axis() const { return axis_; }
-
 private:
     TwoAreaChart& chart_;
     QCPAxis* axis_;

@@ -120,6 +120,9 @@ void FastChart::draw(int count)
     for (std::size_t s = 0; s < data.size(); ++s) {
         series[s]->data()->set(data[s], true);
     }
+    // The ticks fall on whole steps of the clock at the points' own rate.
+    const double spanMs = static_cast<double>(*stamps.stampAt(stamps.newestKey()) - *stamps.stampAt(0));
+    chart2.setKeysPerSecond(spanMs > 0 ? static_cast<double>(count - 1) * 1000.0 / spanMs : 0);
     cursor_.hide();
     showAll();
     chart2.plot()->replot(QCustomPlot::rpQueuedReplot);

@@ -28,8 +28,14 @@ public:
     /// The stamp of the nearest whole key; keys outside the stored ones are extrapolated at the
     /// stored points' mean spacing. Nothing while no stamp is stored.
     std::optional<std::int64_t> stampAt(double key) const;
+    /// The time at a fractional key, between its neighbours' stamps (extrapolated likewise).
+    std::optional<double> timeAt(double key) const;
+    /// The fractional key at which the time `stampMs` falls; the inverse of timeAt().
+    std::optional<double> keyAt(double stampMs) const;
 
 private:
+    double spacing() const;
+
     double nominalMsPerKey_;
     std::deque<std::int64_t> stamps_;
     std::int64_t firstKey_ = 0;

@@ -54,8 +54,6 @@ public:
     void checkBox_Chart_Aux_Right_AutoScale_CheckedChanged() { controlVariableScale.apply(); }
 
     TwoAreaChart& chart() { return chart1; }
-    /// The width of the time window the last "Set" applied, in points.
-    double windowWidth() const { return windowWidth_; }
 
     /// Set once the "Value" check boxes have been released, after the chart was first on screen.
     std::int32_t CntStartDisable = 0;

@@ -45,11 +45,11 @@ TwoAreaChart::TwoAreaChart(QCustomPlot* plot, Notifier& notifier, const QString&
     // Long lines of many points: the fast polyline path keeps the drawing time down.
     plot_->setPlottingHint(QCP::phFastPolylines, true);
 
-    const auto ticker = QSharedPointer<KeyStampTicker>::create(stamps_, stampFormat, keysPerSecond);
+    ticker_ = QSharedPointer<KeyStampTicker>::create(stamps_, stampFormat, keysPerSecond);
     QCPAxis* upperTime = bottomAxis(plot_, 0);
     QCPAxis* lowerTime = bottomAxis(plot_, 1);
     for (QCPAxis* time : {upperTime, lowerTime}) {
-        time->setTicker(ticker);
+        time->setTicker(ticker_);
         time->setRange(0, 100);
     }
     QObject::connect(upperTime, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), plot_,
@@ -95,6 +95,8 @@ QCPGraph* TwoAreaChart::series(const QString& name) const
     }
     return nullptr;
 }
+
+void TwoAreaChart::setKeysPerSecond(double keysPerSecond) { ticker_->setKeysPerSecond(keysPerSecond); }
 
 QCPAxis* TwoAreaChart::timeAxis() const { return bottomAxis(plot_, 0); }
 

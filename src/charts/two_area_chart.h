@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
+#include <QSharedPointer>
 #include <QString>
 
 #include "charts/key_stamps.h"
@@ -20,6 +21,8 @@ class Notifier;
 }
 
 namespace soltara::charts {
+
+class KeyStampTicker;
 
 /// Where a series is drawn: the upper area (temperatures) or the lower one (current on the left axis,
 /// control variable in percent on the right one).
@@ -58,6 +61,9 @@ public:
     QCPGraph* series(const QString& name) const;
     const std::vector<SeriesSpec>& seriesSpecs() const { return specs_; }
 
+    /// Puts the time axes' ticks on whole steps of the clock at this rate of points (0: anywhere).
+    void setKeysPerSecond(double keysPerSecond);
+
     /// The upper area's time axis; the lower one follows every change of it.
     QCPAxis* timeAxis() const;
     QCPAxis* valueAxis(Area area, Side side) const;
@@ -92,6 +98,7 @@ private:
     QCustomPlot* plot_;
     Notifier& notifier_;
     KeyStamps stamps_;
+    QSharedPointer<KeyStampTicker> ticker_;
     std::vector<SeriesSpec> specs_;
     std::vector<QCPGraph*> graphs_;
     QHash<QCPAxis*, bool> automatic_;

@@ -9,6 +9,7 @@
 
 #include "app/device_services.h"
 #include "app/service_cycle.h"
+#include "charts/key_stamp_ticker.h"
 #include "support/program_fixture.h"
 
 namespace soltara {
@@ -152,6 +153,36 @@ TEST_F(ChartCommonTest, TheChartIsSavedAsPngOrPdf)
     QString error;
     EXPECT_FALSE(chart.saveImage(QStringLiteral("/proc/no-such-folder/chart.png"), &error));
     EXPECT_TRUE(error.contains(QLatin1String("/proc/no-such-folder/chart.png")));
+}
+
+TEST(KeyStampTicker, LabelsPointsByTheirStampsOnWholeMinutesOfTheClock)
+{
+    // A timer a little slower than its nominal 500 ms: the ticks follow the stamps, not the rate.
+    charts::KeyStamps stamps(500);
+    const QDateTime start(QDate(2026, 12, 14), QTime(9, 58, 17, 500));
+    for (int i = 0; i < 1000; ++i) {
+        stamps.append(start.addMSecs(510LL * i).toMSecsSinceEpoch());
+    }
+    EXPECT_EQ(*stamps.stampAt(3.4), start.addMSecs(1530).toMSecsSinceEpoch()) << "the nearest point";
+    EXPECT_EQ(*stamps.stampAt(1009), start.addMSecs(510LL * 1009).toMSecsSinceEpoch()) << "beyond the newest";
+    EXPECT_EQ(*stamps.keyAt(static_cast<double>(start.addMSecs(510LL * 7 + 255).toMSecsSinceEpoch())), 7.5);
+
+    charts::KeyStampTicker ticker(stamps, QStringLiteral("hh:mm"), 2);
+    QVector<double> ticks;
+    QVector<QString> labels;
+    ticker.generate(QCPRange(0, 1000), QLocale(), QLatin1Char('g'), 6, ticks, nullptr, &labels);
+    ASSERT_GE(ticks.size(), 3);
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(std::llround(*stamps.timeAt(ticks[i])));
+        EXPECT_EQ(at.time().second(), 0) << "tick at " << at.toString().toStdString();
+        EXPECT_EQ(at.time().msec(), 0) << "tick at " << at.toString().toStdString();
+        EXPECT_EQ(labels[i], at.toString(QStringLiteral("hh:mm")));
+    }
+    EXPECT_EQ(labels.first(), QStringLiteral("10:00")) << "two-minute steps from 09:58:17.5";
+
+    // Below a minute per step the seconds are shown.
+    ticker.generate(QCPRange(0, 40), QLocale(), QLatin1Char('g'), 6, ticks, nullptr, &labels);
+    EXPECT_EQ(labels.first().size(), 8) << labels.first().toStdString();
 }
 
 }  // namespace

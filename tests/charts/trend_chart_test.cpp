@@ -143,6 +143,9 @@ TEST_F(TrendChartTest, TheTimeWindowComesFromTheMinutesOnSetOnly)
     f.get<QLineEdit>("textBox_Chart_Temp_NrOfPoints")->setText(QStringLiteral("3"));
     trend().GraphFunctions_Run();
     EXPECT_EQ(timeRange().size(), 1200) << "typing alone applies nothing";
+    trend().chart().timeAxis()->setRange(0, 50);
+    trend().chart().onResetZoom();
+    EXPECT_EQ(timeRange().size(), 1200) << "a reset zoom goes back to the window last set";
 
     f.startUnattended({});
     EXPECT_EQ(timeRange().size(), 360) << "the window load applies it";
