@@ -25,25 +25,12 @@
 #include "app/service_cycle.h"
 #include "link/usb_link.h"
 
+#include "resident_memory.h"
+
 using namespace soltara;
 using Steady = std::chrono::steady_clock;
 
 namespace {
-
-/// VmRSS of /proc/self/status in MB, or -1.
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return -1;
-}
 
 double ms(Steady::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
@@ -82,7 +69,7 @@ int main(int argc, char** argv)
     auto& trend = form.deviceServices().charts().trend();
     trend.GraphFunctions_Run();
     QCoreApplication::processEvents();
-    const double emptyWindow = residentMb();
+    const double emptyWindow = bench::residentMb();
 
     // The trend up to 200 points short of its bound, then 200 timed ticks with the link up.
     const QDateTime start = QDateTime::currentDateTime();
@@ -113,7 +100,7 @@ int main(int argc, char** argv)
     const std::vector<double> sevenHours = measureTicks(100, filled + 100);
     const int points = trend.chart().series(QStringLiteral("Series1"))->dataCount();
     const double trimming = tick(filled + 200);
-    const double fullHistory = residentMb();
+    const double fullHistory = bench::residentMb();
 
     std::printf(
         "trend tick with 4 x %d points, 10 min shown: median %6.2f ms  worst %6.2f ms   (target: <= 5 ms)\n",

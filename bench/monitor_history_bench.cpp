@@ -18,26 +18,9 @@
 #include "link/usb_link.h"
 #include "presentation/binding_table.h"
 
+#include "resident_memory.h"
+
 using namespace soltara;
-
-namespace {
-
-/// VmRSS of /proc/self/status in MB, or -1.
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -57,7 +40,7 @@ int main(int argc, char** argv)
             labels.push_back(form.controls().get<QLabel>(QString::fromLatin1(entry.labelName)));
         }
     }
-    const double before = residentMb();
+    const double before = bench::residentMb();
 
     constexpr int kRows = 86400;
     const auto start = std::chrono::steady_clock::now();
@@ -72,7 +55,7 @@ int main(int argc, char** argv)
         clock->advance(std::chrono::seconds(1));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double after = residentMb();
+    const double after = bench::residentMb();
 
     const auto& rows = history.history();
     std::printf("monitor history: %zu rows x %d columns written in %.1f s\n", rows.rowCount(),

@@ -114,8 +114,10 @@ void TrendChart::GraphFunctions_Run()
     }
 
     trim();
-    autoScroll();
-    chart1.rescaleAutomaticAxes();
+    // A moved window rescales the automatic axes on its own; otherwise the new point may need it.
+    if (!autoScroll()) {
+        chart1.rescaleAutomaticAxes();
+    }
     replot();
 }
 
@@ -169,10 +171,9 @@ void TrendChart::trim()
         graph->data()->removeBefore(oldestKept);
     }
     chart1.stamps().dropBefore(oldestKept);
-    chart1.rescaleAutomaticAxes();
 }
 
-void TrendChart::autoScroll() { scrollToNewest(chart1.timeAxis()->range().size()); }
+bool TrendChart::autoScroll() { return scrollToNewest(chart1.timeAxis()->range().size()); }
 
 bool TrendChart::scrollToNewest(double width)
 {

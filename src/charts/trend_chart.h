@@ -60,8 +60,10 @@ public:
 
 private:
     double labelValue(const QLabel* label) const;
+    /// Drops the oldest points of every series once there are too many; the tick rescales after.
     void trim();
-    void autoScroll();
+    /// Whether it moved the window.
+    bool autoScroll();
     /// Moves a window of `width` points to end at the newest point, if auto scroll is on and there
     /// are that many points.
     bool scrollToNewest(double width);

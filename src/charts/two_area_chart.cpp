@@ -18,6 +18,9 @@ namespace {
 
 /// A press and release closer than this (in pixels, Manhattan) is a click, not a drag.
 constexpr int kClickDistance = 3;
+/// Above this many points in view the lines are drawn without antialiasing: several points share
+/// a pixel column then, smoothing shows nothing and costs about a third of the drawing time.
+constexpr double kAntialiasedPoints = 5000;
 
 QCPAxis* bottomAxis(QCustomPlot* plot, int area) { return plot->axisRect(area)->axis(QCPAxis::atBottom); }
 
@@ -55,6 +58,8 @@ TwoAreaChart::TwoAreaChart(QCustomPlot* plot, Notifier& notifier, const QString&
     QObject::connect(upperTime, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), plot_,
                      [this, lowerTime](const QCPRange& range) {
                          lowerTime->setRange(range);
+                         plot_->setNotAntialiasedElements(
+                             range.size() > kAntialiasedPoints ? QCP::aePlottables : QCP::aeNone);
                          rescaleAutomaticAxes();
                      });
     QObject::connect(lowerTime, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), plot_,
