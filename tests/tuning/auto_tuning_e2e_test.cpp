@@ -100,9 +100,12 @@ TEST_F(AutoTuningE2e, StatusChangesRaiseReadConfigOnceWhenARunEnds)
 TEST_F(AutoTuningE2e, ARunEndsInSuccessAndTheCopyWritesTheRecommendedValues)
 {
     f.get<QPushButton>("button_AutoTune_Tuning_Start")->click();
-    ASSERT_TRUE(f.passUntil([this] { return text("label_AutoTune_Status") == "Success. Tuning Complete!"; }))
-        << text("label_AutoTune_Status").toStdString();
-    EXPECT_EQ(f.get<QProgressBar>("progressBar_AutoTune")->value(), 100);
+    // A pass reads the progress before the status: the run may end between the two reads, and the
+    // bar reaches 100 one pass after the status says so.
+    ASSERT_TRUE(f.passUntil([this] {
+        return text("label_AutoTune_Status") == "Success. Tuning Complete!" &&
+               f.get<QProgressBar>("progressBar_AutoTune")->value() == 100;
+    })) << text("label_AutoTune_Status").toStdString();
     EXPECT_EQ(text("label_ATune_Hint"), "") << "output on, temperature controller: no hint";
     EXPECT_EQ(device->tuningModel(), 0) << "Fast Model";
     const auto& results = f.form->deviceServices().autoTuning().autoTuning().results();
