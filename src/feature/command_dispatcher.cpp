@@ -39,7 +39,7 @@ QByteArray CommandDispatcher::finishReply(const LinkStatus& link) const
     QString reply = DuViTCP_TxMesssage;
     const QString linkState = link.serviceComOK            ? QStringLiteral("OK")
                               : link.wrongVersionConnected ? QStringLiteral("WORNG_VERSION_CONNECTED")
-                                                           : QStringLiteral("ERROR COM");
+                                                           : reply::noLink();
     reply.replace(QLatin1String(kLinkStatePlaceholder), linkState);
     reply.chop(1);
     reply += QStringLiteral("\r\n");

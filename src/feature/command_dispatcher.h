@@ -27,6 +27,10 @@ inline QString linkState() { return QLatin1String(kLinkStatePlaceholder); }
 inline QString ok() { return QStringLiteral("OK"); }
 /// A command that failed, with a short description of why.
 inline QString exception(const QString& what) { return QStringLiteral("ERROR Exception: ") + what; }
+/// An action on the device asked for while there is no link: refused, never queued for a later one.
+inline QString noLink() { return QStringLiteral("ERROR COM"); }
+/// An operation asked to start while the same operation runs.
+inline QString busy() { return QStringLiteral("ERROR busy"); }
 /// A field 1 that the command does not know.
 inline QString unsupportedField() { return QStringLiteral("Error Field 1 Parameter not supported"); }
 }  // namespace reply
