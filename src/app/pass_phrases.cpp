@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "app/app_log.h"
+#include "common/file_reader.h"
 
 namespace soltara {
 namespace {
@@ -78,6 +79,13 @@ PassPhrases::PassPhrases(QString settingsFile, int iterations)
 
 void PassPhrases::load()
 {
+    // A settings file that is not a small regular file is not read: a FIFO would block the start
+    // and a huge file fill the memory. No pass phrase matches then; nothing is written over it.
+    if (const auto reason = unreadableFileReason(settingsFile_, fileLimit::kPassPhrases)) {
+        qCWarning(lcApp) << "pass phrases not loaded, no login above the basic level:" << *reason;
+        hashes_.fill(QString());
+        return;
+    }
     QSettings settings(settingsFile_, QSettings::IniFormat);
     settings.beginGroup(QLatin1String(kGroup));
     bool changed = false;

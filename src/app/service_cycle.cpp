@@ -63,6 +63,10 @@ void ServiceCycle::CommunicationManagement()
 
     tasks.PAR_Config(presentation::BindingWalk::Validate);
 
+    if (!link_.gbServiceComOK && !link_.gbBootloaderComOK) {
+        // Asked for while no device answers: dropped, not kept for whichever device comes next.
+        PendingActions::take(actions_.gbButton_Reset);
+    }
     // Each test reads the flags afresh: a task that meets a communication error clears them.
     if (link_.gbServiceComOK || link_.gbBootloaderComOK) {
         run(tasks.BootloaderRun);

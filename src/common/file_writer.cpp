@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "common/file_reader.h"
+
 namespace soltara {
 namespace {
 
@@ -18,6 +20,10 @@ bool fail(QString* error, const QString& path, const QString& reason)
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error)
 {
+    // A FIFO or a device would block or be replaced by a regular file; a folder cannot be one.
+    if (!isAbsentOrRegularFile(path)) {
+        return fail(error, path, QStringLiteral("not a regular file"));
+    }
     // Unbuffered, so that a short write (a full disk, a size limit) is seen at the write itself;
     // a buffered one only fails silently at the flush.
     QSaveFile file(path);

@@ -107,6 +107,11 @@ void ConfigurationRemoteCommands::TCPIF_ReadConfig(const QStringList&)
 
 void ConfigurationRemoteCommands::TCPIF_ResetTEC(const QStringList&)
 {
+    // Queued without a link, the reset would hit whichever device is plugged in next.
+    if (!link.gbServiceComOK && !link.gbBootloaderComOK) {
+        dispatcher.DuViTCP_AddTxMessage(feature::reply::noLink());
+        return;
+    }
     actions.gbButton_Reset = true;
     dispatcher.DuViTCP_AddTxMessage(QStringLiteral("OK"));
 }

@@ -1,8 +1,8 @@
 #include "config/ini_document.h"
 
-#include <QFile>
 #include <QFileInfo>
 
+#include "common/file_reader.h"
 #include "common/file_writer.h"
 
 namespace soltara::config {
@@ -35,17 +35,14 @@ QByteArray keyOf(const QByteArray& trimmed)
 std::optional<IniDocument> IniDocument::load(const QString& path, QString* error)
 {
     IniDocument document;
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFileInfo::exists(path)) {
         return document;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) {
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
-        }
+    const std::optional<QByteArray> read = readWholeFile(path, fileLimit::kIni, error);
+    if (!read) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
     qsizetype start = 0;
     while (start < bytes.size()) {
         const auto newline = bytes.indexOf('\n', start);

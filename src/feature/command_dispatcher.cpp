@@ -2,6 +2,22 @@
 
 namespace soltara::feature {
 
+namespace {
+
+QString blanked(QString text, QLatin1StringView separators)
+{
+    for (QChar& character : text) {
+        if (separators.contains(character)) {
+            character = QLatin1Char(' ');
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+QString reply::text(QString outside) { return blanked(std::move(outside), QLatin1StringView("|<\r\n")); }
+
 void CommandDispatcher::add(const QString& name, Handler handler)
 {
     if (!handlers.emplace(name, std::move(handler)).second) {
@@ -12,10 +28,21 @@ void CommandDispatcher::add(const QString& name, Handler handler)
 void CommandDispatcher::ProcessMessage(const QString& RxMessage)
 {
     DuViTCP_TxMesssage = QStringLiteral(">");
-    for (const QString& command : RxMessage.split(QLatin1Char('<'))) {
+    const QStringList commands = RxMessage.split(QLatin1Char('<'));
+    for (qsizetype index = 0; index < commands.size(); ++index) {
+        if (DuViTCP_TxMesssage.size() >= kMaxReplyChars) {
+            DuViTCP_AddTxMessage(
+                reply::exception(QStringLiteral("reply too long, the last %1 commands were not run")
+                                     .arg(commands.size() - index)));
+            return;
+        }
+        const QString& command = commands[index];
         const QStringList fields = command.split(QLatin1Char('|'));
         const auto handler = handlers.find(fields.front());
-        if (handler == handlers.end()) {
+        if (command.contains(QChar(0))) {
+            // A NUL would cut the field short in whatever takes it further (a path, a device text).
+            DuViTCP_AddTxMessage(reply::exception(QStringLiteral("a field holds a NUL character")));
+        } else if (handler == handlers.end()) {
             DuViTCP_AddTxMessage(QStringLiteral("Command not supported"));
         } else {
             handler->second(fields);
@@ -31,7 +58,7 @@ void CommandDispatcher::refuse(const QString& replyPart)
 
 void CommandDispatcher::DuViTCP_AddTxMessage(const QString& NewSub)
 {
-    DuViTCP_TxMesssage += NewSub + QLatin1Char('<');
+    DuViTCP_TxMesssage += blanked(NewSub, QLatin1StringView("<\r\n")) + QLatin1Char('<');
 }
 
 QByteArray CommandDispatcher::finishReply(const LinkStatus& link) const

@@ -21,12 +21,16 @@ struct LinkStatus
 
 /// The reply parts every feature's commands share.
 namespace reply {
+/// Outside text (a path, a device or file message, an echoed field) made safe for a reply: the
+/// protocol's separators "|" and "<" and line breaks become spaces.
+QString text(QString outside);
+
 /// Resolved to the link state when the reply goes out: for commands that raise a pending action.
 inline QString linkState() { return QLatin1String(kLinkStatePlaceholder); }
 /// For commands that act at once.
 inline QString ok() { return QStringLiteral("OK"); }
 /// A command that failed, with a short description of why.
-inline QString exception(const QString& what) { return QStringLiteral("ERROR Exception: ") + what; }
+inline QString exception(const QString& what) { return QStringLiteral("ERROR Exception: ") + text(what); }
 /// An action on the device asked for while there is no link: refused, never queued for a later one.
 inline QString noLink() { return QStringLiteral("ERROR COM"); }
 /// An operation asked to start while the same operation runs.
@@ -50,6 +54,9 @@ class CommandDispatcher
 public:
     using Handler = std::function<void(const QStringList& fields)>;
 
+    /// A reply grows no further than this: the commands left when it is reached are not run.
+    static constexpr qsizetype kMaxReplyChars = 512 * 1024;
+
     /// Registers a handler for an exact command name (case and blanks count); a name that is already
     /// taken throws DuplicateCommandError.
     void add(const QString& name, Handler handler);
@@ -62,7 +69,7 @@ public:
     /// Starts a new reply whose only part is `replyPart`, for a request that is not run.
     void refuse(const QString& replyPart);
 
-    /// Appends one reply part.
+    /// Appends one reply part. A part never carries "<" or a line break: they would end it.
     void DuViTCP_AddTxMessage(const QString& NewSub);
 
     /// The reply as sent: placeholders resolved, the last "<" (or the lone ">") replaced by CR LF.

@@ -1,10 +1,11 @@
 #include "lut/lookup_table.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QStringView>
 
 #include <utility>
+
+#include "common/file_reader.h"
 
 namespace soltara::lut {
 namespace {
@@ -43,17 +44,12 @@ LookupTable::LoadResult result(LookupTable::LoadOutcome outcome, QString message
 
 LookupTable::LoadResult LookupTable::load(const QString& path, const QLocale& locale)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return result(LoadOutcome::ReadError, QStringLiteral("%1: %2").arg(path, file.errorString()),
-                      QStringLiteral("CSV File read Error!"));
+    QString error;
+    const std::optional<QByteArray> bytes = readWholeFile(path, fileLimit::kLookupTable, &error);
+    if (!bytes) {
+        return result(LoadOutcome::ReadError, error, QStringLiteral("CSV File read Error!"));
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return result(LoadOutcome::ReadError, QStringLiteral("%1: %2").arg(path, file.errorString()),
-                      QStringLiteral("CSV File read Error!"));
-    }
-    return loadBytes(bytes, path, locale);
+    return loadBytes(*bytes, path, locale);
 }
 
 LookupTable::LoadResult LookupTable::loadBytes(const QByteArray& bytes, const QString& name,

@@ -195,14 +195,16 @@ TEST_F(Cycle, AFailedReadParameterLeavesReadLimitForTheNextPass)
     EXPECT_FALSE(actions().gbButton_ReadLimit);
 }
 
-TEST_F(Cycle, ResetWaitsForALinkThenGoesOutFirst)
+TEST_F(Cycle, AResetWithoutALinkIsDroppedAndWithOneGoesOutFirst)
 {
     f.get<QPushButton>("button_Reset")->click();
     EXPECT_FALSE(pass().contains(QStringLiteral("Reset")));
-    EXPECT_TRUE(actions().gbButton_Reset);
+    EXPECT_FALSE(actions().gbButton_Reset) << "not kept for whichever device comes next";
     EXPECT_FALSE(link().DuViTCP_ResetIsPending);
 
     cycle().tasks.FTDI_ComManagement = [this] { link().gbServiceComOK = true; };
+    EXPECT_FALSE(pass().contains(QStringLiteral("Reset")));
+    f.get<QPushButton>("button_Reset")->click();
     EXPECT_EQ(pass().mid(0, 5), words("PAR8 Bootloader Short Reset PAR4"));
     EXPECT_FALSE(actions().gbButton_Reset);
     EXPECT_TRUE(link().DuViTCP_ResetIsPending);

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,7 +83,8 @@ TEST_F(RemoteStation, AnswersAboutTheLinkWithoutADevice)
 {
     start(false);
     EXPECT_EQ(ask(">Is Connected\r"), ">ERROR COM\r\n");
-    EXPECT_EQ(ask("junk>>Reset<\r"), ">OK<Command not supported\r\n");
+    EXPECT_EQ(ask("junk>>Reset<\r"), ">ERROR COM<Command not supported\r\n") << "no reset without a device";
+    EXPECT_FALSE(f.form->pendingActions().gbButton_Reset);
     EXPECT_EQ(ask(">Read Config\r"), ">ERROR COM\r\n");
     EXPECT_TRUE(f.form->pendingActions().gbButton_ReadConfig_Clicked) << "kept until a link is up";
     EXPECT_EQ(ask(">DSO|GET ALL DATA\r"), "\r\n") << "an empty recorder adds no reply part";
@@ -201,6 +203,7 @@ TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolde
     connectStation();
 
     f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->setText("36");
+    EXPECT_EQ(ask(">Reset\r"), ">ERROR COM\r\n");
     EXPECT_EQ(ask(">Write Config\r"), ">ERROR COM\r\n");
     EXPECT_TRUE(f.form->pendingActions().gbButton_WriteConfig_Clicked);
 
@@ -211,6 +214,8 @@ TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolde
         pass();
     }
     EXPECT_EQ(device->parameterValue(0x00020013, 1), 36.0) << "written once the device answered";
+    EXPECT_EQ(device->requestLog().filter(QRegularExpression("^RS")), QStringList())
+        << "the reset refused without a device never reaches the next one";
 
     // A relative path is taken from the program's current folder.
     const QString previous = QDir::currentPath();
@@ -219,6 +224,34 @@ TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolde
     EXPECT_EQ(ask(">Import Config|relative.ini\r"), ">OK\r\n");
     QDir::setCurrent(previous);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("relative.ini")));
+}
+
+TEST_F(RemoteStation, TargetsThatAreNoRegularFilesAreRefusedAndEveryReplyStaysOneLine)
+{
+    start(false);
+    // A FIFO would block the whole program in open(); its name carries a line break as well.
+    const QString fifo = dir.filePath("station\nfifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString shown = dir.filePath("station fifo.ini");
+    EXPECT_EQ(ask(">Export Config|" + fifo.toUtf8() + "\r"),
+              ">ERROR Exception: Cannot read " + shown.toUtf8() + ": not a regular file\r\n");
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ini"));
+    EXPECT_EQ(
+        ask(">Export Config|" + dir.filePath("folder.ini").toUtf8() + "\r"),
+        ">ERROR Exception: Cannot read " + dir.filePath("folder.ini").toUtf8() + ": not a regular file\r\n");
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder.ini")).isDir());
+
+    EXPECT_EQ(ask(">Bootloader|Sta\nrt<Is Connected\r"), ">Unknown sub command: Sta rt<ERROR COM\r\n");
+    EXPECT_EQ(
+        ask(QByteArray(">Export Config|") + dir.filePath("a").toUtf8() + QByteArray(1, '\0') + ".ini\r"),
+        ">ERROR Exception: a field holds a NUL character\r\n");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("a"))) << "nothing written under the name cut at the NUL";
 }
 
 TEST_F(RemoteStation, ABusyPortIsRetriedWhileTheCycleGoesOn)

@@ -51,3 +51,63 @@ TEST(CommandDispatcher, ANameTakenTwiceFailsWithTheName)
     // Names are exact: another case is another command.
     EXPECT_NO_THROW(dispatcher.add("bootloader", [](const QStringList&) {}));
 }
+
+TEST(CommandDispatcher, OutsideTextNeverBreaksTheReplyApart)
+{
+    CommandDispatcher dispatcher;
+    dispatcher.add("Echo", [&](const QStringList& fields) {
+        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Unknown sub command: ") + fields.value(1));
+    });
+    dispatcher.add("Fail", [&](const QStringList&) {
+        dispatcher.DuViTCP_AddTxMessage(reply::exception("Cannot read /tmp/a|b<c\r\nd.ini: gone"));
+    });
+    dispatcher.add("Status", [&](const QStringList&) {
+        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Error|0|") + reply::text("line 3: a|b"));
+    });
+
+    EXPECT_EQ(run(dispatcher, "Echo|x\ny\rz"), ">Unknown sub command: x y z\r\n");
+    EXPECT_EQ(run(dispatcher, "Fail<Echo|ok"),
+              ">ERROR Exception: Cannot read /tmp/a b c  d.ini: gone<Unknown sub command: ok\r\n");
+    EXPECT_EQ(run(dispatcher, "Status"), ">Error|0|line 3: a b\r\n") << "only the text's own separators go";
+}
+
+TEST(CommandDispatcher, ACommandWithANulIsRefusedAndTheOthersRun)
+{
+    CommandDispatcher dispatcher;
+    QStringList seen;
+    dispatcher.add("Import Config", [&](const QStringList& fields) {
+        seen << fields.value(1);
+        dispatcher.DuViTCP_AddTxMessage("OK");
+    });
+    const QString message =
+        QStringLiteral("Import Config|/tmp/a") + QChar(0) + QStringLiteral(".ini<Import Config|b.ini");
+
+    EXPECT_EQ(run(dispatcher, message), ">ERROR Exception: a field holds a NUL character<OK\r\n");
+    EXPECT_EQ(seen, QStringList{"b.ini"});
+}
+
+TEST(CommandDispatcher, AReplyStopsGrowingAtItsBoundAndSaysHowManyCommandsWereLeft)
+{
+    CommandDispatcher dispatcher;
+    int runs = 0;
+    const QString block(10 * 1024, QLatin1Char('7'));
+    dispatcher.add("DSO", [&](const QStringList&) {
+        ++runs;
+        dispatcher.DuViTCP_AddTxMessage(block);
+    });
+    QStringList commands;
+    for (int i = 0; i < 4000; ++i) {
+        commands << QStringLiteral("DSO");
+    }
+
+    const QByteArray reply = run(dispatcher, commands.join('<'));
+
+    const int taken = static_cast<int>(CommandDispatcher::kMaxReplyChars / (block.size() + 1)) + 1;
+    EXPECT_EQ(runs, taken);
+    EXPECT_LE(reply.size(), CommandDispatcher::kMaxReplyChars + block.size() + 200);
+    EXPECT_TRUE(reply.endsWith(
+        QStringLiteral("<ERROR Exception: reply too long, the last %1 commands were not run\r\n")
+            .arg(4000 - taken)
+            .toLatin1()))
+        << reply.right(120).toStdString();
+}
