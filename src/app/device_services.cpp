@@ -16,7 +16,7 @@ DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, Pen
       link(linkWindow, notifier, {}, std::move(serialPorts)),
       limits(notifier),
       commands(link, limits),
-      context{controls, link, commands, notifier, actions, dispatcher, clock, settings},
+      context{controls, link, commands, notifier, actions, dispatcher, clock, settings, operations},
       parameterModule(context, limits),
       sensorModule(context),
       configurationModule(context, parameterModule.walk()),

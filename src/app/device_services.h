@@ -10,6 +10,7 @@
 #include "config/configuration_module.h"
 #include "feature/command_dispatcher.h"
 #include "feature/parameter_module.h"
+#include "feature/running_operations.h"
 #include "firmware/firmware_module.h"
 #include "link/routing.h"
 #include "lut/lookup_table_module.h"
@@ -66,6 +67,7 @@ public:
     link::DeviceLink& deviceLink() { return link; }
     feature::CommandDispatcher& commandDispatcher() { return dispatcher; }
     remote::CommandServer& commandServer() { return server; }
+    const feature::RunningOperations& runningOperations() const { return operations; }
     feature::ParameterModule& parameters() { return parameterModule; }
     config::ConfigurationModule& configuration() { return configurationModule; }
     sensors::SensorModule& sensors() { return sensorModule; }
@@ -82,6 +84,7 @@ private:
     params::LimitCache limits;
     params::ParameterCommands commands;
     feature::CommandDispatcher dispatcher;
+    feature::RunningOperations operations;
     feature::ModuleContext context;
     feature::ParameterModule parameterModule;
     sensors::SensorModule sensorModule;

@@ -49,7 +49,8 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
         controls_.get<QCheckBox>(QStringLiteral("checkBox_EnableDebugOutput")));
     deviceServices_ = std::make_unique<DeviceServices>(controls_, *this, actions_, *clock_, *userSettings_,
                                                        std::move(settings.serialPorts));
-    serviceCycle_ = std::make_unique<ServiceCycle>(actions_, deviceLink(), controls_, *this);
+    serviceCycle_ = std::make_unique<ServiceCycle>(actions_, deviceLink(),
+                                                   deviceServices_->runningOperations(), controls_, *this);
     accessLevels_ = std::make_unique<AccessLevels>(controls_, passPhrases_);
     stateDisplay_ = std::make_unique<StateDisplay>(
         controls_.get<QLabel>(QStringLiteral("label_DriverStatus")), deviceLink());

@@ -17,11 +17,13 @@ void run(const std::function<void()>& task)
 
 }  // namespace
 
-ServiceCycle::ServiceCycle(PendingActions& actions, link::DeviceLink& link, const Controls& controls,
+ServiceCycle::ServiceCycle(PendingActions& actions, link::DeviceLink& link,
+                           const feature::RunningOperations& operations, const Controls& controls,
                            Notifier& notifier, QObject* parent)
     : QObject(parent),
       actions_(actions),
       link_(link),
+      operations_(operations),
       notifier_(notifier),
       button_ReadConfig_(controls.get<QPushButton>("button_ReadConfig")),
       button_WriteConfig_(controls.get<QPushButton>("button_WriteConfig")),
@@ -71,9 +73,16 @@ void ServiceCycle::CommunicationManagement()
     if (link_.gbServiceComOK || link_.gbBootloaderComOK) {
         run(tasks.BootloaderRun);
         if (PendingActions::take(actions_.gbButton_Reset)) {
-            link_.DuViTCP_ResetIsPending = true;
-            run(tasks.CommSetTimeoutShort);
-            run(tasks.ResetTheDevice);
+            if (const auto running = operations_.running()) {
+                // A reset in the middle would leave the device half-updated.
+                notifier_.showMessage(QStringLiteral("Reset"),
+                                      QStringLiteral("The device is not reset while %1 runs.").arg(*running),
+                                      MessageIcon::Error);
+            } else {
+                link_.DuViTCP_ResetIsPending = true;
+                run(tasks.CommSetTimeoutShort);
+                run(tasks.ResetTheDevice);
+            }
         }
         if (link_.gbServiceComOK) {
             if (!checkBox_DisableSericeCom_->isChecked()) {

@@ -9,6 +9,7 @@
 #include "common/controls.h"
 #include "common/notifier.h"
 #include "common/pending_actions.h"
+#include "feature/running_operations.h"
 #include "feature/service_tasks.h"
 #include "link/routing.h"
 
@@ -25,8 +26,9 @@ class ServiceCycle : public QObject
     Q_OBJECT
 
 public:
-    ServiceCycle(PendingActions& actions, link::DeviceLink& link, const Controls& controls,
-                 Notifier& notifier, QObject* parent = nullptr);
+    ServiceCycle(PendingActions& actions, link::DeviceLink& link,
+                 const feature::RunningOperations& operations, const Controls& controls, Notifier& notifier,
+                 QObject* parent = nullptr);
 
     feature::ServiceTasks tasks;
 
@@ -48,6 +50,7 @@ public:
 private:
     PendingActions& actions_;
     link::DeviceLink& link_;
+    const feature::RunningOperations& operations_;
     Notifier& notifier_;
     QPushButton* button_ReadConfig_;
     QPushButton* button_WriteConfig_;

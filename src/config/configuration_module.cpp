@@ -30,7 +30,8 @@ ConfigurationModule::ConfigurationModule(const feature::ModuleContext& moduleCon
     : context(moduleContext),
       walk(bindingWalk),
       dump(context.controls, context.link, context.notifier),
-      remoteCommands(context.dispatcher, context.controls, context.actions, context.link, ini, walk)
+      remoteCommands(context.dispatcher, context.controls, context.actions, context.link, context.operations,
+                     ini, walk)
 {}
 
 void ConfigurationModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)

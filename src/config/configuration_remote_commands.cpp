@@ -8,6 +8,7 @@
 #include "common/pending_actions.h"
 #include "config/ini_configuration.h"
 #include "feature/command_dispatcher.h"
+#include "feature/running_operations.h"
 #include "link/routing.h"
 #include "presentation/binding_walk.h"
 
@@ -24,11 +25,13 @@ QString missingField()
 ConfigurationRemoteCommands::ConfigurationRemoteCommands(feature::CommandDispatcher& commands,
                                                          const Controls& controls, PendingActions& pending,
                                                          const link::DeviceLink& deviceLink,
+                                                         const feature::RunningOperations& longOperations,
                                                          IniConfiguration& iniConfiguration,
                                                          presentation::BindingWalk& bindingWalk)
     : dispatcher(commands),
       actions(pending),
       link(deviceLink),
+      operations(longOperations),
       ini(iniConfiguration),
       walk(bindingWalk),
       checkBox_ImportExpertSettings(controls.get<QAbstractButton>("checkBox_ImportExpertSettings")),
@@ -110,6 +113,10 @@ void ConfigurationRemoteCommands::TCPIF_ResetTEC(const QStringList&)
     // Queued without a link, the reset would hit whichever device is plugged in next.
     if (!link.gbServiceComOK && !link.gbBootloaderComOK) {
         dispatcher.DuViTCP_AddTxMessage(feature::reply::noLink());
+        return;
+    }
+    if (operations.running()) {
+        dispatcher.DuViTCP_AddTxMessage(feature::reply::busy());
         return;
     }
     actions.gbButton_Reset = true;

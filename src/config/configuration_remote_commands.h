@@ -17,7 +17,8 @@ class BindingWalk;
 
 namespace soltara::feature {
 class CommandDispatcher;
-}
+class RunningOperations;
+}  // namespace soltara::feature
 
 namespace soltara::config {
 
@@ -29,7 +30,8 @@ class ConfigurationRemoteCommands
 {
 public:
     ConfigurationRemoteCommands(feature::CommandDispatcher& dispatcher, const Controls& controls,
-                                PendingActions& actions, const link::DeviceLink& link, IniConfiguration& ini,
+                                PendingActions& actions, const link::DeviceLink& link,
+                                const feature::RunningOperations& operations, IniConfiguration& ini,
                                 presentation::BindingWalk& walk);
 
     void TCPIF_ImportConfig(const QStringList& fields);
@@ -45,6 +47,7 @@ private:
     feature::CommandDispatcher& dispatcher;
     PendingActions& actions;
     const link::DeviceLink& link;
+    const feature::RunningOperations& operations;
     IniConfiguration& ini;
     presentation::BindingWalk& walk;
     QAbstractButton* checkBox_ImportExpertSettings;

@@ -20,9 +20,11 @@ class ParameterCommands;
 namespace soltara::feature {
 
 class CommandDispatcher;
+class RunningOperations;
 
 /// What a feature module is built from: the window's controls, the device, the user, the request
-/// flags, the remote command registry, time and the user's settings. All of it outlives the module.
+/// flags, the remote command registry, time, the user's settings and the registry of long operations.
+/// All of it outlives the module.
 struct ModuleContext
 {
     const Controls& controls;
@@ -33,6 +35,7 @@ struct ModuleContext
     CommandDispatcher& dispatcher;
     Clock& clock;
     QSettings& settings;
+    RunningOperations& operations;
 };
 
 /// One subsystem's wiring: it registers its remote commands when it is built and installs its

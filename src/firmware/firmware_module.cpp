@@ -9,8 +9,10 @@
 #include <QStandardPaths>
 
 #include "common/controls.h"
+#include "common/pending_actions.h"
 #include "feature/command_dispatcher.h"
 #include "feature/file_dialogs.h"
+#include "feature/running_operations.h"
 #include "firmware/hex_file_preset.h"
 
 namespace soltara::firmware {
@@ -29,6 +31,8 @@ FirmwareModule::FirmwareModule(const feature::ModuleContext& moduleContext,
 {
     context.dispatcher.add(QStringLiteral("Bootloader"),
                            [this](const QStringList& fields) { TCPIF_Bootloader(fields); });
+    context.operations.add(QStringLiteral("a firmware update"),
+                           [this] { return context.actions.gbButton_Bootloader; });
 }
 
 void FirmwareModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)

@@ -13,6 +13,7 @@
 #include "common/pending_actions.h"
 #include "feature/command_dispatcher.h"
 #include "feature/file_dialogs.h"
+#include "feature/running_operations.h"
 
 namespace soltara::lut {
 namespace {
@@ -34,6 +35,8 @@ LookupTableModule::LookupTableModule(const feature::ModuleContext& moduleContext
 {
     context.dispatcher.add(QStringLiteral("Lookup Table"),
                            [this](const QStringList& fields) { TCPIF_LookupTable(fields); });
+    context.operations.add(QStringLiteral("a lookup table download"),
+                           [this] { return download.isRunning(); });
 }
 
 void LookupTableModule::install(feature::ServiceTasks& tasks, feature::StartupHooks&)
