@@ -32,8 +32,14 @@ int frameBytes(const QString& text)
     return text.endsWith(QStringLiteral("\\x0d")) ? bytes : bytes + 1;
 }
 
-/// The wire-time limit of everything the device log holds, in milliseconds.
-double wireLimitMs(const QStringList& log)
+struct WireLoad
+{
+    int requests = 0;
+    double limitMs = 0.0;  ///< the wire-time limit
+};
+
+/// The requests the device log holds and their wire-time limit.
+WireLoad wireLoad(const QStringList& log)
 {
     int bytes = 0;
     int requests = 0;
@@ -47,7 +53,7 @@ double wireLimitMs(const QStringList& log)
             bytes += frameBytes(line.mid(answer + 3));
         }
     }
-    return bytes * 10.0 / kBaud * 1000.0 + requests * kLatencyMs;
+    return {requests, bytes * 10.0 / kBaud * 1000.0 + requests * kLatencyMs};
 }
 
 template <typename Work>
@@ -57,9 +63,9 @@ void report(const char* what, sim::VirtualDevice& device, Work&& work)
     const auto start = SteadyClock::now();
     work();
     const double measured = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-    const double limit = wireLimitMs(device.requestLog());
-    std::printf("%-34s %8.1f ms   wire limit %8.1f ms   ratio %.2f (target <= 1.30)\n", what, measured, limit,
-                measured / limit);
+    const WireLoad load = wireLoad(device.requestLog());
+    std::printf("%-34s %8.1f ms   %4d requests   wire limit %8.1f ms   ratio %.2f (target <= 1.30)\n", what,
+                measured, load.requests, load.limitMs, measured / load.limitMs);
 }
 
 }  // namespace
