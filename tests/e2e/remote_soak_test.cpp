@@ -73,7 +73,7 @@ TEST_F(RemoteSoak, TenThousandRequestsOverAHundredConnections)
         auto station = connectStation();
         for (int request = 0; request < 100; ++request) {
             answered += ask(*station, request % 2 ? ">Is Connected\r" : ">IsFlashReady<Reset<x\r") ==
-                        (request % 2 ? ">ERROR COM\r\n" : ">Yes<OK<Command not supported\r\n");
+                        (request % 2 ? ">ERROR COM\r\n" : ">Yes<ERROR COM<Command not supported\r\n");
         }
         closeStation(std::move(station));
     }
