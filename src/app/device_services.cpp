@@ -47,7 +47,6 @@ void DeviceServices::install(QTimer& timer_com, feature::ServiceTasks& tasks, fe
              &recorderModule, &monitorHistoryModule, &autoTuningModule, &chartModule}) {
         module->install(tasks, hooks);
     }
-    parameterModule.walk().walkHooks().requireComplete();
 
     linkWindow.attachTimer(timer_com);
     linkWindow.onChangeSoftwareTitle = std::move(changeSoftwareTitle);

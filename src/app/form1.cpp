@@ -57,8 +57,6 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
     deviceServices_->install(serviceCycle_->timer_com, serviceCycle_->tasks, hooks, *stateDisplay_,
                              [this] { ChangeSoftwareTitle(); });
     serviceCycle_->tasks.SetStateInfo = [this] { stateDisplay_->SetStateInfo(); };
-    serviceCycle_->tasks.requireComplete();
-    hooks.requireComplete();
 
     connectFlagHandlers(controls_, actions_, this);
     connect(controls_.get<QPushButton>(QStringLiteral("button_SetDeviceAddressForServiceCom")),
@@ -110,6 +108,11 @@ void Form1::fitToScreen()
 
 void Form1::Form1_Load(const QStringList& arguments)
 {
+    // Checked here rather than when the window is built, so that a test can name every empty slot.
+    serviceCycle_->tasks.requireComplete();
+    hooks.requireComplete();
+    deviceServices_->parameters().walk().walkHooks().requireComplete();
+
     if (hooks.BootloaderPresetHexFile) {
         hooks.BootloaderPresetHexFile();
     }

@@ -44,6 +44,7 @@ std::vector<SlotState> StartupHooks::slotStates() const
         slotState<&H::CloseUsbDevice>(*this, "CloseUsbDevice", true),
         slotState<&H::CloseLogFiles>(*this, "CloseLogFiles", true),
         slotState<&H::SetAddressFeature>(*this, "SetAddressFeature", true),
+        slotState<&H::AutoTune_NewConnection>(*this, "AutoTune_NewConnection", true),
         slotState<&H::ExpObjectRCurrent_Run>(*this, "ExpObjectRCurrent_Run", true),
         slotState<&H::ExpTempLoadDefault_FillDropdown>(*this, "ExpTempLoadDefault_FillDropdown", true),
         slotState<&H::UpdateUniqueId>(*this, "UpdateUniqueId", true),
@@ -53,6 +54,7 @@ std::vector<SlotState> StartupHooks::slotStates() const
 
 void runServiceStart(const ServiceTasks& tasks, const StartupHooks& hooks)
 {
+    hooks.AutoTune_NewConnection();
     hooks.ExpObjectRCurrent_Run();
     hooks.ExpTempLoadDefault_FillDropdown();
     tasks.PAR_Config(presentation::BindingWalk::Limits);

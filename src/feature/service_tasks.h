@@ -62,6 +62,8 @@ struct StartupHooks
 
     // The start-of-service steps that the features add to a new connection, in their order around
     // reading the limits and the configuration (runServiceStart).
+    /// Forgets the tuning requests and results of the device before.
+    std::function<void()> AutoTune_NewConnection;
     std::function<void()> ExpObjectRCurrent_Run;
     std::function<void()> ExpTempLoadDefault_FillDropdown;
     std::function<void()> UpdateUniqueId;

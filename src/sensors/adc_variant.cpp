@@ -14,9 +14,15 @@ namespace {
 
 void refill(QComboBox* combo, const QStringList& items)
 {
+    // A choice typed before a reconnection still waits for "Write Config": keep it where it exists.
+    const QString selected = combo->currentText();
     combo->setEnabled(true);
     combo->clear();
     combo->addItems(items);
+    const int index = combo->findText(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        combo->setCurrentIndex(index);
+    }
 }
 
 }  // namespace

@@ -47,9 +47,13 @@ void SensorModule::TCPIF_TempADCClibration(const QStringList& fields)
             feature::reply::exception(QStringLiteral("the sensor name is missing")));
         return;
     }
-    // An unknown name keeps the selection, and the copy takes whatever sensor is selected.
-    dispatcher.DuViTCP_AddTxMessage(feature::selectListItem(
-        context.controls.get<QComboBox>("comboBox_ExpertTempLoadDefault"), fields.at(2)));
+    const QString selected = feature::selectListItem(
+        context.controls.get<QComboBox>("comboBox_ExpertTempLoadDefault"), fields.at(2));
+    dispatcher.DuViTCP_AddTxMessage(selected);
+    // An unknown name copies nothing: the sensor still selected is not what the station asked for.
+    if (selected != feature::reply::ok()) {
+        return;
+    }
     try {
         defaults.ExpTempLoadDefault_CopySettings();
     } catch (const std::exception& error) {

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTabWidget>
 
 #include "common/controls.h"
+#include "common/notifier.h"
 #include "common/number_format.h"
 #include "common/pending_actions.h"
 #include "params/parameter_commands.h"
@@ -50,13 +54,16 @@ bool ended(std::int32_t status) { return status == 0 || status == 4 || status ==
 }  // namespace
 
 AutoTuning::AutoTuning(const Controls& windowControls, params::ParameterCommands& parameterCommands,
-                       PendingActions& pendingActions)
+                       PendingActions& pendingActions, Notifier& messages)
     : controls(windowControls),
       parameters(parameterCommands),
       actions(pendingActions),
+      notifier(messages),
       progressBar_AutoTune(controls.get<QProgressBar>("progressBar_AutoTune")),
       label_AutoTune_Status(controls.get<QLabel>("label_AutoTune_Status")),
-      label_ATune_Hint(controls.get<QLabel>("label_ATune_Hint"))
+      label_ATune_Hint(controls.get<QLabel>("label_ATune_Hint")),
+      tabControl(controls.get<QTabWidget>("tabControl1")),
+      tabPage_AutoTuning(controls.get<QWidget>("tabPage_AutoTuning"))
 {
     for (const Result& result : kResultTable) {
         controls.get<QLabel>(result.label);
@@ -72,9 +79,19 @@ void AutoTuning::AutoTune_Run()
 {
     showHint();
     progressBar_AutoTune->setValue(progressValue(AutoTune_ReadFloat(vexa_id::kProgress, kChannel1)));
-    showResults();
 
-    const std::int32_t status = AutoTune_ReadInt(vexa_id::kStatus, kChannel1);
+    // The status before the results: it tells whether the results can have changed since last read.
+    const std::optional<std::int32_t> read = parameters.readVexaInt(vexa_id::kStatus, kChannel1);
+    const std::int32_t status = read.value_or(0);
+    if (!read || status != TuningStatusOld) {
+        resultsComplete = false;
+    }
+    // The device changes its results only while a run is on and when it ends.
+    if (!resultsComplete || running(status) || pageShown()) {
+        showResults();
+    }
+    lastStatus = read;
+
     if (const char* text = statusText(status)) {
         label_AutoTune_Status->setText(QString::fromUtf8(text));
     }
@@ -84,20 +101,41 @@ void AutoTuning::AutoTune_Run()
     }
     TuningStatusOld = status;
 
+    // The copy before a start asked for in the same pass: the start clears the results it copies.
+    if (PendingActions::take(actions.gbButton_ATune_CopyValues)) {
+        copyResults();
+    }
     if (PendingActions::take(actions.gbButton_ATune_Start)) {
         const int model = controls.get<QComboBox>("comboBox_AutoTune_ThermalModelSpeed")->currentIndex();
         if (!AutoTune_WriteInt(vexa_id::kModel, kChannel1, std::max(model, 0))) {
             (void)AutoTune_WriteInt(vexa_id::kStart, kChannel1, 1);
         }
+        resultsComplete = false;  // a run shorter than a pass would leave the status unchanged
     }
     if (PendingActions::take(actions.gbButton_ATune_Stop)) {
         (void)AutoTune_WriteInt(vexa_id::kCancel, kChannel1, 1);
     }
-    if (PendingActions::take(actions.gbButton_ATune_CopyValues)) {
-        copyResults();
-        actions.gbButton_WriteConfig_Clicked = true;
-    }
 }
+
+void AutoTuning::forgetDevice()
+{
+    PendingActions::take(actions.gbButton_ATune_Start);
+    PendingActions::take(actions.gbButton_ATune_Stop);
+    PendingActions::take(actions.gbButton_ATune_CopyValues);
+    TuningStatusOld = -1;
+    lastStatus.reset();
+    resultsComplete = false;
+}
+
+std::optional<AutoTuning::Results> AutoTuning::successResults() const
+{
+    if (resultsComplete && lastStatus == kStatusSuccess) {
+        return lastResults;
+    }
+    return std::nullopt;
+}
+
+bool AutoTuning::pageShown() const { return tabControl->currentWidget() == tabPage_AutoTuning; }
 
 void AutoTuning::showHint()
 {
@@ -114,34 +152,73 @@ void AutoTuning::showHint()
 
 void AutoTuning::showResults()
 {
+    bool complete = true;
     for (std::size_t i = 0; i < lastResults.size(); ++i) {
         const Result& result = kResultTable[i];
-        lastResults[i] = AutoTune_ReadFloat(result.id, kChannel1);
+        const std::optional<float> value = parameters.readVexaFloat(result.id, kChannel1);
+        complete = complete && value.has_value();
+        lastResults[i] = value.value_or(1.0f);  // the failure value is shown, never used
         controls.get<QLabel>(result.label)
             ->setText(numfmt::formatFixed(lastResults[i], result.decimals) + QString::fromUtf8(result.unit));
     }
+    resultsComplete = complete;
 }
 
 void AutoTuning::copyResults()
 {
-    const bool slow = controls.get<QCheckBox>("checkBox_AutoTuning_UseSlowPI_Values")->isChecked();
-    const auto fill = [this](const char* box, std::int32_t id) {
-        controls.get<QLineEdit>(box)->setText(numfmt::formatGeneralFloat(AutoTune_ReadFloat(id, kChannel1)));
+    const auto refuse = [this](const QString& why) {
+        notifier.showMessage(QStringLiteral("Auto Tuning"), why + QStringLiteral("\nNothing was copied."),
+                             MessageIcon::Error);
     };
-    fill("textBox_PAR_TEMP1_REGUL_KP", slow ? 51022 : 51014);
-    fill("textBox_PAR_TEMP1_REGUL_TI", slow ? 51023 : 51015);
-    if (slow) {
-        controls.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_TD")->setText(QStringLiteral("0"));
-    } else {
-        fill("textBox_PAR_TEMP1_REGUL_TD", 51016);
+    const QString unread = QStringLiteral("The tuning results could not be read from the device.");
+    // Read afresh: only a run that ended in success has results worth writing to the controller.
+    const std::optional<std::int32_t> status = parameters.readVexaInt(vexa_id::kStatus, kChannel1);
+    if (!status) {
+        refuse(unread);
+        return;
     }
-    if (controls.get<QCheckBox>("checkBox_AutoTune_UseRamp")->isChecked()) {
-        fill("textBox_PAR_TEMP1_NOM_RAMP_S2", 51017);
-        fill("textBox_PAR_TEMP1_NOM_RAMP_T", 51018);
+    if (*status != kStatusSuccess) {
+        refuse(QStringLiteral("There are no tuning results: the last tuning did not end in success."));
+        return;
     }
-    if (controls.get<QCheckBox>("checkBox_AutoTuning_DPartDampingValue")->isChecked()) {
-        fill("textBox_PAR_TEMP1_REGUL_D_PT1", 51024);
+
+    const bool slow = controls.get<QCheckBox>("checkBox_AutoTuning_UseSlowPI_Values")->isChecked();
+    const bool ramp = controls.get<QCheckBox>("checkBox_AutoTune_UseRamp")->isChecked();
+    const bool damping = controls.get<QCheckBox>("checkBox_AutoTuning_DPartDampingValue")->isChecked();
+    const struct
+    {
+        const char* box;
+        std::int32_t id;  ///< 0: the text "0"
+        bool wanted;
+    } targets[] = {
+        {"textBox_PAR_TEMP1_REGUL_KP", slow ? 51022 : 51014, true},
+        {"textBox_PAR_TEMP1_REGUL_TI", slow ? 51023 : 51015, true},
+        {"textBox_PAR_TEMP1_REGUL_TD", slow ? 0 : 51016, true},
+        {"textBox_PAR_TEMP1_NOM_RAMP_S2", 51017, ramp},
+        {"textBox_PAR_TEMP1_NOM_RAMP_T", 51018, ramp},
+        {"textBox_PAR_TEMP1_REGUL_D_PT1", 51024, damping},
+    };
+    // All or nothing: a half-copied set would mix this run's values with older ones.
+    std::vector<std::pair<QLineEdit*, QString>> texts;
+    for (const auto& target : targets) {
+        if (!target.wanted) {
+            continue;
+        }
+        QString text = QStringLiteral("0");
+        if (target.id != 0) {
+            const std::optional<float> value = parameters.readVexaFloat(target.id, kChannel1);
+            if (!value) {
+                refuse(unread);
+                return;
+            }
+            text = numfmt::formatGeneralFloat(*value);
+        }
+        texts.emplace_back(controls.get<QLineEdit>(target.box), text);
     }
+    for (const auto& [box, text] : texts) {
+        box->setText(text);
+    }
+    actions.gbButton_WriteConfig_Clicked = true;
 }
 
 const char* AutoTuning::statusText(std::int32_t status)

@@ -2,12 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
+class QTabWidget;
+class QWidget;
 
 namespace soltara {
 class Controls;
+class Notifier;
 struct PendingActions;
 }  // namespace soltara
 namespace soltara::params {
@@ -25,18 +29,27 @@ inline constexpr std::int32_t kStatus = 51020;
 inline constexpr std::int32_t kProgress = 51021;
 }  // namespace vexa_id
 
-/// The window side of the device's auto tuning: every pass it mirrors the tuning's progress, results
-/// and status, raises "Read Config" when a run has ended, and carries out start, cancel and the copy
-/// of the recommended values into the temperature controller's "New" fields.
+/// Tuning status 4: the run ended and its results are valid.
+inline constexpr std::int32_t kStatusSuccess = 4;
+
+/// The window side of the device's auto tuning: every pass it mirrors the tuning's progress and
+/// status, reads the results while they can change or are on view, raises "Read Config" when a run
+/// has ended, and carries out start, cancel and the copy of the recommended values into the
+/// temperature controller's "New" fields.
 class AutoTuning
 {
 public:
     /// The results in the order they are read and reported.
     static constexpr int kResults = 12;
+    using Results = std::array<float, kResults>;
 
-    AutoTuning(const Controls& controls, params::ParameterCommands& parameters, PendingActions& actions);
+    AutoTuning(const Controls& controls, params::ParameterCommands& parameters, PendingActions& actions,
+               Notifier& notifier);
 
     void AutoTune_Run();
+
+    /// A new connection: what was asked of, or read from, the previous device does not carry over.
+    void forgetDevice();
 
     std::int32_t AutoTune_ReadInt(std::int32_t ParamId, std::int32_t ParamInst);
     float AutoTune_ReadFloat(std::int32_t ParamId, std::int32_t ParamInst);
@@ -48,10 +61,12 @@ public:
     /// The progress bar's value for a device progress: truncated, limited to 0..100.
     static int progressValue(float progress);
 
-    /// The results as last read (51010 ... 51024 in reading order).
-    const std::array<float, kResults>& results() const { return lastResults; }
+    /// The results of a run that ended in success (51010 ... 51024 in reading order), when all twelve
+    /// were read while the device reported that success; nothing otherwise.
+    std::optional<Results> successResults() const;
 
 private:
+    bool pageShown() const;
     void showHint();
     void showResults();
     void copyResults();
@@ -59,12 +74,20 @@ private:
     const Controls& controls;
     params::ParameterCommands& parameters;
     PendingActions& actions;
+    Notifier& notifier;
     QProgressBar* progressBar_AutoTune;
     QLabel* label_AutoTune_Status;
     QLabel* label_ATune_Hint;
+    QTabWidget* tabControl;
+    QWidget* tabPage_AutoTuning;
 
     std::int32_t TuningStatusOld = -1;
-    std::array<float, kResults> lastResults{};
+    /// The status as last read; nothing when that read failed or no pass has run on this device.
+    std::optional<std::int32_t> lastStatus;
+    /// Whether `lastResults` hold all twelve results as the device reported them since the status
+    /// last changed.
+    bool resultsComplete = false;
+    Results lastResults{};
 };
 
 }  // namespace soltara::tuning

@@ -3,24 +3,61 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include "common/controls.h"
+#include "common/notifier.h"
 #include "common/number_format.h"
 #include "common/pending_actions.h"
 #include "feature/command_dispatcher.h"
+#include "link/routing.h"
 
 namespace soltara::tuning {
+namespace {
+
+/// The reply to "Get Results" and "Copy Results" when there is no successful run to take them from.
+constexpr char kNoResults[] = "no tuning results";
+
+}  // namespace
 
 AutoTuningModule::AutoTuningModule(const feature::ModuleContext& moduleContext)
-    : context(moduleContext), tuning(context.controls, context.parameters, context.actions)
+    : context(moduleContext), tuning(context.controls, context.parameters, context.actions, context.notifier)
 {
     context.dispatcher.add(QStringLiteral("Auto Tuning"),
                            [this](const QStringList& fields) { TCPIF_AutoTuning(fields); });
 }
 
-void AutoTuningModule::install(feature::ServiceTasks& tasks, feature::StartupHooks&)
+void AutoTuningModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)
 {
     tasks.AutoTune_Run = [this] { tuning.AutoTune_Run(); };
+    hooks.AutoTune_NewConnection = [this] { tuning.forgetDevice(); };
+
+    const struct
+    {
+        const char* button;
+        bool PendingActions::*flag;
+        const char* refused;
+    } buttons[] = {
+        {"button_AutoTune_Tuning_Start", &PendingActions::gbButton_ATune_Start,
+         "No device is connected: the tuning was not started."},
+        {"button_AutoTune_Tuning_Stop", &PendingActions::gbButton_ATune_Stop,
+         "No device is connected: there is no tuning to cancel."},
+        {"button_AutoTune_Copy", &PendingActions::gbButton_ATune_CopyValues,
+         "No device is connected: the tuning results were not copied."},
+    };
+    for (const auto& entry : buttons) {
+        auto* button = context.controls.get<QPushButton>(entry.button);
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [this, flag = entry.flag, why = entry.refused] {
+                             // Kept until a link is up, the request would run on whichever device comes next.
+                             if (!context.link.gbServiceComOK) {
+                                 context.notifier.showMessage(QStringLiteral("Auto Tuning"),
+                                                              QString::fromUtf8(why), MessageIcon::Error);
+                                 return;
+                             }
+                             context.actions.*flag = true;
+                         });
+    }
 }
 
 void AutoTuningModule::TCPIF_AutoTuning(const QStringList& fields)
@@ -33,6 +70,7 @@ void AutoTuningModule::TCPIF_AutoTuning(const QStringList& fields)
     }
     const QString& command = fields.at(1);
     const auto text = [this](const char* label) { return context.controls.get<QLabel>(label)->text(); };
+    const bool linked = context.link.gbServiceComOK;
     if (command == QLatin1String("Start")) {
         auto* model = context.controls.get<QComboBox>("comboBox_AutoTune_ThermalModelSpeed");
         const int index =
@@ -41,10 +79,18 @@ void AutoTuningModule::TCPIF_AutoTuning(const QStringList& fields)
             reply(QStringLiteral("Error value not available"));
             return;
         }
+        if (!linked) {
+            reply(feature::reply::noLink());
+            return;
+        }
         model->setCurrentIndex(index);
         context.actions.gbButton_ATune_Start = true;
         reply(feature::reply::linkState());
     } else if (command == QLatin1String("Cancel")) {
+        if (!linked) {
+            reply(feature::reply::noLink());
+            return;
+        }
         context.actions.gbButton_ATune_Stop = true;
         reply(feature::reply::linkState());
     } else if (command == QLatin1String("Get Status")) {
@@ -53,12 +99,26 @@ void AutoTuningModule::TCPIF_AutoTuning(const QStringList& fields)
                        QString::number(context.controls.get<QProgressBar>("progressBar_AutoTune")->value()),
                        text("label_ATune_Hint")));
     } else if (command == QLatin1String("Get Results")) {
+        const auto results = tuning.successResults();
+        if (!results) {
+            reply(feature::reply::exception(QLatin1String(kNoResults)));
+            return;
+        }
         QStringList values;
-        for (const float value : tuning.results()) {
+        for (const float value : *results) {
             values << numfmt::formatGeneralFloat(value);
         }
         reply(values.join(QLatin1Char('|')));
     } else if (command == QLatin1String("Copy Results")) {
+        if (!linked) {
+            reply(feature::reply::noLink());
+            return;
+        }
+        // Asked for after a start, the copy would take the results of the run before it.
+        if (!tuning.successResults() || context.actions.gbButton_ATune_Start) {
+            reply(feature::reply::exception(QLatin1String(kNoResults)));
+            return;
+        }
         context.actions.gbButton_ATune_CopyValues = true;
         reply(feature::reply::linkState());
     } else {

@@ -21,7 +21,7 @@ std::string failureOf(const Table& table)
 
 TEST(ModuleWiring, EveryRequiredSlotIsFilledAndAnEmptyOneIsNamed)
 {
-    test::Program f;
+    test::Program f;  // built, not started: the start-up check has not run
     feature::ServiceTasks tasks = f.form->serviceCycle().tasks;
     feature::StartupHooks hooks = f.form->hooks;
     presentation::WalkHooks walkHooks = f.form->deviceServices().parameters().walk().walkHooks();
@@ -38,6 +38,15 @@ TEST(ModuleWiring, EveryRequiredSlotIsFilledAndAnEmptyOneIsNamed)
 
     walkHooks.loadFromIni = nullptr;
     EXPECT_EQ(failureOf(walkHooks), "binding walk hook not installed: loadFromIni");
+
+    // The program's start refuses an empty slot, with its name.
+    f.form->hooks.AutoTune_NewConnection = nullptr;
+    try {
+        f.start({});
+        ADD_FAILURE() << "started with an empty slot";
+    } catch (const MissingSlotError& error) {
+        EXPECT_STREQ(error.what(), "start-up hook not installed: AutoTune_NewConnection");
+    }
 }
 
 TEST(ModuleWiring, ModulesRegisterTheirCommandsOnce)

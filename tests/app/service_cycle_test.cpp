@@ -246,6 +246,7 @@ TEST_F(Cycle, ButtonsOnlyRaiseTheirOwnFlag)
         {"button_FastChartLoadData", &PendingActions::bgButton_FastChart_GetData},
         {"button_PAR_ADS_SELFT_TRIGGER1", &PendingActions::gbButton_AdsSelfTest1_Start},
     };
+    link().gbServiceComOK = true;  // the tuning's buttons refuse without a device
     for (const auto& [button, flag] : handlers) {
         PendingActions& a = actions();
         a = PendingActions{};

@@ -2,6 +2,8 @@
 // offers, the copy into the "New" fields, and the remote "Temp ADC Calibration".
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,15 @@ namespace soltara {
 namespace {
 
 constexpr std::uint32_t kSensorType = 0x0002004D;
+constexpr std::uint32_t kCurrentSource = 0x0002004B;
+constexpr std::uint32_t kCurrentSource2Out = 0x00020088;
+
+// The "New" fields that "Load Settings" fills.
+constexpr const char* kTextTargets[] = {"textBox_PAR_VEXA_TOBJ_RV1", "textBox_PAR_TO1_ADCADJ_A0",
+                                        "textBox_PAR_TO1_ADCADJ_A1", "textBox_PAR_TOBJ_RP1"};
+constexpr const char* kListTargets[] = {"comboBox_TempMeasCh1PGAGain",  "comboBox_PAR_TOBJ_PGA_BYPASS1",
+                                        "comboBox_TempMeasCh1_ISource", "comboBox_PAR_TOBJ_IOUT21",
+                                        "comboBox_PAR_TOBJ_MEAS_TYPE1", "comboBox_PAR_TOBJ_SENS_TYPE1"};
 
 class SensorDefaultsE2e : public test::ProgramFixture
 {
@@ -101,7 +112,23 @@ TEST_F(SensorDefaultsE2e, ADeviceTypeWithoutDefaultsLeavesTheListEmptyAndSaysSo)
     EXPECT_TRUE(items().isEmpty());
     EXPECT_EQ(f.get<QLabel>("label_ExpertTempLoadDefault_Note")->text(),
               "The connected device type has no default settings.");
-    f.get<QPushButton>("button_ExpertTempLoadDefault")->click();  // nothing to copy, nothing happens
+    // Nothing to copy: every target keeps what it held.
+    for (const auto& name : kTextTargets) {
+        f.get<QLineEdit>(name)->setText("keep");
+    }
+    std::vector<int> selected;
+    for (const auto& name : kListTargets) {
+        auto* target = f.get<QComboBox>(name);
+        target->setCurrentIndex(target->count() - 1);  // the last item, where there are items
+        selected.push_back(target->currentIndex());
+    }
+    f.get<QPushButton>("button_ExpertTempLoadDefault")->click();
+    for (const auto& name : kTextTargets) {
+        EXPECT_EQ(shown(name), "keep") << name;
+    }
+    for (std::size_t i = 0; i < std::size(kListTargets); ++i) {
+        EXPECT_EQ(f.get<QComboBox>(kListTargets[i])->currentIndex(), selected[i]) << kListTargets[i];
+    }
 }
 
 TEST_F(SensorDefaultsE2e, TempAdcCalibrationLoadsASensorAndWriteConfigSendsIt)
@@ -116,13 +143,57 @@ TEST_F(SensorDefaultsE2e, TempAdcCalibrationLoadsASensorAndWriteConfigSendsIt)
               ">OK\r\n");
     EXPECT_EQ(shown("comboBox_PAR_TOBJ_SENS_TYPE1"), "Pt100");
     EXPECT_EQ(shown("comboBox_TempMeasCh1_ISource"), "1500uA") << "the ADS1220's PT100 current";
-    // An unknown sensor keeps the selection and copies its defaults again.
+    // An unknown sensor keeps the selection and copies nothing.
+    f.get<QLineEdit>("textBox_PAR_VEXA_TOBJ_RV1")->setText("2200");
+    f.get<QComboBox>("comboBox_PAR_TOBJ_SENS_TYPE1")->setCurrentText("Pt1000");
     EXPECT_EQ(station.ask(">Temp ADC Calibration|Load Hardware depending Default Settings|PT9\r"),
               ">Error value not available\r\n");
     EXPECT_EQ(list()->currentText(), "PT100");
+    EXPECT_EQ(shown("textBox_PAR_VEXA_TOBJ_RV1"), "2200");
+    EXPECT_EQ(shown("comboBox_PAR_TOBJ_SENS_TYPE1"), "Pt1000");
 
     EXPECT_EQ(station.ask(">Write Config<Is Connected\r"), ">OK<OK\r\n");
-    EXPECT_EQ(device->parameterValue(kSensorType).value_or(-1), 1.0) << "Pt100 written";
+    EXPECT_EQ(device->parameterValue(kSensorType).value_or(-1), 2.0) << "Pt1000, as entered, written";
+}
+
+TEST_F(SensorDefaultsE2e, ExcitationChoicesSurviveAReconnectionWhereTheNewListHoldsThem)
+{
+    connect(4620);  // A3V
+    const quint16 port = device->tcpPort();
+    const struct
+    {
+        std::uint32_t nextType;
+        const char* current;     ///< after the reconnection
+        const char* current2;    ///< after the reconnection
+        double currentWritten;   ///< the position written, in the next device's list
+        double current2Written;  ///< 0, the device's own value, when nothing is written
+    } cases[] = {
+        {4620, "1500uA", "AIN2 (IA)", 7, 3},  // the same lists
+        {2736, "1500uA", "", 7, 0},           // ADS1220: the current is there, "AIN2 (IA)" is not
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nextType);
+        load_("VIN1");
+        ASSERT_EQ(shown("comboBox_TempMeasCh1_ISource"), "1500uA");
+        ASSERT_EQ(shown("comboBox_PAR_TOBJ_IOUT21"), "AIN2 (IA)");
+
+        // The link is lost before "Write Config"; the device that answers next gets the entered setup.
+        device.reset();
+        ASSERT_TRUE(f.passUntil([this] { return !serviceRuns(); }));
+        sim::DeviceOptions options;
+        options.tcpPort = port;
+        options.deviceType = c.nextType;
+        device = test::startDevice(options);
+        ASSERT_TRUE(f.passUntil([this] { return serviceRuns(); }));
+        EXPECT_EQ(shown("comboBox_TempMeasCh1_ISource"), c.current);
+        EXPECT_EQ(shown("comboBox_PAR_TOBJ_IOUT21"), c.current2);
+
+        f.form->pendingActions().gbButton_WriteConfig_Clicked = true;
+        pass();
+        EXPECT_EQ(device->parameterValue(kCurrentSource).value_or(-1), c.currentWritten);
+        EXPECT_EQ(device->parameterValue(kCurrentSource2Out).value_or(-1), c.current2Written);
+        EXPECT_EQ(device->parameterValue(kSensorType).value_or(-1), 3.0) << "the rest of the setup";
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <set>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,7 +11,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
 
+#include "app/access_levels.h"
 #include "app/device_services.h"
 #include "common/number_format.h"
 #include "common/pending_actions.h"
@@ -25,6 +29,30 @@ using tuning::AutoTuning;
 
 constexpr std::uint32_t kOutputEnable = 0x00020002;
 constexpr std::uint32_t kInputSelection = 0x00020000;
+constexpr std::uint32_t kKp = 0x0002001B;
+constexpr std::uint32_t kTi = 0x0002001D;
+
+// The results in the order "Get Results" reports them, with the label that shows each and its
+// decimals.
+const struct
+{
+    std::uint16_t id;
+    const char* label;
+    int decimals;
+} kResults[AutoTuning::kResults] = {
+    {51010, "label_AutoTune_2a", 3},
+    {51011, "label_AutoTune_2d", 1},
+    {51012, "label_AutoTune_Ku", 1},
+    {51013, "label_AutoTune_Tu", 1},
+    {51014, "label_AutoTune_Kp", 3},
+    {51015, "label_AutoTune_Ti", 3},
+    {51016, "label_AutoTune_Td", 3},
+    {51022, "label_AutoTune_SlowKp", 3},
+    {51023, "label_AutoTune_SlowTi", 1},
+    {51017, "label_AutoTune_RampMaxSpeed", 3},
+    {51018, "label_AutoTune_RampProxWidth", 1},
+    {51024, "label_AutoTuning_DPartDampingValue", 3},
+};
 
 TEST(AutoTuningProgress, IsTruncatedAndLimitedToTheBar)
 {
@@ -39,26 +67,75 @@ TEST(AutoTuningProgress, IsTruncatedAndLimitedToTheBar)
     }
 }
 
+/// Starts a virtual device whose controller can be tuned (output on, temperature controller) with
+/// the tuning's phases a hundred times shorter.
+std::unique_ptr<sim::VirtualDevice> startTunableDevice(int port = 0)
+{
+    sim::DeviceOptions options;
+    options.tcpPort = port;
+    options.timeScale = 0.01;
+    auto device = test::startDevice(options);
+    EXPECT_TRUE(device->setParameterValue(kOutputEnable, 1, 1));
+    EXPECT_TRUE(device->setParameterValue(kInputSelection, 1, 2));
+    return device;
+}
+
 class AutoTuningE2e : public test::ProgramFixture
 {
 protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        sim::DeviceOptions options;
-        options.tcpPort = 0;
-        options.timeScale = 0.01;
-        device = startDevice(options);
-        // A tuning needs the output on ("Static ON") and the temperature controller selected.
-        EXPECT_TRUE(device->setParameterValue(kOutputEnable, 1, 1));
-        EXPECT_TRUE(device->setParameterValue(kInputSelection, 1, 2));
+        device = startTunableDevice();
         load({QStringLiteral("/IP"), test::hostOf(*device), QStringLiteral("/DuViTCP_Interface"),
               QStringLiteral("0")});
         ASSERT_TRUE(f.passUntilConnected());
     }
 
     QString text(const char* label) const { return f.get<QLabel>(label)->text(); }
+    QString box(const char* name) const { return f.get<QLineEdit>(name)->text(); }
     bool readConfigPending() const { return f.form->pendingActions().gbButton_ReadConfig_Clicked; }
+    bool writeConfigPending() const { return f.form->pendingActions().gbButton_WriteConfig_Clicked; }
+    AutoTuning& autoTuning() { return f.form->deviceServices().autoTuning().autoTuning(); }
+
+    /// What the device holds as tuning result `id`.
+    float deviceResult(std::uint16_t id) const
+    {
+        return std::bit_cast<float>(device->vexaParameterRaw(id).value_or(0));
+    }
+
+    /// Starts a run with the window's button and passes until it has ended in success.
+    void runTuning(int model)
+    {
+        f.get<QComboBox>("comboBox_AutoTune_ThermalModelSpeed")->setCurrentIndex(model);
+        f.get<QPushButton>("button_AutoTune_Tuning_Start")->click();
+        // A pass reads the progress before the status: the run may end between the two reads, and
+        // the bar reaches 100 one pass after the status says so.
+        ASSERT_TRUE(f.passUntil([this] {
+            return text("label_AutoTune_Status") == "Success. Tuning Complete!" &&
+                   f.get<QProgressBar>("progressBar_AutoTune")->value() == 100;
+        })) << text("label_AutoTune_Status").toStdString();
+        ASSERT_EQ(device->tuningModel(), model);
+    }
+
+    /// Fills the copy's targets with a mark that no copy writes.
+    void markCopyTargets()
+    {
+        for (const char* name : {"textBox_PAR_TEMP1_REGUL_KP", "textBox_PAR_TEMP1_REGUL_TI",
+                                 "textBox_PAR_TEMP1_REGUL_TD", "textBox_PAR_TEMP1_NOM_RAMP_S2",
+                                 "textBox_PAR_TEMP1_NOM_RAMP_T", "textBox_PAR_TEMP1_REGUL_D_PT1"}) {
+            f.get<QLineEdit>(name)->setText("keep");
+        }
+    }
+    void expectCopyTargetsKept()
+    {
+        for (const char* name : {"textBox_PAR_TEMP1_REGUL_KP", "textBox_PAR_TEMP1_REGUL_TI",
+                                 "textBox_PAR_TEMP1_REGUL_TD", "textBox_PAR_TEMP1_NOM_RAMP_S2",
+                                 "textBox_PAR_TEMP1_NOM_RAMP_T", "textBox_PAR_TEMP1_REGUL_D_PT1"}) {
+            EXPECT_EQ(box(name), "keep") << name;
+        }
+        EXPECT_FALSE(writeConfigPending()) << "nothing to write";
+    }
 
     std::unique_ptr<sim::VirtualDevice> device;
 };
@@ -78,10 +155,10 @@ TEST_F(AutoTuningE2e, StatusChangesRaiseReadConfigOnceWhenARunEnds)
         f.form->pendingActions().gbButton_ReadConfig_Clicked = false;
         device->forceTuningStatus(c.to);
         // Read Config is consumed in the pass after the one that raised it.
-        f.form->deviceServices().autoTuning().autoTuning().AutoTune_Run();
+        autoTuning().AutoTune_Run();
         EXPECT_EQ(readConfigPending(), c.raises);
         f.form->pendingActions().gbButton_ReadConfig_Clicked = false;
-        f.form->deviceServices().autoTuning().autoTuning().AutoTune_Run();
+        autoTuning().AutoTune_Run();
         EXPECT_FALSE(readConfigPending()) << "once";
     }
 
@@ -99,34 +176,36 @@ TEST_F(AutoTuningE2e, StatusChangesRaiseReadConfigOnceWhenARunEnds)
 
 TEST_F(AutoTuningE2e, ARunEndsInSuccessAndTheCopyWritesTheRecommendedValues)
 {
-    f.get<QPushButton>("button_AutoTune_Tuning_Start")->click();
-    // A pass reads the progress before the status: the run may end between the two reads, and the
-    // bar reaches 100 one pass after the status says so.
-    ASSERT_TRUE(f.passUntil([this] {
-        return text("label_AutoTune_Status") == "Success. Tuning Complete!" &&
-               f.get<QProgressBar>("progressBar_AutoTune")->value() == 100;
-    })) << text("label_AutoTune_Status").toStdString();
+    runTuning(0);
     EXPECT_EQ(text("label_ATune_Hint"), "") << "output on, temperature controller: no hint";
-    EXPECT_EQ(device->tuningModel(), 0) << "Fast Model";
-    const auto& results = f.form->deviceServices().autoTuning().autoTuning().results();
-    const float kp = results[4];
-    const float ti = results[5];
-    ASSERT_GT(kp, 0.0f);
+    // The run's results are distinct numbers, so that a value taken from the wrong source shows.
+    std::set<float> distinct;
+    for (const auto& result : kResults) {
+        EXPECT_GT(deviceResult(result.id), 0.0f) << result.id;
+        distinct.insert(deviceResult(result.id));
+    }
+    EXPECT_EQ(distinct.size(), std::size(kResults));
+    EXPECT_EQ(text("label_AutoTune_Kp"), numfmt::formatFixed(deviceResult(51014), 3) + " %/\u00B0C");
+    EXPECT_EQ(text("label_AutoTune_SlowTi"), numfmt::formatFixed(deviceResult(51023), 1) + " s");
 
     // The fast PID set with the recommended ramp, without the damping.
     f.get<QCheckBox>("checkBox_AutoTuning_UseSlowPI_Values")->setChecked(false);
     f.get<QCheckBox>("checkBox_AutoTune_UseRamp")->setChecked(true);
     f.get<QCheckBox>("checkBox_AutoTuning_DPartDampingValue")->setChecked(false);
     f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_D_PT1")->clear();
-    device->clearRequestLog();
     f.get<QPushButton>("button_AutoTune_Copy")->click();
     pass();  // the copy, which raises Write Config
-    EXPECT_TRUE(f.form->pendingActions().gbButton_WriteConfig_Clicked);
-    EXPECT_TRUE(f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_D_PT1")->text().isEmpty()) << "damping not wanted";
+    EXPECT_TRUE(writeConfigPending());
+    EXPECT_EQ(box("textBox_PAR_TEMP1_REGUL_TD"), numfmt::formatGeneralFloat(deviceResult(51016)));
+    EXPECT_EQ(box("textBox_PAR_TEMP1_NOM_RAMP_S2"), numfmt::formatGeneralFloat(deviceResult(51017)));
+    EXPECT_EQ(box("textBox_PAR_TEMP1_NOM_RAMP_T"), numfmt::formatGeneralFloat(deviceResult(51018)));
+    EXPECT_TRUE(box("textBox_PAR_TEMP1_REGUL_D_PT1").isEmpty()) << "damping not wanted";
     pass();  // the write
-    EXPECT_FALSE(f.form->pendingActions().gbButton_WriteConfig_Clicked);
-    EXPECT_NEAR(device->parameterValue(0x0002001B).value_or(-1), static_cast<double>(kp), 1e-3 * kp) << "Kp";
-    EXPECT_NEAR(device->parameterValue(0x0002001D).value_or(-1), static_cast<double>(ti), 1e-3 * ti) << "Ti";
+    EXPECT_FALSE(writeConfigPending());
+    const float kp = deviceResult(51014);
+    const float ti = deviceResult(51015);
+    EXPECT_NEAR(device->parameterValue(kKp).value_or(-1), static_cast<double>(kp), 1e-3 * kp) << "Kp";
+    EXPECT_NEAR(device->parameterValue(kTi).value_or(-1), static_cast<double>(ti), 1e-3 * ti) << "Ti";
     // The labels then show what the device holds now.
     QString shownKp;
     ASSERT_TRUE(f.passUntil([&] {
@@ -136,25 +215,71 @@ TEST_F(AutoTuningE2e, ARunEndsInSuccessAndTheCopyWritesTheRecommendedValues)
         << " vs " << kp;
 }
 
-TEST_F(AutoTuningE2e, TheSlowPiCopyZeroesTd)
+TEST_F(AutoTuningE2e, TheSlowPiCopyTakesTheSlowSetAndZeroesTd)
 {
-    device->forceTuningStatus(4);
-    pass();
+    runTuning(1);
     f.get<QCheckBox>("checkBox_AutoTuning_UseSlowPI_Values")->setChecked(true);
     f.get<QCheckBox>("checkBox_AutoTune_UseRamp")->setChecked(false);
-    f.get<QCheckBox>("checkBox_AutoTuning_DPartDampingValue")->setChecked(false);
-    for (const char* box : {"textBox_PAR_TEMP1_NOM_RAMP_S2", "textBox_PAR_TEMP1_NOM_RAMP_T"}) {
-        f.get<QLineEdit>(box)->setText("keep");
-    }
-    f.form->pendingActions().gbButton_ATune_CopyValues = true;
-    f.form->deviceServices().autoTuning().autoTuning().AutoTune_Run();
-    const auto& results = f.form->deviceServices().autoTuning().autoTuning().results();
-    EXPECT_EQ(f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_TD")->text(), "0");
-    EXPECT_EQ(f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_KP")->text(), numfmt::formatGeneralFloat(results[7]));
-    EXPECT_EQ(f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_TI")->text(), numfmt::formatGeneralFloat(results[8]));
-    EXPECT_EQ(f.get<QLineEdit>("textBox_PAR_TEMP1_NOM_RAMP_S2")->text(), "keep")
-        << "recommended ramp unchecked";
-    EXPECT_TRUE(f.form->pendingActions().gbButton_WriteConfig_Clicked);
+    f.get<QCheckBox>("checkBox_AutoTuning_DPartDampingValue")->setChecked(true);
+    markCopyTargets();
+    f.get<QPushButton>("button_AutoTune_Copy")->click();
+    pass();
+    EXPECT_EQ(box("textBox_PAR_TEMP1_REGUL_KP"), numfmt::formatGeneralFloat(deviceResult(51022)));
+    EXPECT_EQ(box("textBox_PAR_TEMP1_REGUL_TI"), numfmt::formatGeneralFloat(deviceResult(51023)));
+    EXPECT_NE(box("textBox_PAR_TEMP1_REGUL_KP"), numfmt::formatGeneralFloat(deviceResult(51014)));
+    EXPECT_EQ(box("textBox_PAR_TEMP1_REGUL_TD"), "0");
+    EXPECT_EQ(box("textBox_PAR_TEMP1_REGUL_D_PT1"), numfmt::formatGeneralFloat(deviceResult(51024)));
+    EXPECT_EQ(box("textBox_PAR_TEMP1_NOM_RAMP_S2"), "keep") << "recommended ramp unchecked";
+    EXPECT_EQ(box("textBox_PAR_TEMP1_NOM_RAMP_T"), "keep");
+    EXPECT_TRUE(writeConfigPending());
+}
+
+TEST_F(AutoTuningE2e, NothingIsCopiedAfterAFailedRunOrWhenAResultCannotBeRead)
+{
+    test::RemoteStation station(f, f.form->deviceServices().commandServer().listeningPort());
+    EXPECT_EQ(station.ask(">Auto Tuning|Get Results\r"), ">ERROR Exception: no tuning results\r\n")
+        << "no run yet";
+
+    // With the output off the device refuses the run: status 10, its results all 0.
+    ASSERT_TRUE(device->setParameterValue(kOutputEnable, 1, 0));
+    f.get<QPushButton>("button_AutoTune_Tuning_Start")->click();
+    ASSERT_TRUE(
+        f.passUntil([this] { return text("label_AutoTune_Status") == "Error. Check Error Number!"; }));
+    markCopyTargets();
+    f.get<QPushButton>("button_AutoTune_Copy")->click();
+    pass();
+    expectCopyTargetsKept();
+    EXPECT_TRUE(f.debugText().contains("the last tuning did not end in success"))
+        << f.debugText().toStdString();
+    EXPECT_EQ(station.ask(">Auto Tuning|Get Results\r"), ">ERROR Exception: no tuning results\r\n");
+    EXPECT_EQ(station.ask(">Auto Tuning|Copy Results\r"), ">ERROR Exception: no tuning results\r\n");
+    EXPECT_FALSE(f.form->pendingActions().gbButton_ATune_CopyValues);
+
+    // A successful run, then the device stops answering the read of Ti: nothing of the set is copied.
+    device->clearError();
+    ASSERT_TRUE(device->setParameterValue(kOutputEnable, 1, 1));
+    runTuning(0);
+    EXPECT_EQ(station.ask(">Auto Tuning|Start|Fast Model<Auto Tuning|Copy Results\r"),
+              ">OK<ERROR Exception: no tuning results\r\n")
+        << "a copy asked for after a start would take the run before";
+    ASSERT_TRUE(f.passUntil([this] { return text("label_AutoTune_Status") == "Success. Tuning Complete!"; }));
+    markCopyTargets();
+    auto modes = device->failureModes();
+    modes.errorForRequest = "?VRC747";
+    device->setFailureModes(modes);
+    f.get<QPushButton>("button_AutoTune_Copy")->click();
+    pass();
+    expectCopyTargetsKept();
+    EXPECT_TRUE(f.debugText().contains("could not be read")) << f.debugText().toStdString();
+    // Back on the link, the results are read anew and Ti still fails: no results to report.
+    f.form->accessLevels().applyLevel(AccessLevel::Customer);
+    f.get<QTabWidget>("tabControl1")->setCurrentWidget(f.get<QWidget>("tabPage_AutoTuning"));
+    EXPECT_TRUE(f.passUntil(
+        [&] {
+            return station.ask(">Auto Tuning|Get Results\r") == ">ERROR Exception: no tuning results\r\n";
+        },
+        std::chrono::seconds(20)));
+    device->setFailureModes({});
 }
 
 TEST_F(AutoTuningE2e, TheRemoteCommandRunsATuning)
@@ -173,17 +298,110 @@ TEST_F(AutoTuningE2e, TheRemoteCommandRunsATuning)
     })) << status.toStdString();
     EXPECT_EQ(device->tuningModel(), 1);
     const QList<QByteArray> values = station.ask(">Auto Tuning|Get Results\r").trimmed().mid(1).split('|');
-    ASSERT_EQ(values.size(), 12);
-    EXPECT_EQ(
-        values[4],
-        numfmt::formatGeneralFloat(f.form->deviceServices().autoTuning().autoTuning().results()[4]).toUtf8());
+    ASSERT_EQ(values.size(), AutoTuning::kResults);
+    for (int i = 0; i < AutoTuning::kResults; ++i) {
+        EXPECT_EQ(values[i], numfmt::formatGeneralFloat(deviceResult(kResults[i].id)).toUtf8())
+            << kResults[i].id;
+    }
 
     EXPECT_EQ(station.ask(">Auto Tuning|Copy Results\r"), ">OK\r\n");
+    EXPECT_EQ(box("textBox_PAR_TEMP1_REGUL_KP"), numfmt::formatGeneralFloat(deviceResult(51014)));
     EXPECT_EQ(station.ask(">Is Connected\r"), ">OK\r\n") << "the write ran in the pass after the copy";
-    EXPECT_FALSE(f.form->pendingActions().gbButton_WriteConfig_Clicked);
+    EXPECT_FALSE(writeConfigPending());
+    EXPECT_NEAR(device->parameterValue(kKp).value_or(-1), static_cast<double>(deviceResult(51014)),
+                1e-3 * deviceResult(51014));
 
     EXPECT_EQ(station.ask(">Auto Tuning|Start|Fast Model<Auto Tuning|Cancel\r"), ">OK<OK\r\n");
     ASSERT_TRUE(f.passUntil([&] { return device->tuningStatus() == 0; }));
+}
+
+TEST_F(AutoTuningE2e, TheResultsAreReadWhileARunIsOnWhenItEndsAndWhileThePageIsShown)
+{
+    const auto resultReads = [this] { return test::countRequests(*device, QStringLiteral("?VRC742")); };
+    const auto statusReads = [this] { return test::countRequests(*device, QStringLiteral("?VRC74C")); };
+    auto* tabs = f.get<QTabWidget>("tabControl1");
+    ASSERT_NE(tabs->currentWidget(), f.get<QWidget>("tabPage_AutoTuning"));
+
+    // Idle, page hidden: the results were read when the device connected and cannot change.
+    device->clearRequestLog();
+    for (int i = 0; i < 5; ++i) {
+        pass();
+    }
+    EXPECT_EQ(resultReads(), 0);
+    EXPECT_EQ(statusReads(), 5) << "status and progress are read every pass";
+    EXPECT_EQ(test::countRequests(*device, QStringLiteral("?VRC74D")), 5);
+
+    // On view: every pass.
+    f.form->accessLevels().applyLevel(AccessLevel::Customer);
+    tabs->setCurrentWidget(f.get<QWidget>("tabPage_AutoTuning"));
+    device->clearRequestLog();
+    for (int i = 0; i < 3; ++i) {
+        pass();
+    }
+    EXPECT_EQ(resultReads(), 3);
+    tabs->setCurrentIndex(0);
+
+    // A run: read while it is on and once when it ends, so that the labels show its results.
+    device->clearRequestLog();
+    runTuning(0);
+    EXPECT_GE(resultReads(), 2);
+    for (const auto& result : kResults) {
+        EXPECT_TRUE(
+            text(result.label).startsWith(numfmt::formatFixed(deviceResult(result.id), result.decimals)))
+            << result.label << ": " << text(result.label).toStdString();
+    }
+    device->clearRequestLog();
+    for (int i = 0; i < 3; ++i) {
+        pass();
+    }
+    EXPECT_EQ(resultReads(), 0) << "ended: the results stay as read";
+}
+
+/// The program looking for a device on a port where none listens yet.
+class AutoTuningWithoutDevice : public test::ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+        probe.close();
+        load({QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0"), QStringLiteral("/IP"),
+              QStringLiteral("127.0.0.1:%1").arg(port)});
+        pass();
+    }
+
+    quint16 port = 0;
+};
+
+TEST_F(AutoTuningWithoutDevice, RequestsAreRefusedAndNeverReachTheNextDevice)
+{
+    test::RemoteStation station(f, f.form->deviceServices().commandServer().listeningPort());
+    EXPECT_EQ(station.ask(">Auto Tuning|Start|Fast Model\r"), ">ERROR COM\r\n");
+    EXPECT_EQ(station.ask(">Auto Tuning|Cancel\r"), ">ERROR COM\r\n");
+    EXPECT_EQ(station.ask(">Auto Tuning|Copy Results\r"), ">ERROR COM\r\n");
+    EXPECT_EQ(station.ask(">Auto Tuning|Get Results\r"), ">ERROR Exception: no tuning results\r\n");
+
+    for (const char* button :
+         {"button_AutoTune_Tuning_Start", "button_AutoTune_Tuning_Stop", "button_AutoTune_Copy"}) {
+        f.get<QPushButton>(button)->click();
+    }
+    const PendingActions& actions = f.form->pendingActions();
+    EXPECT_FALSE(actions.gbButton_ATune_Start || actions.gbButton_ATune_Stop ||
+                 actions.gbButton_ATune_CopyValues);
+    EXPECT_TRUE(f.debugText().contains("No device is connected: the tuning was not started."))
+        << f.debugText().toStdString();
+
+    auto device = startTunableDevice(port);
+    ASSERT_TRUE(f.passUntil([this] { return serviceRuns(); }));
+    for (int i = 0; i < 5; ++i) {
+        pass();
+    }
+    EXPECT_EQ(device->tuningStarts(), 0);
+    EXPECT_EQ(test::countRequests(*device, QStringLiteral("VSC739")), 0) << "no cancel";
+    EXPECT_EQ(test::countRequests(*device, QStringLiteral("VSC738")), 0) << "no start";
 }
 
 }  // namespace
