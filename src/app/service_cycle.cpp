@@ -99,6 +99,9 @@ void ServiceCycle::CommunicationManagement()
         }
     }
 
+    if (!link_.gbServiceComOK) {
+        run(tasks.LUT_LinkDown);
+    }
     run(tasks.DSO_Run);
     run(tasks.SetStateInfo);
     run(tasks.DuViTCP_Run);
@@ -176,7 +179,6 @@ void connectFlagHandlers(const Controls& controls, PendingActions& actions, QObj
         {"button_Send_vexapar_String", &PendingActions::bgButton_vexapar_File_String},
         {"button_LUT1_Start", &PendingActions::gbButton_LUT1_Start},
         {"button_LUT1_Cancel", &PendingActions::gbButton_LUT1_Cancel},
-        {"button_LUT_Download", &PendingActions::gbButton_LUT_Download},
         {"button_SetAddress_Set", &PendingActions::gbButton_SetAddressAction},
         {"button_FastChartLoadData", &PendingActions::bgButton_FastChart_GetData},
         {"button_PAR_ADS_SELFT_TRIGGER1", &PendingActions::gbButton_AdsSelfTest1_Start},

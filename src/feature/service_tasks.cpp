@@ -16,6 +16,7 @@ std::vector<SlotState> ServiceTasks::slotStates() const
         slotState<&T::ServiceSpecialFunctions>(*this, "ServiceSpecialFunctions", true),
         slotState<&T::AutoTune_Run>(*this, "AutoTune_Run", true),
         slotState<&T::LUT_Run>(*this, "LUT_Run", true),
+        slotState<&T::LUT_LinkDown>(*this, "LUT_LinkDown", true),
         slotState<&T::GetFlashStatus>(*this, "GetFlashStatus", true),
         slotState<&T::FastGraph_Run>(*this, "FastGraph_Run", true),
         slotState<&T::Control_ReadParameter>(*this, "Control_ReadParameter", true),

@@ -22,6 +22,8 @@ struct ServiceTasks
     std::function<void()> ServiceSpecialFunctions;
     std::function<void()> AutoTune_Run;
     std::function<void()> LUT_Run;
+    /// Each pass that ends without the service link: the table's requests are not kept for later.
+    std::function<void()> LUT_LinkDown;
     std::function<void()> GetFlashStatus;
     std::function<void()> FastGraph_Run;
     std::function<bool()> Control_ReadParameter;

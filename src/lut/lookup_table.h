@@ -49,7 +49,8 @@ public:
     static constexpr std::size_t kPageBytes = kRecordsPerPage * 8;
 
     /// How a load ended.
-    enum class LoadOutcome { Loaded, TitleWrong, CompileError, ReadError, TooManyLines, NoEof };
+    /// Refused: the file was not read, the table stays as it was (a download sends it).
+    enum class LoadOutcome { Loaded, TitleWrong, CompileError, ReadError, TooManyLines, NoEof, Refused };
     struct LoadResult
     {
         LoadOutcome outcome = LoadOutcome::ReadError;

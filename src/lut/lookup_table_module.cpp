@@ -1,5 +1,7 @@
 #include "lut/lookup_table_module.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSettings>
 
 #include "common/controls.h"
 #include "common/notifier.h"
@@ -14,24 +17,36 @@
 #include "feature/command_dispatcher.h"
 #include "feature/file_dialogs.h"
 #include "feature/running_operations.h"
+#include "link/routing.h"
 
 namespace soltara::lut {
 namespace {
 
-QString oneLine(QString text)
+std::chrono::milliseconds busyTimeoutSetting(QSettings& settings)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(". "))
-        .replace(QLatin1Char('\n'), QStringLiteral(". "));
-    return text;
+    bool ok = false;
+    const qlonglong ms = settings
+                             .value(QLatin1String(LookupTableModule::kBusyTimeoutKey),
+                                    qlonglong{LookupTableModule::kDefaultBusyTimeout.count()})
+                             .toLongLong(&ok);
+    if (!ok) {
+        return LookupTableModule::kDefaultBusyTimeout;
+    }
+    return std::max(std::chrono::milliseconds(ms), LookupTableModule::kMinBusyTimeout);
 }
+
+const QString kDownloadRunning = QStringLiteral(
+    "A lookup table download is running: no table is loaded until it has ended or is cancelled.");
 
 }  // namespace
 
 LookupTableModule::LookupTableModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
-      download(context.controls, context.link, context.actions, lookupTable),
+      download(context.controls, context.link, context.actions, lookupTable, context.clock,
+               busyTimeoutSetting(context.settings)),
       channel(context.controls, context.parameters, context.actions,
-              [this](const QString& message) { LUT_ErrorMsg(message); })
+              [this](const QString& message) { LUT_ErrorMsg(message); }),
+      tabPage_LUT(context.controls.get<QWidget>("tabPage_LUT"))
 {
     context.dispatcher.add(QStringLiteral("Lookup Table"),
                            [this](const QStringList& fields) { TCPIF_LookupTable(fields); });
@@ -42,23 +57,68 @@ LookupTableModule::LookupTableModule(const feature::ModuleContext& moduleContext
 void LookupTableModule::install(feature::ServiceTasks& tasks, feature::StartupHooks&)
 {
     tasks.LUT_Run = [this] { LUT_Run(); };
+    tasks.LUT_LinkDown = [this] { LUT_LinkDown(); };
     auto* load = context.controls.get<QPushButton>("button_LUT_LoadCSVFile");
     QObject::connect(load, &QPushButton::clicked, load, [this, load] { LUT_OpenCSVFile(load->window()); });
+    auto* send = context.controls.get<QPushButton>("button_LUT_Download");
+    QObject::connect(send, &QPushButton::clicked, send, [this] { button_LUT_Download_Click_1(); });
+}
+
+void LookupTableModule::button_LUT_Download_Click_1()
+{
+    if (!download.cancel()) {
+        context.actions.gbButton_LUT_Download = true;
+    }
 }
 
 void LookupTableModule::LUT_Run()
 {
+    const bool downloading = download.isRunning();
     download.LUT_DownloadManager();
-    channel.LUT_StatusCH1();
+    channel.showHint();
+    statusReadThisPass = statusWanted(downloading);
+    if (statusReadThisPass) {
+        channel.readStatus();
+    }
     channel.LUT_EventsCH1();
+}
+
+bool LookupTableModule::statusWanted(bool downloaded) const
+{
+    // A download's end is followed by the device's analysis: read on until that has settled.
+    return downloaded || download.isRunning() || channel.statusMayChange() || tabPage_LUT->isVisible();
+}
+
+void LookupTableModule::LUT_LinkDown()
+{
+    download.linkLost();
+    QStringList dropped;
+    if (PendingActions::take(context.actions.gbButton_LUT_Download)) {
+        dropped << QStringLiteral("The lookup table was not downloaded.");
+    }
+    if (PendingActions::take(context.actions.gbButton_LUT1_Start)) {
+        dropped << QStringLiteral("The lookup table was not started.");
+    }
+    if (PendingActions::take(context.actions.gbButton_LUT1_Cancel)) {
+        dropped << QStringLiteral("The lookup table was not cancelled.");
+    }
+    if (!dropped.isEmpty()) {
+        // Not kept for whichever device answers next.
+        LUT_ErrorMsg(QStringLiteral("No device connected. ") + dropped.join(QLatin1Char(' ')));
+    }
 }
 
 void LookupTableModule::LUT_OpenCSVFile(QWidget* dialogParent)
 {
+    if (download.isRunning()) {
+        LUT_ErrorMsg(kDownloadRunning);
+        return;
+    }
     auto dialog = makeFileDialog(QStringLiteral("openFileDialog_LUT"), dialogParent);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return;
     }
+    // The passes go on while the dialog is open: a download may have started meanwhile.
     const auto result = loadFile(dialog->selectedFiles().constFirst());
     if (!result.loaded()) {
         LUT_ErrorMsg(result.message);
@@ -67,8 +127,15 @@ void LookupTableModule::LUT_OpenCSVFile(QWidget* dialogParent)
 
 LookupTable::LoadResult LookupTableModule::loadFile(const QString& path)
 {
+    if (download.isRunning()) {
+        return {LookupTable::LoadOutcome::Refused, kDownloadRunning, QString()};
+    }
     auto result = lookupTable.load(path, QLocale());
     loaded = result.loaded();
+    if (!loaded) {
+        // A download asked for before this load would send the half-overwritten table.
+        PendingActions::take(context.actions.gbButton_LUT_Download);
+    }
     context.controls.get<QLabel>("label_LUT_Download_Info")->setText(result.statusText);
     context.controls.get<QPushButton>("button_LUT_Download")->setEnabled(loaded);
     return result;
@@ -88,9 +155,20 @@ void LookupTableModule::TCPIF_LookupTable(const QStringList& fields)
         return;
     }
     const QString& command = fields.at(1);
+    // Requests for the device are refused without it, never kept for a device that comes later.
+    const bool needsLink = command == QLatin1String("Download") || command == QLatin1String("Start") ||
+                           command == QLatin1String("Cancel");
+    if (needsLink && !context.link.gbServiceComOK) {
+        reply(feature::reply::noLink());
+        return;
+    }
     if (command == QLatin1String("Load")) {
         if (fields.size() < 3) {
             reply(feature::reply::exception(QStringLiteral("the file path is missing")));
+            return;
+        }
+        if (download.isRunning()) {
+            reply(feature::reply::exception(kDownloadRunning));
             return;
         }
         const QString path = QFileInfo(fields.at(2)).absoluteFilePath();
@@ -99,14 +177,21 @@ void LookupTableModule::TCPIF_LookupTable(const QStringList& fields)
             return;
         }
         const auto result = loadFile(path);
-        reply(result.loaded() ? feature::reply::ok() : QStringLiteral("ERROR ") + oneLine(result.message));
+        reply(result.loaded() ? feature::reply::ok()
+                              : QStringLiteral("ERROR ") + feature::reply::text(result.message));
     } else if (command == QLatin1String("Download")) {
+        if (download.isRunning()) {
+            reply(feature::reply::busy());
+            return;
+        }
         if (!loaded) {
             reply(QStringLiteral("ERROR no table loaded"));
             return;
         }
         context.actions.gbButton_LUT_Download = true;
         reply(feature::reply::linkState());
+    } else if (command == QLatin1String("Cancel Download")) {
+        reply(download.cancel() ? feature::reply::ok() : QStringLiteral("ERROR no download running"));
     } else if (command == QLatin1String("Start")) {
         if (fields.size() < 4) {
             reply(feature::reply::exception(QStringLiteral("table id and number of executions expected")));
@@ -127,10 +212,18 @@ void LookupTableModule::TCPIF_LookupTable(const QStringList& fields)
         context.actions.gbButton_LUT1_Cancel = true;
         reply(feature::reply::linkState());
     } else if (command == QLatin1String("Get Status")) {
-        const auto text = [this](const char* name) { return context.controls.get<QLabel>(name)->text(); };
+        // The pass reads the status only while it moves or the page is shown; a station gets it fresh.
+        if (!statusReadThisPass && context.link.gbServiceComOK &&
+            !context.link.window().disableServiceCommunication()) {
+            channel.readStatus();
+            statusReadThisPass = true;
+        }
+        const auto text = [this](const char* name) {
+            return feature::reply::text(context.controls.get<QLabel>(name)->text());
+        };
         reply(QStringLiteral("%1|%2|%3|%4")
-                  .arg(oneLine(text("label_LUT_Download_Info")), QString::number(download.progress()),
-                       oneLine(text("label_LUT1_Status")), oneLine(text("label_LUT_Hint1"))));
+                  .arg(text("label_LUT_Download_Info"), QString::number(download.progress()),
+                       text("label_LUT1_Status"), text("label_LUT_Hint1")));
     } else {
         reply(feature::reply::unsupportedField());
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,12 @@ namespace soltara::lut {
 class LookupTableModule : public feature::FeatureModule
 {
 public:
+    /// The settings key of how long the device may answer one download request "busy", in ms.
+    static constexpr const char* kBusyTimeoutKey = "lut/busyTimeoutMs";
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{30000};
+    /// Erasing the table's flash keeps the device busy for seconds: a shorter setting is raised.
+    static constexpr std::chrono::milliseconds kMinBusyTimeout{5000};
+
     explicit LookupTableModule(const feature::ModuleContext& context);
 
     void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
@@ -24,23 +32,37 @@ public:
     /// "Load CSV File": a file dialog, then the file.
     void LUT_OpenCSVFile(QWidget* dialogParent);
     /// Compiles `path` and shows the outcome; a failure disables "Download" until the next
-    /// successful load, so that a half-overwritten, unsealed table never goes out.
+    /// successful load, so that a half-overwritten, unsealed table never goes out. Refused while a
+    /// download runs.
     LookupTable::LoadResult loadFile(const QString& path);
     /// One turn per service pass: the download, the status display, start and cancel.
     void LUT_Run();
+    /// Each pass without the service link: the table's requests are dropped with a message, a
+    /// running download ends.
+    void LUT_LinkDown();
 
     void LUT_ErrorMsg(const QString& msg);
     void TCPIF_LookupTable(const QStringList& fields);
 
     bool tableLoaded() const { return loaded; }
     const LookupTable& table() const { return lookupTable; }
+    const LutDownload& tableDownload() const { return download; }
 
 private:
+    /// "Download", or "Cancel" while a download runs.
+    void button_LUT_Download_Click_1();
+    /// The status is read only when someone looks or it moves.
+    bool statusWanted(bool downloaded) const;
+
     feature::ModuleContext context;
     LookupTable lookupTable;
     LutDownload download;
     LutChannelControl channel;
+    QWidget* tabPage_LUT;
     bool loaded = false;
+    /// Whether this pass has read the table status already (a station's "Get Status" reads it
+    /// when the pass did not).
+    bool statusReadThisPass = false;
 };
 
 }  // namespace soltara::lut

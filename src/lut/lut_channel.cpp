@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::int32_t kChannel1 = 1;
 
+// Table status values that the device leaves on its own.
+constexpr std::int32_t kAnalysing = 2;
+constexpr std::int32_t kExecuting = 4;
+
 }  // namespace
 
 std::optional<std::int32_t> wholeNumber(const QString& text)
@@ -39,6 +43,12 @@ LutChannelControl::LutChannelControl(const Controls& windowControls,
 
 void LutChannelControl::LUT_StatusCH1()
 {
+    showHint();
+    readStatus();
+}
+
+void LutChannelControl::showHint()
+{
     QString hint;
     if (controls.get<QLabel>("label_PAR_TEC_EN1")->text() != QLatin1String("Live OFF/ON")) {
         hint = QStringLiteral("Please set 'Output Enable' to 'Live OFF/ON'");
@@ -48,10 +58,20 @@ void LutChannelControl::LUT_StatusCH1()
             QStringLiteral("Please set 'Output Stage Control Input Selection' to 'Temperature Controller'");
     }
     label_LUT_Hint1->setText(hint);
+}
 
+void LutChannelControl::readStatus()
+{
     const std::int32_t status = LUT_ReadInt(vexa_id::kStatus, kChannel1);
-    const std::int32_t index = status == 4 ? LUT_ReadInt(vexa_id::kRecordIndex, kChannel1) : 0;
+    const std::int32_t index = status == kExecuting ? LUT_ReadInt(vexa_id::kRecordIndex, kChannel1) : 0;
     label_LUT1_Status->setText(statusText(status, index));
+    lastStatus = status;
+    commandSent = false;
+}
+
+bool LutChannelControl::statusMayChange() const
+{
+    return commandSent || lastStatus == kAnalysing || lastStatus == kExecuting;
 }
 
 QString LutChannelControl::statusText(std::int32_t status, std::int32_t recordIndex)
@@ -92,8 +112,8 @@ void LutChannelControl::LUT_EventsCH1()
         }
         start(*tableId, *executions);
     }
-    if (PendingActions::take(actions.gbButton_LUT1_Cancel)) {
-        (void)LUT_WriteInt(vexa_id::kCancel, kChannel1, 1);
+    if (PendingActions::take(actions.gbButton_LUT1_Cancel) && !LUT_WriteInt(vexa_id::kCancel, kChannel1, 1)) {
+        commandSent = true;
     }
 }
 
@@ -104,7 +124,9 @@ void LutChannelControl::start(std::int32_t tableId, std::int32_t executions)
         LUT_WriteInt(vexa_id::kExecutions, kChannel1, executions)) {
         return;
     }
-    (void)LUT_WriteInt(vexa_id::kStart, kChannel1, 1);
+    if (!LUT_WriteInt(vexa_id::kStart, kChannel1, 1)) {
+        commandSent = true;
+    }
 }
 
 std::int32_t LutChannelControl::LUT_ReadInt(std::int32_t ParamId, std::int32_t ParamInst)

@@ -42,6 +42,13 @@ public:
 
     /// Refreshes the hint and the status label.
     void LUT_StatusCH1();
+    /// The hint alone: it comes from the window's labels, not from the device.
+    void showHint();
+    /// Reads the table status (and the line it executes) and shows it.
+    void readStatus();
+    /// Whether the device's table status can change without us: a table is analysed or runs, or a
+    /// start or cancel went out since the last read.
+    bool statusMayChange() const;
     /// Carries out pending "Start" and "Cancel" requests.
     void LUT_EventsCH1();
 
@@ -65,6 +72,8 @@ private:
     QLabel* label_LUT_Hint1;
     QLineEdit* textBox_LUT1_TableToExe;
     QLineEdit* textBox_LUT1_NrOfRep;
+    std::optional<std::int32_t> lastStatus;
+    bool commandSent = false;
 };
 
 }  // namespace soltara::lut

@@ -4,13 +4,13 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include "common/controls.h"
 #include "common/pending_actions.h"
 #include "link/answer_reader.h"
 #include "link/frame_codec.h"
 #include "link/routing.h"
-#include "lut/lookup_table.h"
 
 namespace soltara::lut {
 namespace {
@@ -26,33 +26,34 @@ constexpr std::int32_t kPageAccepted = 2;
 // 32 records × 99: the bar reaches 99 % when the last page is out, 100 % once the device took it.
 constexpr std::uint32_t kProgressScale = LookupTable::kRecordsPerPage * 99;
 
+const QString kCommunicationTimeout = QStringLiteral("Communication Timeout. Please Try again.");
+
 }  // namespace
 
 LutDownload::LutDownload(const Controls& controls, link::DeviceLink& deviceLink,
-                         PendingActions& pendingActions, const LookupTable& lookupTable)
+                         PendingActions& pendingActions, const LookupTable& lookupTable,
+                         const Clock& monotonicClock, std::chrono::milliseconds busyLimit)
     : link(deviceLink),
       actions(pendingActions),
       table(lookupTable),
+      clock(monotonicClock),
+      busyTimeout(busyLimit),
       label_LUT_Download_Info(controls.get<QLabel>("label_LUT_Download_Info")),
-      progressBar_LUT_Download(controls.get<QProgressBar>("progressBar_LUT_Download"))
+      progressBar_LUT_Download(controls.get<QProgressBar>("progressBar_LUT_Download")),
+      button_LUT_Download(controls.get<QPushButton>("button_LUT_Download"))
 {}
 
 void LutDownload::LUT_DownloadManager()
 {
+    if (isRunning()) {
+        // A second download is refused where it is asked for; one that slipped through is not kept.
+        PendingActions::take(actions.gbButton_LUT_Download);
+    }
     switch (Status) {
         case Idle:
-            if (!PendingActions::take(actions.gbButton_LUT_Download)) {
-                return;
+            if (PendingActions::take(actions.gbButton_LUT_Download)) {
+                begin();
             }
-            // The progress formula divides by the number of records: nothing to send, nothing to start.
-            if (table.LUT_NrOfRecords() == 0) {
-                setInfo("No lookup table loaded. Load a CSV file first.");
-                return;
-            }
-            setProgress(1);
-            setInfo("Start Erasing...");
-            PageOffsetCtr = 0;
-            Status = SendingPages;
             break;
         case SendingPages:
             sendPage();
@@ -66,20 +67,37 @@ void LutDownload::LUT_DownloadManager()
     }
 }
 
+void LutDownload::begin()
+{
+    // The progress formula divides by the number of records: nothing to send, nothing to start.
+    if (table.LUT_NrOfRecords() == 0) {
+        setInfo(QStringLiteral("No lookup table loaded. Load a CSV file first."));
+        return;
+    }
+    sending = table;
+    busySince.reset();
+    setProgress(1);
+    setInfo(QStringLiteral("Start Erasing..."));
+    PageOffsetCtr = 0;
+    Status = SendingPages;
+    button_LUT_Download->setText(QStringLiteral("Cancel"));
+}
+
 void LutDownload::sendPage()
 {
     const std::int32_t reply = LUT_DownloadPage(PageOffsetCtr, kSendPage);
-    setInfo("Downloading...");
+    setInfo(QStringLiteral("Downloading..."));
     if (reply != kPageAccepted) {
         otherReply(reply);
         return;
     }
+    busySince.reset();
     ++PageOffsetCtr;
     setProgress(static_cast<int>(
-        std::min<std::uint32_t>(PageOffsetCtr * kProgressScale / table.LUT_NrOfRecords(), 100)));
-    if (PageOffsetCtr * LookupTable::kRecordsPerPage >= table.LUT_NrOfRecords()) {
+        std::min<std::uint32_t>(PageOffsetCtr * kProgressScale / sending.LUT_NrOfRecords(), 100)));
+    if (PageOffsetCtr * LookupTable::kRecordsPerPage >= sending.LUT_NrOfRecords()) {
         setProgress(99);
-        setInfo("Analyzing Data...");
+        setInfo(QStringLiteral("Analyzing Data..."));
         Status = Analysing;
     }
 }
@@ -92,25 +110,57 @@ void LutDownload::analyse()
         return;
     }
     setProgress(100);
-    setInfo("Download Successful");
-    Status = Idle;
+    end(QStringLiteral("Download Successful"));
 }
 
 void LutDownload::otherReply(std::int32_t reply)
 {
     switch (reply) {
-        case kBusy:
-            setInfo("Device is Busy. Waiting...");  // the same request goes out again next pass
+        case kBusy: {
+            const auto now = clock.monotonicTime();
+            if (!busySince) {
+                busySince = now;
+            }
+            if (now - *busySince > busyTimeout) {
+                end(QStringLiteral("Error. Device stayed busy for more than %1 s. Please Try again.")
+                        .arg(std::chrono::duration<double>(busyTimeout).count()));
+                return;
+            }
+            setInfo(QStringLiteral("Device is Busy. Waiting..."));  // the same request goes out next pass
             break;
+        }
         case kQueryFailed:
-            setInfo("Communication Timeout. Please Try again.");
-            Status = Idle;
+            end(kCommunicationTimeout);
             break;
         default:
-            setInfo("Error. Unexpected Status. Please Try again.");
-            Status = Idle;
+            end(QStringLiteral("Error. Unexpected Status. Please Try again."));
             break;
     }
+}
+
+bool LutDownload::cancel()
+{
+    if (!isRunning()) {
+        return false;
+    }
+    // Nothing to tell the device: it keeps the pages it has and never analyses them.
+    end(QStringLiteral("Download cancelled."));
+    return true;
+}
+
+void LutDownload::linkLost()
+{
+    if (isRunning()) {
+        end(kCommunicationTimeout);
+    }
+}
+
+void LutDownload::end(const QString& text)
+{
+    setInfo(text);
+    Status = Idle;
+    busySince.reset();
+    button_LUT_Download->setText(QStringLiteral("Download"));
 }
 
 std::int32_t LutDownload::LUT_DownloadPage(std::uint32_t PageOffset, std::int32_t cmd)
@@ -119,7 +169,7 @@ std::int32_t LutDownload::LUT_DownloadPage(std::uint32_t PageOffset, std::int32_
     if (cmd == kSendPage) {
         payload += '1';
         payload += link::ulHex(PageOffset);
-        payload += table.pageBytes(PageOffset).toHex().toUpper().toStdString();
+        payload += sending.pageBytes(PageOffset).toHex().toUpper().toStdString();
     } else {
         payload += '2';
     }
@@ -134,7 +184,7 @@ std::int32_t LutDownload::LUT_DownloadPage(std::uint32_t PageOffset, std::int32_
 
 int LutDownload::progress() const { return progressBar_LUT_Download->value(); }
 
-void LutDownload::setInfo(const char* text) { label_LUT_Download_Info->setText(QLatin1String(text)); }
+void LutDownload::setInfo(const QString& text) { label_LUT_Download_Info->setText(text); }
 
 void LutDownload::setProgress(int value) { progressBar_LUT_Download->setValue(value); }
 

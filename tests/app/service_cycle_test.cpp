@@ -32,6 +32,7 @@ protected:
         t.ServiceSpecialFunctions = record("Status");
         t.AutoTune_Run = record("AutoTune");
         t.LUT_Run = record("LUT");
+        t.LUT_LinkDown = record("LUTDown");
         t.GetFlashStatus = record("Flash");
         t.FastGraph_Run = record("FastGraph");
         t.Debug_WriteMonitorDataToFile = record("DebugLog");
@@ -81,9 +82,9 @@ TEST_F(Cycle, PassRunsTheTasksOfTheLinkState)
         const char* tasks;
     };
     const Case cases[] = {
-        {false, false, false, false, "FTDI PAR8 DSO State Remote"},
-        {false, false, false, true, "ETH PAR8 DSO State Remote"},
-        {false, true, false, false, "FTDI PAR8 Bootloader DSO State Remote"},
+        {false, false, false, false, "FTDI PAR8 LUTDown DSO State Remote"},
+        {false, false, false, true, "ETH PAR8 LUTDown DSO State Remote"},
+        {false, true, false, false, "FTDI PAR8 Bootloader LUTDown DSO State Remote"},
         {true, false, false, false,
          "FTDI PAR8 Bootloader PAR4 Status AutoTune LUT Flash FastGraph DebugLog DSO State Remote"},
         {true, true, true, false, "FTDI PAR8 Bootloader DebugLog DSO State Remote"},

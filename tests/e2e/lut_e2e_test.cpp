@@ -8,10 +8,17 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTcpSocket>
 #include <QThread>
 
+#include <vector>
+
+#include "app/access_levels.h"
 #include "app/device_services.h"
+#include "common/clock.h"
 #include "common/pending_actions.h"
 #include "lut/lookup_table_module.h"
 #include "sim/virtual_device.h"
@@ -68,6 +75,34 @@ protected:
                 f, f.form->deviceServices().commandServer().listeningPort());
         }
         return station->ask(request);
+    }
+
+    QPushButton* downloadButton() const { return f.get<QPushButton>("button_LUT_Download"); }
+    bool downloading() { return module().tableDownload().isRunning(); }
+
+    /// Starts the download of the loaded table with the device answering every page "busy".
+    void startStuckDownload()
+    {
+        device->setLookupTableBusy(1000000, 0);
+        downloadButton()->click();
+        ASSERT_TRUE(f.passUntil([this] {
+            return text("label_LUT_Download_Info") == "Device is Busy. Waiting...";
+        })) << text("label_LUT_Download_Info").toStdString();
+        ASSERT_TRUE(downloading());
+    }
+
+    /// Cuts the device's connection after its next answer, and every new one at once, until `reconnect`.
+    void dropTheLink()
+    {
+        sim::FailureModes modes;
+        modes.closeAfter = 1;
+        device->setFailureModes(modes);
+        ASSERT_TRUE(f.passUntil([this] { return !serviceRuns(); }));
+    }
+    void reconnect()
+    {
+        device->setFailureModes({});
+        ASSERT_TRUE(f.passUntil([this] { return serviceRuns(); }));
     }
 
     std::unique_ptr<sim::VirtualDevice> device;
@@ -211,6 +246,183 @@ TEST_F(LookupTableE2e, TheExampleTableRunsOnTheDevice)
     })) << lines.join(", ").toStdString();
     EXPECT_TRUE(lines.contains("Executing Line 6"))
         << "inside the repeat block: " << lines.join(", ").toStdString();
+}
+
+TEST_F(LookupTableE2e, ALoadDuringADownloadIsRefusedAndTheStartedTableGoesOut)
+{
+    ASSERT_TRUE(module().loadFile(f.writeFile("a.csv", waitTable(30, 10))).loaded());
+    std::vector<lut::sLUT_Data_Record> sent;
+    for (std::size_t index = 0; index < 33; ++index) {
+        sent.push_back(module().table().record(index));
+    }
+    startStuckDownload();
+
+    // The title alone compiles to no records: a loader that went ahead left the download dividing by 0.
+    const auto refused = module().loadFile(f.writeFile("empty.csv", kTitle));
+    EXPECT_EQ(refused.outcome, lut::LookupTable::LoadOutcome::Refused);
+    EXPECT_TRUE(refused.message.contains("download is running")) << refused.message.toStdString();
+    EXPECT_EQ(text("label_LUT_Download_Info"), "Device is Busy. Waiting...");
+    const QByteArray other = f.writeFile("b.csv", waitTable(40, 20)).toUtf8();
+    EXPECT_TRUE(
+        ask(">Lookup Table|Load|" + other + "\r").startsWith(">ERROR Exception: A lookup table download"));
+    EXPECT_EQ(module().table().LUT_NrOfRecords(), 33u);
+
+    device->setLookupTableBusy(0, 0);
+    ASSERT_TRUE(f.passUntil([this] { return text("label_LUT_Download_Info") == "Download Successful"; }))
+        << text("label_LUT_Download_Info").toStdString();
+    for (std::size_t index = 0; index < sent.size(); ++index) {
+        const auto record = device->lookupTableRecord(index);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->word0, sent[index].word0) << index;
+        EXPECT_EQ(record->word1, sent[index].word1) << index;
+    }
+    EXPECT_EQ(ask(">Lookup Table|Load|" + other + "\r"), ">OK\r\n") << "loads again once it has ended";
+}
+
+TEST_F(LookupTableE2e, ASecondDownloadIsRefusedAndCancelStopsTheRunningOne)
+{
+    ASSERT_TRUE(module().loadFile(f.writeFile("a.csv", waitTable(30, 10))).loaded());
+    startStuckDownload();
+    EXPECT_EQ(downloadButton()->text(), "Cancel");
+    EXPECT_EQ(ask(">Lookup Table|Download\r"), ">ERROR busy\r\n");
+
+    downloadButton()->click();
+    EXPECT_FALSE(downloading());
+    EXPECT_EQ(text("label_LUT_Download_Info"), "Download cancelled.");
+    EXPECT_EQ(downloadButton()->text(), "Download");
+    device->setLookupTableBusy(0, 0);
+    device->clearRequestLog();
+    for (int i = 0; i < 5; ++i) {
+        pass();
+    }
+    EXPECT_EQ(test::countRequests(*device, "?LT"), 0) << "neither resumed nor queued";
+
+    // The same from a station; its "Cancel" still cancels the table's execution.
+    EXPECT_EQ(ask(">Lookup Table|Cancel Download\r"), ">ERROR no download running\r\n");
+    device->setLookupTableBusy(1000000, 0);
+    EXPECT_EQ(ask(">Lookup Table|Download\r"), ">OK\r\n");
+    EXPECT_TRUE(downloading());
+    EXPECT_EQ(ask(">Lookup Table|Cancel Download\r"), ">OK\r\n");
+    EXPECT_FALSE(downloading());
+    EXPECT_EQ(text("label_LUT_Download_Info"), "Download cancelled.");
+    device->clearRequestLog();
+    EXPECT_EQ(ask(">Lookup Table|Cancel\r"), ">OK\r\n");
+    EXPECT_EQ(test::countRequests(*device, "VSCB2101"), 1);
+    EXPECT_EQ(test::countRequests(*device, "?LT"), 0);
+}
+
+TEST_F(LookupTableE2e, WithoutALinkTableRequestsAreRefusedAndNeverRunLater)
+{
+    ASSERT_TRUE(module().loadFile(f.writeFile("a.csv", waitTable(30, 10))).loaded());
+    startStuckDownload();
+    dropTheLink();
+    EXPECT_FALSE(downloading()) << "a download does not go on with whichever device answers next";
+    EXPECT_EQ(text("label_LUT_Download_Info"), "Communication Timeout. Please Try again.");
+    EXPECT_EQ(downloadButton()->text(), "Download");
+
+    for (const char* request :
+         {">Lookup Table|Download\r", ">Lookup Table|Start|1|1\r", ">Lookup Table|Cancel\r"}) {
+        EXPECT_EQ(ask(request), ">ERROR COM\r\n") << request;
+    }
+    downloadButton()->click();
+    f.get<QPushButton>("button_LUT1_Start")->click();
+    f.get<QPushButton>("button_LUT1_Cancel")->click();
+    pass();
+    EXPECT_TRUE(
+        f.debugText().contains("No device connected. The lookup table was not downloaded. The lookup "
+                               "table was not started. The lookup table was not cancelled."))
+        << f.debugText().toStdString();
+
+    device->setLookupTableBusy(0, 0);
+    device->clearRequestLog();
+    reconnect();
+    for (int i = 0; i < 5; ++i) {
+        pass();
+    }
+    EXPECT_EQ(test::countRequests(*device, "?LT"), 0);
+    EXPECT_EQ(test::countRequests(*device, "VSCB"), 0);
+}
+
+/// Shows `page` through every tab widget above it.
+void showPage(test::Program& program, QWidget* page)
+{
+    program.form->accessLevels().applyLevel(AccessLevel::Customer);
+    program.form->show();
+    for (QWidget* widget = page; widget->parentWidget(); widget = widget->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(widget->parentWidget()->parentWidget());
+            tabs && qobject_cast<QStackedWidget*>(widget->parentWidget())) {
+            tabs->setCurrentWidget(widget);
+        }
+    }
+}
+
+TEST_F(LookupTableE2e, TheTableStatusIsReadOnlyWhenShownAskedForOrMoving)
+{
+    device->clearRequestLog();
+    for (int i = 0; i < 5; ++i) {
+        pass();
+    }
+    EXPECT_EQ(test::countRequests(*device, "?VRCB22"), 0) << "page hidden, nothing runs";
+    EXPECT_EQ(text("label_LUT1_Status"), "N/A");
+
+    EXPECT_TRUE(ask(">Lookup Table|Get Status\r").startsWith(">|0|Not Initialized|"))
+        << "a station gets the status as it is";
+    EXPECT_EQ(text("label_LUT1_Status"), "Not Initialized");
+
+    showPage(f, f.get<QWidget>("tabPage_LUT"));
+    ASSERT_TRUE(f.get<QWidget>("tabPage_LUT")->isVisible());
+    device->clearRequestLog();
+    for (int i = 0; i < 3; ++i) {
+        pass();
+    }
+    EXPECT_EQ(test::countRequests(*device, "?VRCB22"), 3) << "once per pass while the page is shown";
+}
+
+TEST(LookupTableBusyLimit, TheDownloadEndsWhenTheDeviceStaysBusyTooLong)
+{
+    struct Case
+    {
+        const char* setting;  // lut/busyTimeoutMs, or none
+        int limitMs;
+        const char* error;
+    };
+    const Case cases[] = {
+        {nullptr, 30000, "Error. Device stayed busy for more than 30 s. Please Try again."},
+        {"60000", 60000, "Error. Device stayed busy for more than 60 s. Please Try again."},
+        {"100", 5000, "Error. Device stayed busy for more than 5 s. Please Try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "default");
+        auto clock = std::make_shared<ManualClock>();
+        test::Program program(64, [&](Form1Settings& settings) {
+            settings.clock = clock;
+            if (c.setting) {
+                QSettings(settings.settingsFile, QSettings::IniFormat)
+                    .setValue(QLatin1String(lut::LookupTableModule::kBusyTimeoutKey), c.setting);
+            }
+        });
+        const auto device = test::startTcpDevice();
+        program.startUnattended({QStringLiteral("/IP"), test::hostOf(*device)});
+        ASSERT_TRUE(program.passUntilConnected());
+        auto& module = program.form->deviceServices().lookupTables();
+        ASSERT_TRUE(module.loadFile(program.writeFile("t.csv", waitTable(1, 10))).loaded());
+        device->setLookupTableBusy(1000000, 0);
+        const auto info = [&program] { return program.get<QLabel>("label_LUT_Download_Info")->text(); };
+
+        program.get<QPushButton>("button_LUT_Download")->click();
+        program.pass();
+        program.pass();
+        ASSERT_EQ(info(), "Device is Busy. Waiting...");
+        clock->advance(std::chrono::milliseconds(c.limitMs));
+        program.pass();
+        EXPECT_EQ(info(), "Device is Busy. Waiting...") << "still within the limit";
+        EXPECT_TRUE(module.tableDownload().isRunning());
+        clock->advance(std::chrono::milliseconds(1));
+        program.pass();
+        EXPECT_EQ(info(), c.error);
+        EXPECT_FALSE(module.tableDownload().isRunning());
+        EXPECT_EQ(program.get<QPushButton>("button_LUT_Download")->text(), "Download");
+    }
 }
 
 }  // namespace
