@@ -285,6 +285,7 @@ TEST_F(LookupTableE2e, ASecondDownloadIsRefusedAndCancelStopsTheRunningOne)
     startStuckDownload();
     EXPECT_EQ(downloadButton()->text(), "Cancel");
     EXPECT_EQ(ask(">Lookup Table|Download\r"), ">ERROR busy\r\n");
+    EXPECT_EQ(ask(">Reset\r"), ">ERROR busy\r\n") << "a reset would cut the table short";
 
     downloadButton()->click();
     EXPECT_FALSE(downloading());
