@@ -109,6 +109,9 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
         "Answer requests whose payload starts with PREFIX (e.g. ?VI or PS) with an "
         "error answer instead of carrying them out.",
         "PREFIX");
+    const QCommandLineOption dropFor(
+        "drop-for", "Leave requests whose payload starts with PREFIX (e.g. ?VR03E9) without an answer.",
+        "PREFIX");
     const QCommandLineOption errorCode("error-code", "Error code (hex) of --error-for answers (default 01).",
                                        "HEX", "01");
     const QCommandLineOption answerFor(
@@ -248,6 +251,7 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
                        wrongAddress,
                        wrongAckCrc,
                        errorFor,
+                       dropFor,
                        errorCode,
                        answerFor,
                        answer,
@@ -410,6 +414,9 @@ DevsimCommandLine parseDevsimCommandLine(const QStringList& arguments)
     failures.errorCode = static_cast<std::uint8_t>(code);
     if (parser.isSet(errorFor)) {
         failures.errorForRequest = parser.value(errorFor).toStdString();
+    }
+    if (parser.isSet(dropFor)) {
+        failures.dropForRequest = parser.value(dropFor).toStdString();
     }
     if (parser.isSet(answerFor) != parser.isSet(answer) ||
         (parser.isSet(answerFor) && parser.value(answerFor).isEmpty())) {

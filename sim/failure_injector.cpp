@@ -56,7 +56,8 @@ FailureDecision FailureInjector::decide(const std::string& payload)
         decision.silent = true;
         return decision;
     }
-    decision.drop = draw() < modes_.dropRate;
+    decision.drop = draw() < modes_.dropRate ||
+                    (!modes_.dropForRequest.empty() && payload.starts_with(modes_.dropForRequest));
     decision.corrupt = draw() < modes_.corruptRate;
     decision.corruptIndex = static_cast<std::size_t>(generator_() % 1024u);
     decision.delayMs = draw() < modes_.delayRate ? modes_.delayMs : 0;

@@ -18,6 +18,7 @@ struct FailureModes
     double wrongAddressRate = 0;   ///< answer carries another address
     double wrongAckCrcRate = 0;    ///< acknowledgement echoes another CRC
     std::string errorForRequest;   ///< requests whose payload starts with this get an error answer
+    std::string dropForRequest;    ///< requests whose payload starts with this get no answer
     std::uint8_t errorCode = 0x01;
     int silentAfter = -1;  ///< answer this many requests, then nothing at all
     int closeAfter = -1;   ///< close the connection after answering this many requests on it

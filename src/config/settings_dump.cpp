@@ -12,6 +12,7 @@
 #include "link/answer_reader.h"
 #include "link/frame_codec.h"
 #include "link/routing.h"
+#include "params/parameter_commands.h"
 #include "presentation/binding_walk.h"
 
 namespace soltara::config {
@@ -63,12 +64,18 @@ bool SettingsDump::Send_vexapar_FileString()
         notifier.showMessage(kSendCaption, QStringLiteral("String is too long!"), MessageIcon::Information);
         return false;
     }
-    if (link.Control_Query(0, "?SD" + text.toLatin1().toStdString())) {
-        link.CommError();
-        return true;
+    const auto reply =
+        params::queryReply(link, link.query(link::Route::Control, "?SD" + text.toLatin1().toStdString()));
+    if (!reply) {
+        if (reply.failure.kind == params::RequestFailure::LinkLost) {
+            return true;
+        }
+        notifier.showMessage(kSendCaption, QStringLiteral("String not sent: %1").arg(reply.failure.text()),
+                             MessageIcon::Error);
+        return false;
     }
     // An answer that does not start with a hex digit is no verdict, never "accepted".
-    const auto verdict = link::strictHexField(link.answerPayload(), 0, 1);
+    const auto verdict = link::strictHexField(*reply, 0, 1);
     switch (verdict.value_or(0xFF)) {
         case 0:
             notifier.showMessage(kSendCaption, QStringLiteral("String accepted"), MessageIcon::Information);

@@ -16,7 +16,8 @@ ParameterModule::ParameterModule(const ModuleContext& moduleContext, params::Lim
       bindingWalk(context.controls, context.link, context.parameters, limits),
       controlTool(context.controls, context.link),
       addressSetting(context.controls, context.link, context.actions, context.notifier),
-      remoteCommands(context.dispatcher, context.controls, context.actions, controlTool, bindingWalk)
+      remoteCommands(context.dispatcher, context.controls, context.actions, controlTool, bindingWalk),
+      pendingWrites(bindingWalk, context.actions, context.link, context.notifier)
 {
     bindingWalk.walkHooks().afterWalk = [this] {
         statusPanel.ChekAdsSelfTestTriggerButtons(context.actions.gbButton_AdsSelfTest1_Start);
@@ -36,6 +37,7 @@ void ParameterModule::install(ServiceTasks& tasks, StartupHooks& hooks)
 
     hooks.PAR_LimitStoreInitialize = [this] { limits.PAR_LimitStoreInitialize(); };
     hooks.UpdateUniqueId = [this] { UpdateUniqueId(); };
+    hooks.GuardPendingWrites = [this] { pendingWrites.checkDevice(); };
     hooks.SetAddressFeature = [this] { addressSetting.SetAddressFeature(); };
 }
 

@@ -5,6 +5,7 @@
 #include "params/address_setting.h"
 #include "params/control_tool.h"
 #include "presentation/binding_walk.h"
+#include "presentation/pending_writes_guard.h"
 #include "presentation/status_panel.h"
 
 namespace soltara::params {
@@ -38,6 +39,7 @@ private:
     params::ControlTool controlTool;
     params::AddressSetting addressSetting;
     ParameterRemoteCommands remoteCommands;
+    presentation::PendingWritesGuard pendingWrites;
 };
 
 }  // namespace soltara::feature

@@ -215,16 +215,22 @@ void ParameterRemoteCommands::TCPIF_ReadVexaComParameter(const QStringList& fiel
 void ParameterRemoteCommands::DuViTCP_ReadVexaComPar(std::uint32_t ParamId, std::uint32_t ParamInst)
 {
     std::string answer;
-    if (tool.Control_ReadMetaData(ParamId, ParamInst, answer, 39)) {
-        dispatcher.DuViTCP_AddTxMessage(reply::exception(QStringLiteral("no answer from the device")));
+    params::RequestFailure failure;
+    if (tool.Control_ReadMetaData(ParamId, ParamInst, answer, 39, &failure)) {
+        dispatcher.DuViTCP_AddTxMessage(reply::exception(failure.text()));
         return;
     }
-    const auto description = params::answer::vexaDescription(answer.c_str());
-    if (description.type == 0) {
+    // A short or garbled description is no value: "01" alone would read as the integer 0.
+    const auto description = params::answer::vexaDescription(answer);
+    if (!description) {
+        dispatcher.DuViTCP_AddTxMessage(reply::exception(QStringLiteral("malformed answer from the device")));
+        return;
+    }
+    if (description->type == 0) {
         dispatcher.DuViTCP_AddTxMessage(
-            QString::asprintf("%E", static_cast<double>(std::bit_cast<float>(description.value))));
-    } else if (description.type == 1) {
-        dispatcher.DuViTCP_AddTxMessage(QString::number(static_cast<std::int32_t>(description.value)));
+            QString::asprintf("%E", static_cast<double>(std::bit_cast<float>(description->value))));
+    } else if (description->type == 1) {
+        dispatcher.DuViTCP_AddTxMessage(QString::number(static_cast<std::int32_t>(description->value)));
     } else {
         dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Error Parameter Type not supported"));
     }

@@ -49,6 +49,7 @@ std::vector<SlotState> StartupHooks::slotStates() const
         slotState<&H::ExpObjectRCurrent_Run>(*this, "ExpObjectRCurrent_Run", true),
         slotState<&H::ExpTempLoadDefault_FillDropdown>(*this, "ExpTempLoadDefault_FillDropdown", true),
         slotState<&H::UpdateUniqueId>(*this, "UpdateUniqueId", true),
+        slotState<&H::GuardPendingWrites>(*this, "GuardPendingWrites", true),
         slotState<&H::EnableConfigFileButtons>(*this, "EnableConfigFileButtons", true),
     };
 }
@@ -60,6 +61,7 @@ void runServiceStart(const ServiceTasks& tasks, const StartupHooks& hooks)
     hooks.ExpTempLoadDefault_FillDropdown();
     tasks.PAR_Config(presentation::BindingWalk::Limits);
     tasks.PAR_Config(presentation::BindingWalk::Read);
+    hooks.GuardPendingWrites();
     hooks.UpdateUniqueId();
     hooks.EnableConfigFileButtons();
 }

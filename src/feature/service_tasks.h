@@ -69,6 +69,8 @@ struct StartupHooks
     std::function<void()> ExpObjectRCurrent_Run;
     std::function<void()> ExpTempLoadDefault_FillDropdown;
     std::function<void()> UpdateUniqueId;
+    /// Drops the pending writes when the new connection's device is another than the last one.
+    std::function<void()> GuardPendingWrites;
     /// Enables "Export Config" and "Create File", which need a device's values.
     std::function<void()> EnableConfigFileButtons;
 

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "common/notifier.h"
+#include "link/answer_reader.h"
 #include "link/firmware_version.h"
 #include "link/frame_codec.h"
 #include "link/reply_check.h"
@@ -204,7 +205,15 @@ void EthLink::checkVersion()
         link.CommError();
         return;
     }
-    const unsigned v = HexToUi(link.answer());
+    const auto version = strictHexField(link.answerPayload(), 0, 4);
+    if (!version) {
+        // A version that cannot be read is no version: never classify garbage as "too old".
+        link.notifier().DebugMsg(QStringLiteral("Malformed answer to ?VI"));
+        stateConnection = Connect;
+        link.CommError();
+        return;
+    }
+    const unsigned v = *version;
     switch (classifyFirmware(v)) {
         case FirmwareClass::Supported:
             stateConnection = ServiceConnected;
@@ -254,51 +263,60 @@ std::uint16_t EthLink::ETH_SendFrame(char start, std::uint8_t address, std::stri
     return frame->crc;
 }
 
-void EthLink::ETH_ReceiveFrame()
+bool EthLink::feedHeld()
+{
+    auto& decoder = link.frameDecoder();
+    while (heldNext < held.size()) {
+        if (decoder.decode_data_frame(static_cast<std::uint8_t>(held[heldNext++])) == 1) {
+            return true;
+        }
+    }
+    held.clear();
+    heldNext = 0;
+    return false;
+}
+
+bool EthLink::ETH_ReceiveFrame()
 {
     if (!ETHCom || ETHCom->state() != QAbstractSocket::ConnectedState) {
         link.CommError();
-        return;
+        return false;
     }
-    auto& decoder = link.frameDecoder();
-    char buffer[kReadChunk];
     // The receive time-out counts from the send; an answer that arrives in pieces wakes the wait
     // for each piece but never gets more time.
-    while (true) {
-        if (ETHCom->bytesAvailable() <= 0) {
-            const auto remaining = static_cast<int>(std::max<qint64>(answerDeadline.remainingTime(), 0));
-            if (remaining == 0 || !ETHCom->waitForReadyRead(remaining)) {
-                link.notifier().DebugMsg(
-                    QStringLiteral("Ethernet receive failed: %1")
-                        .arg(remaining == 0 ? QStringLiteral("no answer in time") : ETHCom->errorString()));
-                link.CommError();
-                return;
-            }
-        }
-        const auto count = ETHCom->read(buffer, kReadChunk);
-        if (count <= 0) {
+    while (!feedHeld()) {
+        // Checked before every read: a device that keeps sending other frames gets no more time.
+        const auto remaining = static_cast<int>(std::max<qint64>(answerDeadline.remainingTime(), 0));
+        if (remaining == 0 || (ETHCom->bytesAvailable() <= 0 && !ETHCom->waitForReadyRead(remaining))) {
+            link.notifier().DebugMsg(
+                QStringLiteral("Ethernet receive failed: %1")
+                    .arg(remaining == 0 ? QStringLiteral("no answer in time") : ETHCom->errorString()));
             link.CommError();
-            return;
+            return false;
         }
-        for (qint64 i = 0; i < count; ++i) {
-            // The rest of this read is dropped: one request, one frame.
-            if (decoder.decode_data_frame(static_cast<std::uint8_t>(buffer[i])) == 1) {
-                return;
-            }
+        held = ETHCom->read(kReadChunk);
+        heldNext = 0;
+        if (held.isEmpty()) {
+            link.CommError();
+            return false;
         }
     }
+    return true;
 }
 
 Outcome EthLink::awaitReply(const std::function<ReplyVerdict()>& take, const char* timeoutText)
 {
-    ETH_ReceiveFrame();
-    switch (take()) {
-        case ReplyVerdict::Accepted:
-            return Outcome::Ok;
-        case ReplyVerdict::Refused:
-            return Outcome::DeviceError;
-        case ReplyVerdict::None:
-            break;
+    // A late answer to an earlier request, or a frame sent twice, can come first: it is logged and
+    // skipped, and the wait for the reply goes on until the time limit.
+    while (ETH_ReceiveFrame()) {
+        switch (take()) {
+            case ReplyVerdict::Accepted:
+                return Outcome::Ok;
+            case ReplyVerdict::Refused:
+                return Outcome::DeviceError;
+            case ReplyVerdict::None:
+                break;
+        }
     }
     link.notifier().DebugMsg(QLatin1String(timeoutText));
     return Outcome::Failed;
@@ -338,6 +356,8 @@ void EthLink::ETH_CommError()
         ETHCom->abort();
         ETHCom.reset();
     }
+    held.clear();
+    heldNext = 0;
 }
 
 }  // namespace soltara::link

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
 
@@ -31,7 +32,7 @@ struct HostAndPort
 std::optional<HostAndPort> splitHostAndPort(const QString& text);
 
 /// The Ethernet transport: connects to the device over TCP, identifies it and carries out
-/// queries and sets, one send and one examined frame each.
+/// queries and sets, one send each, waiting for the matching reply until the class's time limit.
 class EthLink
 {
 public:
@@ -56,9 +57,11 @@ public:
     [[nodiscard]] Outcome set(char start, std::uint8_t address, std::string_view payload);
     std::uint16_t ETH_SendFrame(char start, std::uint8_t address, std::string_view payload,
                                 std::uint16_t sequenceNumber);
-    /// Reads until one frame is complete, at most until the receive time-out since the send.
-    void ETH_ReceiveFrame();
-    /// Receives one frame and judges it with `take`; a frame that is not the reply is a time-out.
+    /// Reads until one frame is complete, at most until the receive time-out since the send. False
+    /// (after `CommError`) when none came in time or the connection broke.
+    bool ETH_ReceiveFrame();
+    /// Receives frames and judges each with `take` until the reply comes or the time is up; a stale or
+    /// repeated frame is skipped.
     Outcome awaitReply(const std::function<ReplyVerdict()>& take, const char* timeoutText);
     void ETH_CommError();
 
@@ -71,12 +74,16 @@ private:
     void identify();
     void checkVersion();
     void dataLinkError();
+    /// Feeds held bytes to the frame decoder; true when one completed a frame.
+    bool feedHeld();
 
     DeviceLink& link;
     std::unique_ptr<QTcpSocket> ETHCom;
     std::uint32_t stateConnection = Connect;
     QDeadlineTimer connectDeadline;  ///< the end of the wait for the connection being made
     QDeadlineTimer answerDeadline;   ///< the end of the wait for the answer to the last request sent
+    QByteArray held;                 ///< bytes read but not yet decoded: a frame may follow the reply
+    qsizetype heldNext = 0;          ///< the next byte of `held` to decode
 };
 
 }  // namespace soltara::link

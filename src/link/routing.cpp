@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "common/notifier.h"
+#include "link/answer_reader.h"
 #include "link/eth_link.h"
 #include "link/usb_link.h"
 
@@ -140,6 +141,24 @@ std::uint8_t DeviceLink::VEXA_Set(std::uint8_t address, std::string_view payload
 bool DeviceLink::BL_Query(std::uint8_t, std::string_view payload)
 {
     return query(Route::Bootloader, payload) != Outcome::Ok;
+}
+
+bool DeviceLink::handleFailure(Outcome outcome)
+{
+    if (outcome == Outcome::Failed) {
+        CommError();
+    }
+    return outcome != Outcome::Ok;
+}
+
+std::optional<std::uint8_t> DeviceLink::refusalCode() const
+{
+    const auto payload = answerPayload();
+    if (payload.empty() || payload.front() != '+') {
+        return std::nullopt;
+    }
+    const auto code = strictHexField(payload, 1, 2);
+    return code ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*code)) : std::nullopt;
 }
 
 void DeviceLink::CommSetTimeout(int timeoutClass)

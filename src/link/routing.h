@@ -99,6 +99,12 @@ public:
     [[nodiscard]] Outcome query(Route route, std::string_view payload);
     [[nodiscard]] Outcome set(Route route, std::uint8_t address, std::string_view payload);
 
+    /// After a request that did not succeed: a failed transaction ends the connection (`CommError`),
+    /// while a refusal concerns that one request and keeps the link. True unless `outcome` is Ok.
+    bool handleFailure(Outcome outcome);
+    /// The device's error code, right after a request ended in `Outcome::DeviceError`.
+    std::optional<std::uint8_t> refusalCode() const;
+
     /// The payload of the last answer (`USB_FrameData`), valid right after a successful query.
     const char* answer() const { return decoder.frameData(); }
     std::string_view answerPayload() const { return decoder.framePayload(); }

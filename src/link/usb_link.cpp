@@ -15,6 +15,7 @@
 
 #include "common/notifier.h"
 #include "common/number_format.h"
+#include "link/answer_reader.h"
 #include "link/firmware_version.h"
 #include "link/frame_codec.h"
 #include "link/reply_check.h"
@@ -303,8 +304,17 @@ void UsbLink::checkVersion()
         link.CommError();
         return;
     }
-    const unsigned v = HexToUi(link.answer());
-    const unsigned build = HexToUi(link.answer() + 4);
+    const auto version = strictHexField(link.answerPayload(), 0, 4);
+    const auto buildNumber = strictHexField(link.answerPayload(), 4, 4);
+    if (!version || !buildNumber) {
+        // A version that cannot be read is no version: never classify garbage as "too old".
+        link.notifier().DebugMsg(QStringLiteral("Malformed answer to ?VI"));
+        stateConnection = OpenDevice;
+        link.CommError();
+        return;
+    }
+    const unsigned v = *version;
+    const unsigned build = *buildNumber;
     window.showFirmwareVersion(numfmt::formatFixed(v * 0.01, 2), QString::number(build));
 
     const auto versionClass = classifyFirmware(v);

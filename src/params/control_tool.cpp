@@ -68,10 +68,18 @@ bool ControlTool::Control_ReadParameter()
     if (!address) {
         return false;
     }
-    if (query(payload::readVexa(address->id, address->instance))) {
-        return true;
+    const auto request = payload::readVexa(address->id, address->instance);
+    RequestFailure failure;
+    const auto reply = query(request, &failure);
+    if (!reply) {
+        return failedLink(request, failure);
     }
-    appendLine(valueLine(answer::value(link.answer())));
+    const auto bits = answer::value(*reply);
+    if (!bits) {
+        reportFailure(request, malformedAnswer(link, request));
+        return false;
+    }
+    appendLine(valueLine(*bits));
     return false;
 }
 
@@ -113,20 +121,29 @@ bool ControlTool::Control_ReadLimit()
     if (!address) {
         return false;
     }
-    if (query(payload::readVexaLimits(address->id, address->instance))) {
-        return true;
+    const auto request = payload::readVexaLimits(address->id, address->instance);
+    RequestFailure failure;
+    const auto reply = query(request, &failure);
+    if (!reply) {
+        return failedLink(request, failure);
     }
-    appendLine(limitsLine(answer::limits(link.answer())));
+    const auto limits = answer::limits(*reply);
+    if (!limits) {
+        reportFailure(request, malformedAnswer(link, request));
+        return false;
+    }
+    appendLine(limitsLine(*limits));
     return false;
 }
 
 bool ControlTool::Control_ReadMetaData(std::uint32_t ParamId, std::uint32_t ParamInst, std::string& answer,
-                                       std::size_t maxLength)
+                                       std::size_t maxLength, RequestFailure* why)
 {
-    if (query(payload::describeVexa(ParamId, ParamInst))) {
+    const auto reply = query(payload::describeVexa(ParamId, ParamInst), why);
+    if (!reply) {
         return true;
     }
-    answer = std::string(link.answerPayload().substr(0, maxLength));
+    answer = std::string(reply->substr(0, maxLength));
     return false;
 }
 
@@ -149,23 +166,36 @@ std::optional<ControlTool::Address> ControlTool::typedAddress()
     return Address{*id, *instance};
 }
 
-bool ControlTool::query(const std::string& payload)
+std::optional<std::string_view> ControlTool::query(const std::string& payload, RequestFailure* why)
 {
-    if (link.Control_Query(kDestination, payload)) {
-        link.CommError();
-        return true;
+    const auto reply = queryReply(link, link.query(link::Route::Control, payload));
+    if (reply) {
+        return reply.value;
     }
-    return false;
+    if (why) {
+        *why = reply.failure;
+    }
+    return std::nullopt;
 }
 
 bool ControlTool::set(const std::string& payload)
 {
-    // A refusal ("+" answer, result 2) fails like a lost answer.
-    if (link.Control_Set(kDestination, payload) != 0) {
-        link.CommError();
+    const auto failure = setReply(link, link.set(link::Route::Control, kDestination, payload));
+    return failure && failedLink(payload, *failure);
+}
+
+bool ControlTool::failedLink(const std::string& payload, const RequestFailure& failure)
+{
+    if (failure.kind == RequestFailure::LinkLost) {
         return true;
     }
+    reportFailure(payload, failure);
     return false;
+}
+
+void ControlTool::reportFailure(const std::string& payload, const RequestFailure& failure)
+{
+    appendLine(QStringLiteral("%1: %2").arg(QString::fromStdString(payload), failure.text()));
 }
 
 void ControlTool::appendLine(const QString& line)

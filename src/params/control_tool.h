@@ -4,10 +4,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QString>
 
 #include "common/controls.h"
+#include "params/parameter_commands.h"
 #include "params/parameter_payloads.h"
 
 class QLineEdit;
@@ -28,6 +30,7 @@ QString limitsLine(const sParLimits& limits);
 /// The generic VexaCom parameter tool of the Control tab. It uses control requests only, so it
 /// keeps working while the service communication is switched off. Every action returns true when
 /// the link failed (after `CommError`); the dispatch then leaves the later actions for a later pass.
+/// A request the device refuses, or whose answer cannot be read, gets a list line and keeps the link.
 class ControlTool
 {
 public:
@@ -43,9 +46,10 @@ public:
     bool Control_SetAsintParameter();
     bool Control_SendReset();
     bool Control_ReadLimit();
-    /// The first `maxLength` characters of the "?VM" answer for the remote interface.
+    /// The first `maxLength` characters of the "?VM" answer for the remote interface; true on any
+    /// failure, whose reason goes to `why` when given.
     bool Control_ReadMetaData(std::uint32_t ParamId, std::uint32_t ParamInst, std::string& answer,
-                              std::size_t maxLength);
+                              std::size_t maxLength, RequestFailure* why = nullptr);
 
 private:
     struct Address
@@ -56,8 +60,14 @@ private:
 
     /// Id and instance from the text boxes; nothing (and a list line) when one is not a number.
     std::optional<Address> typedAddress();
-    bool query(const std::string& payload);
+    /// The answer's payload, or nothing and the reason in `why`.
+    std::optional<std::string_view> query(const std::string& payload, RequestFailure* why);
+    /// True when the link failed; a refusal is reported in the list.
     bool set(const std::string& payload);
+    /// True for a lost link; any other failure gets its list line.
+    bool failedLink(const std::string& payload, const RequestFailure& failure);
+    /// The list line of a request that failed without losing the link.
+    void reportFailure(const std::string& payload, const RequestFailure& failure);
     void appendLine(const QString& line);
 
     link::DeviceLink& link;

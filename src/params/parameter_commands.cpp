@@ -2,55 +2,122 @@
 
 #include <bit>
 
+#include "common/notifier.h"
 #include "link/routing.h"
 #include "params/limit_cache.h"
 
 namespace soltara::params {
 
+QString RequestFailure::text() const
+{
+    switch (kind) {
+        case Refused:
+            return refusalCode ? QStringLiteral("refused by the device (error code %1)").arg(*refusalCode)
+                               : QStringLiteral("refused by the device");
+        case Malformed:
+            return QStringLiteral("malformed answer from the device");
+        case LinkLost:
+            break;
+    }
+    return QStringLiteral("no answer from the device");
+}
+
+Reply<std::string_view> queryReply(link::DeviceLink& link, link::Outcome outcome)
+{
+    if (auto failure = setReply(link, outcome)) {
+        return {std::nullopt, *failure};
+    }
+    return {link.answerPayload(), {}};
+}
+
+WriteFailure setReply(link::DeviceLink& link, link::Outcome outcome)
+{
+    if (!link.handleFailure(outcome)) {
+        return std::nullopt;
+    }
+    if (outcome == link::Outcome::DeviceError) {
+        return RequestFailure{RequestFailure::Refused, link.refusalCode()};
+    }
+    return RequestFailure{RequestFailure::LinkLost, std::nullopt};
+}
+
+RequestFailure malformedAnswer(link::DeviceLink& link, std::string_view request)
+{
+    const auto answer = link.answerPayload();
+    link.notifier().DebugMsg(
+        QStringLiteral("Malformed answer to %1: \"%2\"")
+            .arg(QString::fromLatin1(request.data(), static_cast<qsizetype>(request.size())),
+                 QString::fromLatin1(answer.data(), static_cast<qsizetype>(answer.size()))));
+    return {RequestFailure::Malformed, std::nullopt};
+}
+
 ParameterCommands::ParameterCommands(link::DeviceLink& deviceLink, LimitCache& cache)
     : link(deviceLink), limits(cache)
 {}
 
+Reply<std::string_view> ParameterCommands::serviceQuery(const std::string& payload)
+{
+    return queryReply(link, link.query(link::Route::Service, payload));
+}
+
 bool ParameterCommands::PAR_Get(std::uint32_t ParID, std::uint32_t Inst, std::int32_t& value)
 {
-    if (link.Service_Query(0, payload::readParameter(ParID, Inst))) {
-        link.CommError();
+    const auto request = payload::readParameter(ParID, Inst);
+    const auto reply = serviceQuery(request);
+    if (!reply) {
         return true;
     }
-    value = static_cast<std::int32_t>(answer::value(link.answer()));
+    const auto bits = answer::value(*reply);
+    if (!bits) {
+        malformedAnswer(link, request);
+        return true;
+    }
+    value = static_cast<std::int32_t>(*bits);
     return false;
 }
 
 bool ParameterCommands::PAR_Set(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value)
 {
-    if (link.Service_Set(0, payload::writeParameter(ParID, Inst, value)) != 0) {
-        link.CommError();
-        return true;
-    }
-    return false;
+    return writeParameter(ParID, Inst, value).has_value();
+}
+
+WriteFailure ParameterCommands::writeParameter(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value)
+{
+    return setReply(link, link.set(link::Route::Service, 0, payload::writeParameter(ParID, Inst, value)));
 }
 
 std::int32_t ParameterCommands::GetDeviceStatus(std::int32_t& Status)
 {
     // With service communication disabled only control requests reach the device.
-    const bool failed = link.window().disableServiceCommunication()
-                            ? link.Control_Query(0, payload::deviceStatus())
-                            : link.Service_Query(0, payload::deviceStatus());
-    if (failed) {
-        link.CommError();
+    const auto route =
+        link.window().disableServiceCommunication() ? link::Route::Control : link::Route::Service;
+    const auto request = payload::deviceStatus();
+    const auto reply = queryReply(link, link.query(route, request));
+    if (!reply) {
         return 1;
     }
-    Status = answer::status(link.answer());
+    const auto status = answer::status(*reply);
+    if (!status) {
+        malformedAnswer(link, request);
+        return 1;
+    }
+    Status = *status;
     return 0;
 }
 
 sParLimits ParameterCommands::PAR_GetLimit(std::uint32_t ParID, std::uint32_t Inst)
 {
-    if (link.Service_Query(0, payload::readLimits(ParID, Inst))) {
-        link.CommError();
+    const auto request = payload::readLimits(ParID, Inst);
+    const auto reply = serviceQuery(request);
+    if (!reply) {
         return {};
     }
-    return answer::limits(link.answer());
+    const auto read = answer::limits(*reply);
+    if (!read) {
+        malformedAnswer(link, request);
+        return {};
+    }
+    return *read;
 }
 
 void ParameterCommands::PAR_ReadLimitAndStore(std::uint32_t ParID, std::uint32_t Inst)
@@ -69,29 +136,47 @@ std::optional<std::uint32_t> ParameterCommands::readFlashStatus()
 
 std::optional<QString> ParameterCommands::readUniqueId()
 {
-    if (link.Service_Query(0, payload::uniqueId())) {
-        link.CommError();
+    const auto request = payload::uniqueId();
+    const auto reply = serviceQuery(request);
+    if (!reply) {
         return std::nullopt;
     }
-    return answer::uniqueId(link.answer());
+    auto id = answer::uniqueId(*reply);
+    if (!id) {
+        malformedAnswer(link, request);
+    }
+    return id;
+}
+
+Reply<std::uint32_t> ParameterCommands::readVexa(std::uint32_t id, std::uint32_t instance)
+{
+    const auto request = payload::readVexa(id, instance);
+    const auto reply = serviceQuery(request);
+    if (!reply) {
+        return {std::nullopt, reply.failure};
+    }
+    const auto bits = answer::value(*reply);
+    if (!bits) {
+        return {std::nullopt, malformedAnswer(link, request)};
+    }
+    return {bits, {}};
+}
+
+WriteFailure ParameterCommands::writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value)
+{
+    return setReply(link, link.set(link::Route::Service, 0, payload::writeVexa(id, instance, value)));
 }
 
 std::optional<std::int32_t> ParameterCommands::readVexaInt(std::uint32_t id, std::uint32_t instance)
 {
-    if (link.query(link::Route::Service, payload::readVexa(id, instance)) != link::Outcome::Ok) {
-        link.CommError();
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(answer::value(link.answer()));
+    const auto reply = readVexa(id, instance);
+    return reply ? std::optional<std::int32_t>(static_cast<std::int32_t>(*reply)) : std::nullopt;
 }
 
 std::optional<float> ParameterCommands::readVexaFloat(std::uint32_t id, std::uint32_t instance)
 {
-    if (link.query(link::Route::Service, payload::readVexa(id, instance)) != link::Outcome::Ok) {
-        link.CommError();
-        return std::nullopt;
-    }
-    return std::bit_cast<float>(answer::value(link.answer()));
+    const auto reply = readVexa(id, instance);
+    return reply ? std::optional<float>(std::bit_cast<float>(*reply)) : std::nullopt;
 }
 
 std::int32_t ParameterCommands::vexaReadInt(std::uint32_t id, std::uint32_t instance)
@@ -106,11 +191,7 @@ float ParameterCommands::vexaReadFloat(std::uint32_t id, std::uint32_t instance)
 
 bool ParameterCommands::vexaWriteInt(std::uint32_t id, std::uint32_t instance, std::int32_t value)
 {
-    if (link.Service_Set(0, payload::writeVexa(id, instance, value)) != 0) {
-        link.CommError();
-        return true;
-    }
-    return false;
+    return writeVexa(id, instance, value).has_value();
 }
 
 }  // namespace soltara::params

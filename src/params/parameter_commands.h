@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include <QString>
 
+#include "link/outcome.h"
 #include "params/parameter_payloads.h"
 
 namespace soltara::link {
@@ -15,8 +18,39 @@ namespace soltara::params {
 
 class LimitCache;
 
-/// The device's parameter requests as the window uses them. Every failure is followed by
-/// `CommError`, so a pass that meets one failure does not wait for the others.
+/// Why a request brought no usable answer. Only a lost link ends the connection: a refusal and a
+/// malformed answer concern that one request.
+struct RequestFailure
+{
+    enum Kind {
+        LinkLost,   ///< no link, no answer in time, or the transport broke; `CommError` has run
+        Refused,    ///< the device refused the request with its error answer
+        Malformed,  ///< the answer was too short for its fields or not hex
+    };
+    Kind kind = LinkLost;
+    std::optional<std::uint8_t> refusalCode;  ///< the device's error code of a refusal
+
+    /// A short text for messages and replies, e.g. "refused by the device (error code 2)".
+    QString text() const;
+};
+
+/// A read's value, or why it has none.
+template <typename T>
+struct Reply
+{
+    std::optional<T> value;
+    RequestFailure failure;  ///< meaningful only without a value
+
+    explicit operator bool() const { return value.has_value(); }
+    const T& operator*() const { return *value; }
+};
+
+/// A write's failure; nothing when the device acknowledged it.
+using WriteFailure = std::optional<RequestFailure>;
+
+/// The device's parameter requests as the window uses them. A lost link is followed by `CommError`,
+/// so a pass that meets one failure does not wait for the others; a refusal or a malformed answer
+/// fails the request alone and keeps the link.
 class ParameterCommands
 {
 public:
@@ -28,6 +62,8 @@ public:
     [[nodiscard]] bool PAR_Get(std::uint32_t ParID, std::uint32_t Inst, std::int32_t& value);
     /// Writes a service parameter (integer, or float bit pattern); true on failure or refusal.
     [[nodiscard]] bool PAR_Set(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value);
+    /// The same with the reason of a failure.
+    [[nodiscard]] WriteFailure writeParameter(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value);
     /// Reads the device status byte; 0 on success, 1 on failure.
     [[nodiscard]] std::int32_t GetDeviceStatus(std::int32_t& Status);
     /// Reads a parameter's limits; type 255 on failure.
@@ -39,7 +75,11 @@ public:
     /// The unique identifier as shown, or nothing when the read failed.
     std::optional<QString> readUniqueId();
 
-    // VexaCom values through service requests; every failure is followed by `CommError`.
+    // VexaCom values through service requests.
+    /// The 32 bits of a VexaCom parameter, or why there are none.
+    [[nodiscard]] Reply<std::uint32_t> readVexa(std::uint32_t id, std::uint32_t instance);
+    /// Writes a VexaCom parameter's 32 bits.
+    [[nodiscard]] WriteFailure writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value);
     /// The integer value, or nothing when the read failed.
     [[nodiscard]] std::optional<std::int32_t> readVexaInt(std::uint32_t id, std::uint32_t instance);
     /// The float value, or nothing when the read failed.
@@ -52,8 +92,18 @@ public:
     [[nodiscard]] bool vexaWriteInt(std::uint32_t id, std::uint32_t instance, std::int32_t value);
 
 private:
+    Reply<std::string_view> serviceQuery(const std::string& payload);
+
     link::DeviceLink& link;
     LimitCache& limits;
 };
+
+/// After a routed query: the answer's payload, or why there is none (`CommError` has run after a
+/// lost link).
+Reply<std::string_view> queryReply(link::DeviceLink& link, link::Outcome outcome);
+/// After a routed set: nothing when it was acknowledged, else why not.
+WriteFailure setReply(link::DeviceLink& link, link::Outcome outcome);
+/// Reports an answer to `request` that cannot be read to the debug output; the failure it is.
+RequestFailure malformedAnswer(link::DeviceLink& link, std::string_view request);
 
 }  // namespace soltara::params

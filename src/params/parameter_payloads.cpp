@@ -1,16 +1,12 @@
 #include "params/parameter_payloads.h"
 
-#include <cstring>
-
 #include <QStringList>
 
+#include "link/answer_reader.h"
 #include "link/frame_codec.h"
 
 namespace soltara::params {
 
-using link::HexToUc;
-using link::HexToUi;
-using link::HexToUl;
 using link::slHex;
 using link::ucHex;
 using link::uiHex;
@@ -87,44 +83,50 @@ std::string setAddress(std::int32_t deviceType, std::int32_t serialNumber, std::
 }  // namespace payload
 
 namespace answer {
-namespace {
 
-// A field past the end of a short answer reads as 0 instead of whatever follows the text.
-const char* fieldAt(const char* data, std::size_t offset)
+using link::strictHexField;
+
+std::optional<std::uint32_t> value(std::string_view data) { return strictHexField(data, 0, 8); }
+
+std::optional<sParLimits> limits(std::string_view data)
 {
-    static constexpr char kEmpty[] = "";
-    return ::strnlen(data, offset) < offset ? kEmpty : data + offset;
+    const auto type = strictHexField(data, 0, 2);
+    const auto min = strictHexField(data, 2, 8);
+    const auto max = strictHexField(data, 10, 8);
+    if (!type || !min || !max) {
+        return std::nullopt;
+    }
+    return sParLimits{static_cast<std::uint8_t>(*type), *min, *max};
 }
 
-}  // namespace
-
-std::uint32_t value(const char* data) { return HexToUl(data); }
-
-sParLimits limits(const char* data)
+std::optional<std::uint8_t> status(std::string_view data)
 {
-    sParLimits result;
-    result.type = HexToUc(data);
-    result.min = HexToUl(fieldAt(data, 2));
-    result.max = HexToUl(fieldAt(data, 10));
-    return result;
+    const auto byte = strictHexField(data, 0, 2);
+    return byte ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*byte)) : std::nullopt;
 }
 
-std::uint8_t status(const char* data) { return HexToUc(data); }
-
-QString uniqueId(const char* data)
+std::optional<QString> uniqueId(std::string_view data)
 {
     QStringList groups;
-    for (int i = 0; i < 6; ++i) {
-        groups << QStringLiteral("%1")
-                      .arg(HexToUi(fieldAt(data, static_cast<std::size_t>(4 * i))), 4, 16, QLatin1Char('0'))
-                      .toUpper();
+    for (std::size_t i = 0; i < 6; ++i) {
+        const auto group = strictHexField(data, 4 * i, 4);
+        if (!group) {
+            return std::nullopt;
+        }
+        groups << QStringLiteral("%1").arg(*group, 4, 16, QLatin1Char('0')).toUpper();
     }
     return groups.join(QLatin1Char('-'));
 }
 
-std::uint32_t severalValue(const char* data, std::size_t index) { return HexToUl(fieldAt(data, 8 * index)); }
-
-VexaDescription vexaDescription(const char* data) { return {HexToUc(data), HexToUl(fieldAt(data, 30))}; }
+std::optional<VexaDescription> vexaDescription(std::string_view data)
+{
+    const auto type = strictHexField(data, 0, 2);
+    const auto current = strictHexField(data, 30, 8);
+    if (!type || !current) {
+        return std::nullopt;
+    }
+    return VexaDescription{static_cast<std::uint8_t>(*type), *current};
+}
 
 }  // namespace answer
 

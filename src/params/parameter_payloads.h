@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,23 +54,24 @@ std::string setAddress(std::int32_t deviceType, std::int32_t serialNumber, std::
 
 namespace answer {
 
+// Strict readers: an answer too short for its fields, or with a character that is no hex digit in
+// them, gives nothing rather than a value the device never sent.
+
 /// The 32-bit value in the first 8 characters ("?PR", "?VR").
-std::uint32_t value(const char* data);
+std::optional<std::uint32_t> value(std::string_view data);
 /// Type, minimum and maximum ("?PL", "?VL").
-sParLimits limits(const char* data);
+std::optional<sParLimits> limits(std::string_view data);
 /// The status byte in the first 2 characters ("?DS").
-std::uint8_t status(const char* data);
+std::optional<std::uint8_t> status(std::string_view data);
 /// Six 16-bit groups as "XXXX-XXXX-XXXX-XXXX-XXXX-XXXX" ("?ID").
-QString uniqueId(const char* data);
-/// Value number `index` (from 0) of a "?PX" answer.
-std::uint32_t severalValue(const char* data, std::size_t index);
+std::optional<QString> uniqueId(std::string_view data);
 /// Type (characters 1-2) and value (characters 31-38) of a "?VM" answer.
 struct VexaDescription
 {
     std::uint8_t type = 0;
     std::uint32_t value = 0;
 };
-VexaDescription vexaDescription(const char* data);
+std::optional<VexaDescription> vexaDescription(std::string_view data);
 
 }  // namespace answer
 

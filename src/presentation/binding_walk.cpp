@@ -1,5 +1,6 @@
 #include "presentation/binding_walk.h"
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 #include <stdexcept>
@@ -8,9 +9,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStyle>
 
 #include "common/controls.h"
+#include "common/notifier.h"
 #include "common/number_format.h"
 #include "link/routing.h"
 #include "params/limit_cache.h"
@@ -83,6 +86,27 @@ QLabel* BindingWalk::label(const QString& name) const
     return nullptr;
 }
 
+bool BindingWalk::hasPendingValues() const
+{
+    return std::any_of(entries.begin(), entries.end(), [](const Bound& bound) {
+        return (bound.textBox && !bound.textBox->text().isEmpty()) ||
+               (bound.comboBox && bound.comboBox->currentIndex() >= 1);
+    });
+}
+
+void BindingWalk::dropPendingValues()
+{
+    for (const auto& bound : entries) {
+        if (bound.textBox) {
+            bound.textBox->clear();
+            setBackColor(bound.textBox, windowColour);
+        }
+        if (bound.comboBox && bound.comboBox->currentIndex() >= 1) {
+            bound.comboBox->setCurrentIndex(0);
+        }
+    }
+}
+
 void BindingWalk::PAR_Config(int iMode)
 {
     // Nothing can be written without a link: the pending values stay pending and the labels keep
@@ -102,6 +126,16 @@ void BindingWalk::PAR_Config(int iMode)
         statusLabel->repaint();
     }
     bulk.clear();
+    refusedWrites.clear();
+    // Shown however the walk ends: the values written before a lost link are on the device.
+    const auto reportRefusals = qScopeGuard([this] {
+        if (!refusedWrites.isEmpty()) {
+            link.notifier().showMessage(QStringLiteral("Error"),
+                                        QStringLiteral("Write Configuration Error\nThe device refused:\n") +
+                                            refusedWrites.join(QLatin1Char('\n')),
+                                        MessageIcon::Error);
+        }
+    });
 
     // The serial numbers are compared once per import, when the first guarded entry comes up.
     std::optional<bool> skipGuarded;
@@ -146,6 +180,18 @@ void BindingWalk::PAR_Config(int iMode)
     }
 }
 
+bool BindingWalk::refusedWrite(const BindingEntry& entry, const params::RequestFailure& failure)
+{
+    if (failure.kind == params::RequestFailure::LinkLost) {
+        return true;
+    }
+    // The device turned down this one value: it stays pending, the others are still written.
+    const QString line = QStringLiteral("%1: %2").arg(QLatin1String(entry.labelName), failure.text());
+    link.notifier().DebugMsg(line);
+    refusedWrites << line;
+    return false;
+}
+
 bool BindingWalk::PAR_TextB(int iMode, const Bound& bound)
 {
     const BindingEntry& entry = *bound.entry;
@@ -173,8 +219,9 @@ bool BindingWalk::PAR_TextB(int iMode, const Bound& bound)
             if (!raw) {
                 return false;
             }
-            if (commands.PAR_Set(entry.ParID, entry.Inst, static_cast<std::int32_t>(*raw))) {
-                return true;
+            if (const auto failure =
+                    commands.writeParameter(entry.ParID, entry.Inst, static_cast<std::int32_t>(*raw))) {
+                return refusedWrite(entry, *failure);
             }
             if (limit.isInteger()) {
                 const double shown = static_cast<std::int32_t>(*raw) * entry.Factor;
@@ -259,8 +306,8 @@ bool BindingWalk::PAR_Combo(int iMode, const Bound& bound)
             if (k < 1) {
                 return false;
             }
-            if (commands.PAR_Set(entry.ParID, entry.Inst, offset + k - 1)) {
-                return true;
+            if (const auto failure = commands.writeParameter(entry.ParID, entry.Inst, offset + k - 1)) {
+                return refusedWrite(entry, *failure);
             }
             bound.label->setText(combo->itemText(k));
             combo->setCurrentIndex(0);

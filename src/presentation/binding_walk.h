@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include "common/controls.h"
 #include "common/required_slots.h"
@@ -24,6 +25,7 @@ class DeviceLink;
 namespace soltara::params {
 class LimitCache;
 class ParameterCommands;
+struct RequestFailure;
 }  // namespace soltara::params
 
 namespace soltara::presentation {
@@ -82,6 +84,11 @@ public:
     /// The label of a table entry (by value-label name), or nullptr.
     QLabel* label(const QString& name) const;
 
+    /// Whether an entry control holds a value not yet written: typed text, or a chosen item.
+    bool hasPendingValues() const;
+    /// Empties every entry control, so that nothing typed for one device reaches another.
+    void dropPendingValues();
+
 private:
     struct Bound
     {
@@ -92,6 +99,9 @@ private:
     };
 
     bool PAR_TextB(int iMode, const Bound& bound);
+    /// After a failed write: true (stop the walk) for a lost link; a refusal is noted for the
+    /// message after the walk.
+    bool refusedWrite(const BindingEntry& entry, const params::RequestFailure& failure);
     bool PAR_Combo(int iMode, const Bound& bound);
 
     std::vector<Bound> entries;
@@ -105,7 +115,8 @@ private:
     QLabel* errorDescription;
     QLabel* errorDescription2;
     QAbstractButton* importExpertSettings;
-    QColor windowColour;  ///< the normal background of text boxes
+    QColor windowColour;        ///< the normal background of text boxes
+    QStringList refusedWrites;  ///< the entries the device turned down in the current write
 };
 
 }  // namespace soltara::presentation

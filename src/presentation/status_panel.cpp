@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "common/controls.h"
+#include "common/notifier.h"
 #include "link/routing.h"
 #include "params/parameter_commands.h"
 #include "params/parameter_payloads.h"
@@ -124,8 +125,10 @@ void StatusPanel::ChekAdsSelfTestTriggerButtons(bool& requested)
         return;
     }
     requested = false;
-    if (link.Service_Set(0, params::payload::writeVexa(kSelfCheckTrigger, 1, 1)) != 0) {
-        link.CommError();
+    const auto payload = params::payload::writeVexa(kSelfCheckTrigger, 1, 1);
+    const auto failure = params::setReply(link, link.set(link::Route::Service, 0, payload));
+    if (failure && failure->kind != params::RequestFailure::LinkLost) {
+        link.notifier().DebugMsg(QStringLiteral("Self check not started: %1").arg(failure->text()));
     }
 }
 

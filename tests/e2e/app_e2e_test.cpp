@@ -147,7 +147,7 @@ TEST_F(ProgramAgainstDevice, RefusalsChoicesAndTheSelfCheckTrigger)
     passUntil([] { return false; }, 1);
     EXPECT_EQ(text("label_PAR_MODELIZATION_MODE1"), "Peltier, Heat Only - Cool Only");
 
-    // The device refuses the write: the walk stops, the message says so, later values stay pending.
+    // The device refuses the writes: the message says so, the values stay pending, the link stays.
     auto modes = device->failureModes();
     modes.errorForRequest = "PS";
     device->setFailureModes(modes);
@@ -157,8 +157,13 @@ TEST_F(ProgramAgainstDevice, RefusalsChoicesAndTheSelfCheckTrigger)
     passUntil([] { return false; }, 1);
     EXPECT_TRUE(text("textBox_debug").contains("Write Configuration Error"));
     EXPECT_EQ(text("textBox_PAR_TEMP1_REGUL_NOM"), "30");
+    EXPECT_TRUE(serviceRuns());
 
     // The next connection reads the limits and the configuration again.
+    modes = {};
+    modes.closeAfter = 1;
+    device->setFailureModes(modes);
+    ASSERT_TRUE(passUntil([&] { return !serviceRuns(); }));
     device->setFailureModes({});
     device->clearRequestLog();
     ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));

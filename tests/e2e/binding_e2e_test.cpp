@@ -126,12 +126,31 @@ TEST_F(BindingAgainstDevice, WritesPendingValuesAndStopsAtTheFirstFailure)
     EXPECT_EQ(controls.get<QLabel>("label_PAR_TEC1_MODE")->text(), "On");
     EXPECT_EQ(controls.get<QComboBox>("comboBox_PAR_TEC1_MODE")->currentIndex(), 0);
 
-    // The device refuses every write: the walk stops at the first pending entry and keeps the rest.
+    // The device refuses one value: it stays pending and is named, the others are written, and the
+    // link stays up.
     auto modes = device->failureModes();
-    modes.errorForRequest = "PS";
+    modes.errorForRequest = "PS00020013";  // the target temperature
+    modes.errorCode = 0x05;
     device->setFailureModes(modes);
-    controls.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->setText("1");        // entry 51
     controls.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->setText("20");  // entry 59
+    controls.get<QLineEdit>("textBox_PAR_CONECT_WATCH_DOG")->setText("3");
+    walk.PAR_Config(BindingWalk::Write);
+    EXPECT_EQ(controls.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->text(), "20");
+    EXPECT_EQ(device->parameterValue(kTargetTemperature, 1), 31.5);
+    EXPECT_EQ(device->parameterValue(kWatchdog, 1), 30.0);
+    EXPECT_TRUE(controls.get<QLineEdit>("textBox_PAR_CONECT_WATCH_DOG")->text().isEmpty());
+    EXPECT_TRUE(link.gbServiceComOK);
+    ASSERT_EQ(window.messages.size(), 1);
+    EXPECT_TRUE(window.messages.front().contains("Write Configuration Error"));
+    EXPECT_TRUE(
+        window.messages.front().contains("label_PAR_TEMP1_REGUL_NOM: refused by the device (error code 5)"));
+
+    // A lost link stops the walk at the first pending entry and keeps the rest.
+    modes = {};
+    modes.dropRate = 1;
+    device->setFailureModes(modes);
+    link.ETH_QueryTimeout = 300;
+    controls.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->setText("1");  // entry 51
     walk.PAR_Config(BindingWalk::Write);
     EXPECT_EQ(controls.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->text(), "1");
     EXPECT_EQ(controls.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->text(), "20");

@@ -18,6 +18,7 @@
 #include "app/device_services.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
+#include "params/parameter_commands.h"
 #include "sim/virtual_device.h"
 #include "support/program_fixture.h"
 
@@ -160,23 +161,26 @@ TEST_F(ToolAgainstDevice, ReadsTheDescriptionForTheRemoteSide)
     auto modes = device->failureModes();
     modes.errorForRequest = "?VM";
     device->setFailureModes(modes);
-    EXPECT_TRUE(tool.Control_ReadMetaData(kGenericFloat, 1, answer, 39));
+    params::RequestFailure failure;
+    EXPECT_TRUE(tool.Control_ReadMetaData(kGenericFloat, 1, answer, 39, &failure));
     EXPECT_EQ(answer.substr(30, 8), "3F800000") << "a refusal leaves the answer alone";
-    EXPECT_FALSE(serviceRuns());
+    EXPECT_EQ(failure.kind, params::RequestFailure::Refused);
+    EXPECT_TRUE(serviceRuns()) << "a refusal keeps the link";
 }
 
 TEST_F(ToolAgainstDevice, AFailedReadLeavesTheResetForALaterPass)
 {
     auto device = connectOverEthernet();
     auto modes = device->failureModes();
-    modes.errorForRequest = "?VR03E9";  // the tool's read of 1001, not the cycle's own reads
+    modes.dropForRequest = "?VR03E9";  // the tool's read of 1001, not the cycle's own reads
     device->setFailureModes(modes);
+    f.form->deviceLink().ETH_QueryTimeout = 300;
 
     type(QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("0"));
     click("button_ParRead");
     click("button_ResetDevice");
     pass();
-    EXPECT_FALSE(serviceRuns()) << "a refused read is a communication error";
+    EXPECT_FALSE(serviceRuns()) << "an unanswered read is a communication error";
     EXPECT_TRUE(newLines().empty());
     EXPECT_TRUE(f.form->pendingActions().gbButton_SendReset);
     EXPECT_EQ(controlRequests(*device, "RS"), 0);
@@ -189,6 +193,58 @@ TEST_F(ToolAgainstDevice, AFailedReadLeavesTheResetForALaterPass)
     const auto reset = log.indexOf(QRegularExpression(".*< #[0-9A-F]{6}RS.*"));
     EXPECT_TRUE(reconnect >= 0 && reconnect < reset) << "the reset waits for the new connection";
     EXPECT_EQ(controlRequests(*device, "?VR03E9"), 1) << "the failed read is not repeated";
+}
+
+TEST_F(ToolAgainstDevice, RefusalsAndMalformedAnswersFailOnlyTheirRequest)
+{
+    auto device = connectOverEthernet();
+    struct Case
+    {
+        const char* id;
+        const char* button;
+        sim::FailureModes modes;
+        const char* line;
+    };
+    sim::FailureModes refusedRead;
+    refusedRead.errorForRequest = "?VR03E9";
+    refusedRead.errorCode = 0x05;
+    sim::FailureModes shortRead;
+    shortRead.answerForRequest = "?VR03E9";
+    shortRead.answerPayload = "01";
+    sim::FailureModes garbledLimits;
+    garbledLimits.answerForRequest = "?VL03E9";
+    garbledLimits.answerPayload = "00C2C80000XYZ80000";
+    sim::FailureModes refusedWrite;
+    refusedWrite.errorForRequest = "VS03E9";
+    const Case cases[] = {
+        {"1001", "button_ParRead", refusedRead, "?VR03E901: refused by the device (error code 5)"},
+        {"4321", "button_ParRead", {}, "?VR10E101: refused by the device (error code "},
+        {"1001", "button_ParRead", shortRead, "?VR03E901: malformed answer from the device"},
+        {"1001", "button_VexaParCom_ReadLimit", garbledLimits, "?VL03E901: malformed answer from the device"},
+        {"1001", "button_SetAsint32Param", refusedWrite,
+         "VS03E90100000005: refused by the device (error code 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        device->setFailureModes(c.modes);
+        type(QString::fromLatin1(c.id), QStringLiteral("1"), QStringLiteral("5"));
+        click(c.button);
+        pass();
+        const Lines lines = newLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+        EXPECT_TRUE(serviceRuns()) << "the link stays up";
+    }
+
+    // The actions after a refused one still run in the same pass.
+    device->setFailureModes(refusedRead);
+    type(QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("5"));
+    click("button_ParRead");
+    click("button_VexaParCom_ReadLimit");
+    pass();
+    EXPECT_EQ(newLines(), (Lines{"?VR03E901: refused by the device (error code 5)",
+                                 "Float: -1.000000E+02, 1.000000E+02"}));
+    EXPECT_TRUE(serviceRuns());
 }
 
 TEST_F(ToolAgainstDevice, TextsThatAreNoNumbersSendNothingAndTheDispatchGoesOn)

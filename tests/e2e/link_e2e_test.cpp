@@ -216,6 +216,39 @@ TEST(LinkOverEthernet, ErrorAnswerFailsWithoutRetryAndBroadcastWaits)
     EXPECT_EQ(program.window.statusHistory.count("Communication error with Device"), 1);
 }
 
+TEST(LinkOverEthernet, ALateFrameBeforeTheReplyIsSkipped)
+{
+    // Every answer comes in one write right behind the previous frame sent again.
+    sim::DeviceOptions options;
+    options.tcpPort = 0;
+    options.failures.repeatPreviousRate = 1;
+    auto device = startDevice(options);
+    ASSERT_TRUE(device);
+    Program program;
+    program.useEthernet(device->tcpPort());
+    ASSERT_TRUE(program.connectService());
+    EXPECT_EQ(program.window.serviceStarts, 1);
+
+    params::LimitCache cache(program.window);
+    params::ParameterCommands commands(*program.link, cache);
+    for (const float target : {21.5f, 22.5f, 23.5f}) {
+        EXPECT_FALSE(commands.PAR_Set(kTargetTemperature, 1, std::bit_cast<std::int32_t>(target)));
+        std::int32_t raw = 0;
+        EXPECT_FALSE(commands.PAR_Get(kTargetTemperature, 1, raw));
+        EXPECT_EQ(std::bit_cast<float>(raw), target);
+    }
+    // A refusal behind a late frame is still this request's refusal.
+    auto modes = device->failureModes();
+    modes.errorForRequest = "PS";
+    device->setFailureModes(modes);
+    EXPECT_EQ(program.link->Service_Set(0, "PS000200130142200000"), 2);
+
+    EXPECT_GT(program.window.debug.count("Wrong Sequence Nr"), 3) << "the late frames came first";
+    EXPECT_EQ(program.window.statusHistory.count("Communication error with Device"), 0);
+    EXPECT_TRUE(program.link->gbServiceComOK);
+    EXPECT_EQ(program.window.serviceStarts, 1);
+}
+
 TEST(LinkOverEthernet, RecoversAfterSilenceAndAfterClose)
 {
     sim::DeviceOptions options;

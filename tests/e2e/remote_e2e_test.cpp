@@ -190,6 +190,27 @@ TEST_F(RemoteStation, EntersSettingsAndReadsShownValues)
     EXPECT_EQ(device->requestLog().filter("?VMFFFFFF").size(), 1) << "the largest id and instance are asked";
 }
 
+TEST_F(RemoteStation, ReadVexaComParameterNamesRefusalsAndMalformedAnswers)
+{
+    start(true);
+    // "01" alone is a type without its value, not the integer 0.
+    auto modes = device->failureModes();
+    modes.answerForRequest = "?VM03E8";
+    modes.answerPayload = "01";
+    device->setFailureModes(modes);
+    EXPECT_EQ(ask(">Read VexaComParameter|1000|1\r"),
+              ">ERROR Exception: malformed answer from the device\r\n");
+
+    // An id the device does not know is refused for this request; the link stays.
+    device->setFailureModes({});
+    const QByteArray unknown = ask(">Read VexaComParameter|4321|1\r");
+    EXPECT_TRUE(unknown.startsWith(">ERROR Exception: refused by the device (error code "))
+        << unknown.toStdString();
+    EXPECT_EQ(ask(">Is Connected\r"), ">OK\r\n");
+    device->setVexaParameterRaw(1000, 1, static_cast<std::uint32_t>(-42));
+    EXPECT_EQ(ask(">Read VexaComParameter|1000|1\r"), ">-42\r\n");
+}
+
 TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolder)
 {
     // The program looks for a device on a port where none listens yet.

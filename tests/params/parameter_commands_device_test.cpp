@@ -44,3 +44,44 @@ TEST(ParameterCommandsOnDevice, VexaReadsGiveValuesOrNothing)
     EXPECT_EQ(commands.vexaReadFloat(kVexaFloat, 1), 1.0f);
     EXPECT_EQ(linked.window.statusHistory.count("Communication error with Device"), 1);
 }
+
+TEST(ParameterCommandsOnDevice, RefusedOrMalformedAnswersFailTheRequestAndKeepTheLink)
+{
+    for (const auto transport : {Transport::Ethernet, Transport::Usb}) {
+        LinkedDevice linked(transport);
+        ASSERT_TRUE(linked.connected());
+        params::LimitCache cache(linked.window);
+        params::ParameterCommands commands(*linked.link, cache);
+
+        // A VexaCom id the device does not know: refused, with the device's code.
+        const auto unknown = commands.readVexa(4321, 1);
+        EXPECT_FALSE(unknown);
+        EXPECT_EQ(unknown.failure.kind, params::RequestFailure::Refused);
+        EXPECT_TRUE(unknown.failure.refusalCode.has_value());
+        // A value beyond the parameter's limits.
+        const auto outOfRange = commands.writeVexa(kVexaInt, 1, 1000);
+        ASSERT_TRUE(outOfRange);
+        EXPECT_EQ(outOfRange->kind, params::RequestFailure::Refused);
+
+        // Answers that are too short or not hex are no values.
+        sim::FailureModes modes;
+        modes.answerForRequest = "?";
+        for (const char* answer : {"01", "0000002", "0000002G"}) {
+            SCOPED_TRACE(answer);
+            modes.answerPayload = answer;
+            linked.device->setFailureModes(modes);
+            const auto read = commands.readVexa(kVexaInt, 1);
+            EXPECT_FALSE(read);
+            EXPECT_EQ(read.failure.kind, params::RequestFailure::Malformed);
+            std::int32_t value = 17;
+            EXPECT_TRUE(commands.PAR_Get(params::ParameterCommands::kFlashStatusId, 1, value));
+            EXPECT_EQ(value, 17);
+            EXPECT_EQ(commands.readUniqueId(), std::nullopt);
+            EXPECT_EQ(commands.PAR_GetLimit(0x00020013, 1).type, params::sParLimits::kInvalid);
+        }
+        linked.device->setFailureModes({});
+        EXPECT_EQ(commands.readVexaInt(kVexaInt, 1), 0);
+        EXPECT_TRUE(linked.link->gbServiceComOK);
+        EXPECT_EQ(linked.window.statusHistory.count("Communication error with Device"), 0);
+    }
+}

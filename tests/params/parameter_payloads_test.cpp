@@ -49,20 +49,37 @@ TEST(ParameterAnswers, Parsing)
     EXPECT_EQ(answer::uniqueId("0001000200030004000500ab"), "0001-0002-0003-0004-0005-00AB");
 
     const auto integer = answer::limits("01FFFFFF9C00000064");
-    EXPECT_TRUE(integer.isInteger());
-    EXPECT_EQ(static_cast<std::int32_t>(integer.min), -100);
-    EXPECT_EQ(static_cast<std::int32_t>(integer.max), 100);
+    ASSERT_TRUE(integer);
+    EXPECT_TRUE(integer->isInteger());
+    EXPECT_EQ(static_cast<std::int32_t>(integer->min), -100);
+    EXPECT_EQ(static_cast<std::int32_t>(integer->max), 100);
     const auto real = answer::limits("00C2C8000042C80000");
-    EXPECT_TRUE(real.isFloat());
-    EXPECT_EQ(std::bit_cast<float>(real.min), -100.0f);
-    EXPECT_EQ(std::bit_cast<float>(real.max), 100.0f);
-
-    EXPECT_EQ(answer::severalValue("0000000100000002", 1), 2u);
-    EXPECT_EQ(answer::severalValue("00000001", 3), 0u) << "a value past a short answer reads as 0";
+    ASSERT_TRUE(real);
+    EXPECT_TRUE(real->isFloat());
+    EXPECT_EQ(std::bit_cast<float>(real->min), -100.0f);
+    EXPECT_EQ(std::bit_cast<float>(real->max), 100.0f);
 
     const std::string description = "01" + std::string(28, 'x') + "0000002A" + "tail";
-    const auto parsed = answer::vexaDescription(description.c_str());
-    EXPECT_EQ(parsed.type, 1);
-    EXPECT_EQ(parsed.value, 42u);
-    EXPECT_EQ(answer::vexaDescription("00").value, 0u);
+    const auto parsed = answer::vexaDescription(description);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->type, 1);
+    EXPECT_EQ(parsed->value, 42u);
+}
+
+TEST(ParameterAnswers, ShortOrGarbledAnswersGiveNothing)
+{
+    const std::string description = "01" + std::string(28, 'x') + "0000002A";
+    EXPECT_EQ(answer::value("0000ABC"), std::nullopt);
+    EXPECT_EQ(answer::value("0000AB C"), std::nullopt);
+    EXPECT_EQ(answer::value("+01"), std::nullopt);
+    EXPECT_EQ(answer::value(""), std::nullopt);
+    EXPECT_EQ(answer::status("F"), std::nullopt);
+    EXPECT_EQ(answer::status("G0"), std::nullopt);
+    EXPECT_EQ(answer::uniqueId("0001000200030004000500A"), std::nullopt);
+    EXPECT_EQ(answer::uniqueId("00010002000300040005-0AB"), std::nullopt);
+    EXPECT_FALSE(answer::limits("01FFFFFF9C0000006"));
+    EXPECT_FALSE(answer::limits("0xFFFFFF9C00000064"));
+    EXPECT_FALSE(answer::vexaDescription("01"));
+    EXPECT_FALSE(answer::vexaDescription(description.substr(0, 37)));
+    EXPECT_FALSE(answer::vexaDescription("0G" + description.substr(2)));
 }
