@@ -11,6 +11,7 @@
 #include "link/answer_reader.h"
 #include "link/frame_codec.h"
 #include "link/routing.h"
+#include "params/parameter_commands.h"
 
 namespace soltara::lut {
 namespace {
@@ -132,6 +133,10 @@ void LutDownload::otherReply(std::int32_t reply)
         case kQueryFailed:
             end(kCommunicationTimeout);
             break;
+        case kRefused:
+            // The device said no to this table: the link is fine, so only the download ends.
+            end(QStringLiteral("Error. The table was %1. Please Try again.").arg(refusal));
+            break;
         default:
             end(QStringLiteral("Error. Unexpected Status. Please Try again."));
             break;
@@ -173,8 +178,11 @@ std::int32_t LutDownload::LUT_DownloadPage(std::uint32_t PageOffset, std::int32_
     } else {
         payload += '2';
     }
-    if (link.query(link::Route::Control, payload) != link::Outcome::Ok) {
-        link.CommError();
+    if (const auto failure = params::setReply(link, link.query(link::Route::Control, payload))) {
+        if (failure->kind == params::RequestFailure::Refused) {
+            refusal = failure->text();
+            return kRefused;
+        }
         return kQueryFailed;
     }
     const auto answer = link.answerPayload();

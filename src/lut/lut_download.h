@@ -29,6 +29,8 @@ class LutDownload
 public:
     /// What `LUT_DownloadPage` returns when the query failed.
     static constexpr std::int32_t kQueryFailed = 255;
+    /// What `LUT_DownloadPage` returns when the device refused the request (the link stays up).
+    static constexpr std::int32_t kRefused = 254;
     /// Returned for an answer without a status digit: it counts as unexpected.
     static constexpr std::int32_t kNoDigit = -1;
 
@@ -39,7 +41,7 @@ public:
     /// One step of the download.
     void LUT_DownloadManager();
     /// Sends page `PageOffset` (cmd 1) or the analyse request (cmd 2) of the table being sent; the
-    /// answer's status digit, kQueryFailed after the link's error handling, or kNoDigit.
+    /// answer's status digit, kQueryFailed after the link's error handling, kRefused, or kNoDigit.
     std::int32_t LUT_DownloadPage(std::uint32_t PageOffset, std::int32_t cmd);
 
     /// Stops a running download at once; false when none runs.
@@ -79,6 +81,7 @@ private:
     LookupTable sending;
     /// Since when the device has answered the current request "busy".
     std::optional<Clock::Monotonic> busySince;
+    QString refusal;  ///< why the device refused the last request, for the message
 };
 
 }  // namespace soltara::lut

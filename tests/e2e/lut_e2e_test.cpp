@@ -141,6 +141,23 @@ TEST_F(LookupTableE2e, SendsPagesWithTheirProgressAndRepeatsBusyOnes)
     ASSERT_TRUE(f.passUntil([this] { return text("label_LUT1_Status") == "Ready (Data Table OK)"; }));
 }
 
+TEST_F(LookupTableE2e, APageTheDeviceRefusesEndsTheDownloadButNotTheLink)
+{
+    ASSERT_TRUE(module().loadFile(f.writeFile("33.csv", waitTable(30, 10))).loaded());
+    sim::FailureModes modes;
+    modes.errorForRequest = "?LT100000001";
+    modes.errorCode = 0x05;
+    device->setFailureModes(modes);
+
+    downloadButton()->click();
+    ASSERT_TRUE(f.passUntil([this] { return text("label_LUT_Download_Info").startsWith("Error"); }))
+        << text("label_LUT_Download_Info").toStdString();
+    EXPECT_FALSE(downloading());
+    EXPECT_EQ(text("label_LUT_Download_Info"),
+              "Error. The table was refused by the device (error code 5). Please Try again.");
+    EXPECT_TRUE(serviceRuns()) << "a refusal is an answer: the link stays";
+}
+
 TEST_F(LookupTableE2e, ShowsTheExecutingLineAndCancelStopsIt)
 {
     // Waits of a second at the device's time scale.
