@@ -464,7 +464,7 @@ TEST_F(FirmwareRun, AFileThatIsNotWholeIntelHexNeverReachesTheDevice)
 TEST_F(FirmwareRun, TheUpdateButtonCancelsARunningUpdate)
 {
     auto* button = f.get<QPushButton>("button_UpdateDevice");
-    f.get<QLineEdit>("textBox_BootloaderPath")->setText(f.writeFile("app.hex", makeImage(400).text("\n")));
+    f.get<QLineEdit>("textBox_BootloaderPath")->setText(f.writeFile("app.hex", makeImage(4000).text("\n")));
     button->setEnabled(true);
     button->click();
     EXPECT_EQ(button->text(), "Cancel");
@@ -487,7 +487,7 @@ TEST_F(FirmwareRun, TheUpdateButtonCancelsARunningUpdate)
         pass();
     }
     EXPECT_EQ(test::countRequests(*device, "?B"), 0) << "nothing more of the file went out";
-    EXPECT_LT(device->bootloaderRecordCount(), 400);
+    EXPECT_LT(device->bootloaderRecordCount(), 4000);
 }
 
 class FirmwareRemote : public FirmwareE2e
@@ -497,7 +497,8 @@ protected:
     {
         FirmwareE2e::SetUp();
         // A slow activation keeps a run in "Running" over several requests.
-        connect(false, 205, [](sim::DeviceOptions& options) { options.bootloader.activateMs = 20000; },
+        connect(false, 205,
+                [this](sim::DeviceOptions& options) { options.bootloader.activateMs = activateMs; },
                 {QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0")});
         station = std::make_unique<test::RemoteStation>(
             f, f.form->deviceServices().commandServer().listeningPort());
@@ -505,7 +506,15 @@ protected:
 
     QByteArray ask(const QByteArray& request) { return station->ask(request); }
 
+    int activateMs = 20000;  ///< device time
     std::unique_ptr<test::RemoteStation> station;
+};
+
+/// A bootloader that never becomes active: a run waits in its activation for as long as a test needs.
+class FirmwareRemoteHeld : public FirmwareRemote
+{
+protected:
+    FirmwareRemoteHeld() { activateMs = 1000000000; }
 };
 
 TEST_F(FirmwareRemote, StartsAndReportsWithoutMessageBoxes)
@@ -571,6 +580,11 @@ TEST_F(FirmwareRemote, AStartWithoutALinkIsRefusedAndNeverRunsLater)
     ASSERT_TRUE(f.passUntil([this] { return !linked(); }));
     const QString path = f.writeFile("app.hex", makeImage(3).text("\n"));
     EXPECT_EQ(ask(">Bootloader|Start|" + path.toUtf8() + "\r"), ">ERROR COM\r\n");
+    f.get<QLineEdit>("textBox_BootloaderPath")->setText(path);
+    f.get<QPushButton>("button_UpdateDevice")->setEnabled(true);
+    f.get<QPushButton>("button_UpdateDevice")->click();
+    EXPECT_FALSE(running()) << "the window's start is refused too";
+    EXPECT_TRUE(f.debugText().contains("No device is connected.")) << f.debugText().toStdString();
 
     modes.dropRate = 0;
     device->setFailureModes(modes);
@@ -583,7 +597,7 @@ TEST_F(FirmwareRemote, AStartWithoutALinkIsRefusedAndNeverRunsLater)
     EXPECT_EQ(ask(">Bootloader|Get Status\r"), ">Idle|0|\r\n");
 }
 
-TEST_F(FirmwareRemote, CancelEndsARunBeforeTheMemoryIsCleared)
+TEST_F(FirmwareRemoteHeld, CancelEndsARunBeforeTheMemoryIsCleared)
 {
     EXPECT_EQ(ask(">Bootloader|Cancel\r"), ">ERROR not running\r\n");
     const QString path = f.writeFile("app.hex", makeImage(3).text("\n"));
@@ -743,7 +757,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FirmwareTimed, ADownloadPollsNothingElseButTheMonitoredValuesOnceASecond)
 {
     connect(205, [](sim::BootloaderOptions&) {});
-    clickUpdate(f.writeFile("app.hex", makeImage(600).text("\n")));
+    // Long enough to outlast the passes below, also those the service timer adds between them.
+    clickUpdate(f.writeFile("app.hex", makeImage(4000).text("\n")));
     ASSERT_TRUE(f.passUntil([this] { return update().step() == FirmwareUpdate::Download; }));
 
     const auto others = [this] {
