@@ -2,10 +2,11 @@
 // verification) through the whole program against the virtual device with 1 Mbaud line timing and
 // a 1 ms bridge latency, beside the wire-time limit of the same requests: (request + answer bytes)
 // x 10 / baud + one latency per request. The program runs on its own service timer, as it does for
-// a user. Target: <= 1.3x in update-only mode (a device too old to serve); full-service mode, where
-// every pass also polls the device, is reported beside it.
+// a user. Target: <= 1.3x the update-only wire limit (a device too old to serve), in update-only mode
+// and in full-service mode, where the passes also read the monitored values once a second.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include <QApplication>
 #include <QFile>
@@ -66,8 +67,14 @@ WireLimit wireLimit(const QStringList& log)
     return limit;
 }
 
-/// One update of `path` on a device running `version`; false when it could not be measured.
-bool measure(const char* mode, int version, const QString& path, const QString& folder)
+struct Measured
+{
+    double ms = 0;
+    WireLimit limit;
+};
+
+/// One update of `path` on a device running `version`; nothing when it could not be measured.
+std::optional<Measured> measure(const char* mode, int version, const QString& path, const QString& folder)
 {
     sim::DeviceOptions options;
     options.tcpPort = 0;
@@ -83,7 +90,7 @@ bool measure(const char* mode, int version, const QString& path, const QString& 
     QString error;
     if (!device.start(&error)) {
         std::fprintf(stderr, "virtual device: %s\n", qPrintable(error));
-        return false;
+        return std::nullopt;
     }
 
     const auto program = bench::startProgram(folder, device, {QStringLiteral("/NoUSBDelay")});
@@ -95,7 +102,7 @@ bool measure(const char* mode, int version, const QString& path, const QString& 
     }
     if (!(link.gbServiceComOK || link.gbBootloaderComOK)) {
         std::fprintf(stderr, "no connection to the virtual device\n");
-        return false;
+        return std::nullopt;
     }
 
     // Up to the download by hand, then the program's own timer drives the transfer.
@@ -110,7 +117,7 @@ bool measure(const char* mode, int version, const QString& path, const QString& 
     if (update.step() != firmware::FirmwareUpdate::Download) {
         std::fprintf(stderr, "%s: the run did not reach the download: %s\n", mode,
                      qPrintable(update.BootloaderDuViTcpErrorText));
-        return false;
+        return std::nullopt;
     }
     device.clearRequestLog();
     const auto start = SteadyClock::now();
@@ -121,13 +128,12 @@ bool measure(const char* mode, int version, const QString& path, const QString& 
     if (update.step() != firmware::FirmwareUpdate::Verify) {
         std::fprintf(stderr, "%s: the download failed: %s\n", mode,
                      qPrintable(update.BootloaderDuViTcpErrorText));
-        return false;
+        return std::nullopt;
     }
     const WireLimit limit = wireLimit(device.requestLog());
-    std::printf("%-13s %8.1f ms   wire limit %8.1f ms (%d requests, %d downloads)   ratio %.2f%s\n", mode,
-                measured, limit.ms, limit.requests, limit.downloads, measured / limit.ms,
-                version < 200 ? " (target <= 1.30)" : "");
-    return true;
+    std::printf("%-13s %8.1f ms   wire limit %8.1f ms (%d requests, %d downloads)   ratio %.2f\n", mode,
+                measured, limit.ms, limit.requests, limit.downloads, measured / limit.ms);
+    return Measured{measured, limit};
 }
 
 }  // namespace
@@ -149,7 +155,16 @@ int main(int argc, char** argv)
     file.close();
     std::printf("firmware file: %zu lines, %d data bytes\n", image.lines.size(), kDataBytes);
 
-    const bool updateOnly = measure("update-only", 150, path, dir.path());
-    const bool fullService = measure("full-service", 205, path, dir.path());
-    return updateOnly && fullService ? 0 : 1;
+    const auto updateOnly = measure("update-only", 150, path, dir.path());
+    const auto fullService = measure("full-service", 205, path, dir.path());
+    if (!updateOnly || !fullService) {
+        return 1;
+    }
+    // The reference is the update alone: whatever else a full-service pass polls is overhead.
+    const double reference = updateOnly->limit.ms;
+    std::printf(
+        "against the update-only wire limit %.1f ms (target <= 1.30): update-only %.2f, "
+        "full-service %.2f\n",
+        reference, updateOnly->ms / reference, fullService->ms / reference);
+    return 0;
 }

@@ -8,6 +8,7 @@ Bootloader::Bootloader(const BootloaderOptions& options, TimeScale timeScale,
                        std::function<Clock::time_point()> clock)
     : activateMs_(options.activateMs),
       clearMs_(options.clearMs),
+      clearInBackground_(options.clearInBackground),
       verifyMs_(options.verifyMs),
       errors_(options.errors),
       timeScale_(timeScale),
@@ -37,6 +38,9 @@ Bootloader::Reply Bootloader::control(std::uint32_t command)
             phase_ = Phase::Clear;
             discardDownload();
             clearedAt_ = after(clearMs_, now);
+            if (clearInBackground_) {
+                return {flagsAt(now, BootloaderStep::Clear)};
+            }
             return {flagsAt(*clearedAt_, BootloaderStep::Clear), std::chrono::milliseconds(clearMs_)};
         }
         case 4: {

@@ -62,6 +62,7 @@ private:
     mutable std::mutex mutex_;
     const int activateMs_;
     const int clearMs_;
+    const bool clearInBackground_;
     const int verifyMs_;
     std::map<BootloaderStep, std::uint32_t> errors_;
     const TimeScale timeScale_;

@@ -46,6 +46,9 @@ struct BootloaderOptions
     /// The clear's answer comes this late: beyond the program's normal time-out over Ethernet
     /// (3 s), well within the one it allows the clear (10 s over USB).
     int clearMs = 3500;
+    /// Answers the clear at once and sets the cleared flag clearMs later, as a device that erases
+    /// in the background does.
+    bool clearInBackground = false;
     int verifyMs = 500;    ///< from the end-of-file record to the verified flag
     int installMs = 5000;  ///< silent after the boot command, then the new application starts
     int bootVersion = -1;  ///< version × 100 after the boot; -1: one above the running one

@@ -69,9 +69,12 @@ void ServiceCycle::CommunicationManagement()
         // Asked for while no device answers: dropped, not kept for whichever device comes next.
         PendingActions::take(actions_.gbButton_Reset);
     }
+    // While a firmware update runs the pass serves its transfer; the other polls wait.
+    auto polls = feature::PassPolls::Everything;
     // Each test reads the flags afresh: a task that meets a communication error clears them.
     if (link_.gbServiceComOK || link_.gbBootloaderComOK) {
         run(tasks.BootloaderRun);
+        polls = tasks.BootloaderPassPolls ? tasks.BootloaderPassPolls() : polls;
         if (PendingActions::take(actions_.gbButton_Reset)) {
             if (const auto running = operations_.running()) {
                 // A reset in the middle would leave the device half-updated.
@@ -86,12 +89,18 @@ void ServiceCycle::CommunicationManagement()
         }
         if (link_.gbServiceComOK) {
             if (!checkBox_DisableSericeCom_->isChecked()) {
-                tasks.PAR_Config(presentation::BindingWalk::Poll);
+                if (polls != feature::PassPolls::Nothing) {
+                    tasks.PAR_Config(presentation::BindingWalk::Poll);
+                }
                 ServiceEvents();
-                run(tasks.ServiceSpecialFunctions);
-                run(tasks.AutoTune_Run);
-                run(tasks.LUT_Run);
-                run(tasks.GetFlashStatus);
+                if (polls != feature::PassPolls::Nothing) {
+                    run(tasks.ServiceSpecialFunctions);
+                }
+                if (polls == feature::PassPolls::Everything) {
+                    run(tasks.AutoTune_Run);
+                    run(tasks.LUT_Run);
+                    run(tasks.GetFlashStatus);
+                }
                 run(tasks.FastGraph_Run);
             }
             ControlEvents();
@@ -102,7 +111,9 @@ void ServiceCycle::CommunicationManagement()
     if (!link_.gbServiceComOK) {
         run(tasks.LUT_LinkDown);
     }
-    run(tasks.DSO_Run);
+    if (polls == feature::PassPolls::Everything) {
+        run(tasks.DSO_Run);
+    }
     run(tasks.SetStateInfo);
     run(tasks.DuViTCP_Run);
 
@@ -170,7 +181,6 @@ void connectFlagHandlers(const Controls& controls, PendingActions& actions, QObj
         {"button_ReadConfig", &PendingActions::gbButton_ReadConfig_Clicked},
         {"button_WriteConfig", &PendingActions::gbButton_WriteConfig_Clicked},
         {"button_Reset", &PendingActions::gbButton_Reset},
-        {"button_UpdateDevice", &PendingActions::gbButton_Bootloader},
         {"button_ParRead", &PendingActions::gbButton_ReadParameter},
         {"button_SetAsFloat32Param", &PendingActions::gbButton_SetAsFloatParameter},
         {"button_SetAsint32Param", &PendingActions::gbButton_SetAsintParameter},

@@ -11,6 +11,7 @@ std::vector<SlotState> ServiceTasks::slotStates() const
         slotState<&T::ETH_ComManagement>(*this, "ETH_ComManagement", true),
         slotState<&T::PAR_Config>(*this, "PAR_Config", true),
         slotState<&T::BootloaderRun>(*this, "BootloaderRun", true),
+        slotState<&T::BootloaderPassPolls>(*this, "BootloaderPassPolls", true),
         slotState<&T::CommSetTimeoutShort>(*this, "CommSetTimeoutShort", true),
         slotState<&T::ResetTheDevice>(*this, "ResetTheDevice", true),
         slotState<&T::ServiceSpecialFunctions>(*this, "ServiceSpecialFunctions", true),

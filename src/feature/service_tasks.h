@@ -8,6 +8,10 @@
 
 namespace soltara::feature {
 
+/// What a pass polls beside a firmware update: a transfer goes as fast as the device answers only
+/// when the other tasks wait.
+enum class PassPolls { Everything, MonitorOnly, Nothing };
+
 /// The device tasks of the service cycle, each in its fixed place of a pass. The feature modules fill
 /// the slots. A slot whose feature has not landed yet may stay empty and is skipped; every other slot
 /// is required (requireComplete). Control actions return true when they failed.
@@ -17,6 +21,8 @@ struct ServiceTasks
     std::function<void()> ETH_ComManagement;
     std::function<void(presentation::BindingWalk::Mode mode)> PAR_Config;
     std::function<void()> BootloaderRun;
+    /// Asked after BootloaderRun: what the rest of the pass may poll.
+    std::function<PassPolls()> BootloaderPassPolls;
     std::function<void()> CommSetTimeoutShort;
     std::function<void()> ResetTheDevice;
     std::function<void()> ServiceSpecialFunctions;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +24,9 @@ struct DownloadRequest
 };
 
 /// A firmware file as the device's bootloader takes it: cut into lines that go to the device as
-/// they are, packed into download requests. The program never interprets the records.
+/// they are, packed into download requests. The device decodes the records; the file is only
+/// checked to be well-formed Intel HEX as a whole before any of it reaches the device, because a
+/// broken file found halfway would leave the device with its update memory cleared.
 class FirmwareFile
 {
 public:
@@ -31,11 +34,14 @@ public:
     /// Data characters one request may carry: a request payload has room for 587 characters.
     static constexpr std::size_t kMaxRequestData = 576;
 
-    /// Reads a whole file; nothing (and `error`) when it cannot be read or has a line that could
-    /// not go out in one request.
+    /// Reads and checks a whole file (at most fileLimit::kFirmware); nothing (and `error` naming
+    /// the file, and the line where there is one) when it cannot be read or is not a firmware file.
     static std::optional<FirmwareFile> load(const QString& path, QString* error);
     /// The same for bytes already read; `name` names them in the error.
     static std::optional<FirmwareFile> fromBytes(QByteArray bytes, const QString& name, QString* error);
+
+    /// Why `line` (without its line end) is not an Intel HEX record, or nothing when it is one.
+    static std::optional<QString> recordFault(std::string_view line);
 
     /// The number of line feeds: the progress bar's maximum.
     std::uint32_t lineFeeds() const { return lineFeedCount; }
@@ -52,7 +58,7 @@ private:
     explicit FirmwareFile(QByteArray content);
 
     /// The line at `from` without its line end, and where the next one starts.
-    std::string lineAt(std::size_t from, std::size_t* next) const;
+    std::string_view lineAt(std::size_t from, std::size_t* next) const;
 
     QByteArray bytes;
     std::uint32_t lineFeedCount = 0;

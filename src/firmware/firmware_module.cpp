@@ -9,16 +9,26 @@
 #include <QStandardPaths>
 
 #include "common/controls.h"
+#include "common/notifier.h"
 #include "common/pending_actions.h"
 #include "feature/command_dispatcher.h"
 #include "feature/file_dialogs.h"
 #include "feature/running_operations.h"
+#include "firmware/bootloader_flags.h"
 #include "firmware/hex_file_preset.h"
 
 namespace soltara::firmware {
 namespace {
 
 QString duviException(const QString& what) { return QStringLiteral("DuVi Exception: ") + what; }
+
+/// A limit of the settings in seconds; the default when the setting is missing or not a number.
+std::chrono::seconds secondsSetting(const QSettings& settings, const char* key, std::chrono::seconds fallback)
+{
+    bool ok = false;
+    const qlonglong value = settings.value(QLatin1String(key)).toLongLong(&ok);
+    return ok && value > 0 ? std::chrono::seconds(value) : fallback;
+}
 
 }  // namespace
 
@@ -27,7 +37,7 @@ FirmwareModule::FirmwareModule(const feature::ModuleContext& moduleContext,
     : context(moduleContext),
       backup(userDataFolder(), std::move(exportConfiguration)),
       firmwareUpdate(context.controls, context.link, context.notifier, context.actions, context.clock,
-                     &backup)
+                     &backup, waitLimits())
 {
     context.dispatcher.add(QStringLiteral("Bootloader"),
                            [this](const QStringList& fields) { TCPIF_Bootloader(fields); });
@@ -38,10 +48,34 @@ FirmwareModule::FirmwareModule(const feature::ModuleContext& moduleContext,
 void FirmwareModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)
 {
     tasks.BootloaderRun = [this] { firmwareUpdate.BootloaderRun(); };
+    tasks.BootloaderPassPolls = [this] { return firmwareUpdate.passPolls(); };
     hooks.BootloaderPresetHexFile = [this] { BootloaderPresetHexFile(); };
     auto* browse = context.controls.get<QPushButton>("button_LoadHex");
     QObject::connect(browse, &QPushButton::clicked, browse,
                      [this, browse] { LoadHexFile(browse->window()); });
+    auto* update = context.controls.get<QPushButton>("button_UpdateDevice");
+    QObject::connect(update, &QPushButton::clicked, update, [this] { button_UpdateDevice_Click(); });
+}
+
+WaitLimits FirmwareModule::waitLimits() const
+{
+    const WaitLimits defaults;
+    return WaitLimits{secondsSetting(context.settings, kActivationTimeoutKey, defaults.activation),
+                      secondsSetting(context.settings, kClearTimeoutKey, defaults.clear),
+                      secondsSetting(context.settings, kVerifyTimeoutKey, defaults.verify)}
+        .atLeastShortest();
+}
+
+void FirmwareModule::button_UpdateDevice_Click()
+{
+    if (firmwareUpdate.cancel()) {
+        return;
+    }
+    if (firmwareUpdate.start(true) == StartRefusal::NoLink) {
+        context.notifier.showMessage(QStringLiteral("Bootloader Error"),
+                                     generalErrorText(QStringLiteral("No device is connected.")),
+                                     MessageIcon::Error);
+    }
 }
 
 QString FirmwareModule::userDataFolder()
@@ -100,19 +134,27 @@ void FirmwareModule::TCPIF_Bootloader(const QStringList& fields)
             dispatcher.DuViTCP_AddTxMessage(duviException(QStringLiteral("the file path is missing")));
             return;
         }
-        firmwareUpdate.startRemote(fields.at(2));
-        dispatcher.DuViTCP_AddTxMessage(feature::reply::ok());
+        const auto refused = firmwareUpdate.startRemote(fields.at(2));
+        dispatcher.DuViTCP_AddTxMessage(!refused                         ? feature::reply::ok()
+                                        : *refused == StartRefusal::Busy ? feature::reply::busy()
+                                                                         : feature::reply::noLink());
+    } else if (command == QLatin1String("Cancel")) {
+        dispatcher.DuViTCP_AddTxMessage(firmwareUpdate.cancel() ? feature::reply::ok()
+                                                                : QStringLiteral("ERROR not running"));
     } else if (command == QLatin1String("Get Status")) {
         QString error = firmwareUpdate.BootloaderDuViTcpErrorText;
         error.replace(QStringLiteral("\r\n"), QStringLiteral(". "))
             .replace(QLatin1Char('\n'), QStringLiteral(". "));
         dispatcher.DuViTCP_AddTxMessage(QStringLiteral("%1|%2|%3")
                                             .arg(statusName(firmwareUpdate.BootloaderDuViTcpStatus),
-                                                 QString::number(firmwareUpdate.progressPercent()), error));
+                                                 QString::number(firmwareUpdate.progressPercent()),
+                                                 feature::reply::text(error)));
     } else if (command == QLatin1String("Get Backup")) {
-        dispatcher.DuViTCP_AddTxMessage(QDir::toNativeSeparators(firmwareUpdate.lastBackupPath()));
+        dispatcher.DuViTCP_AddTxMessage(
+            feature::reply::text(QDir::toNativeSeparators(firmwareUpdate.lastBackupPath())));
     } else {
-        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Unknown sub command: ") + command);
+        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Unknown sub command: ") +
+                                        feature::reply::text(command));
     }
 }
 

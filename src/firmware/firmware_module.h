@@ -18,6 +18,10 @@ class FirmwareModule : public feature::FeatureModule
 public:
     /// The setting that names the third folder the start-up looks for a firmware file in.
     static constexpr char kDefaultFolderKey[] = "firmware/defaultFolder";
+    /// The settings of the run's wait limits, in seconds; each is raised to its shortest.
+    static constexpr char kActivationTimeoutKey[] = "firmware/activationTimeout";
+    static constexpr char kClearTimeoutKey[] = "firmware/clearTimeout";
+    static constexpr char kVerifyTimeoutKey[] = "firmware/verifyTimeout";
 
     /// `exportConfiguration` writes the window's configuration to an INI file (the backup).
     FirmwareModule(const feature::ModuleContext& context, ConfigurationBackup::Export exportConfiguration);
@@ -28,6 +32,8 @@ public:
     void BootloaderPresetHexFile();
     /// "Browse": a file dialog, then the path box.
     void LoadHexFile(QWidget* dialogParent);
+    /// "Update" starts a run; while one runs the button reads "Cancel" and ends it.
+    void button_UpdateDevice_Click();
     void TCPIF_Bootloader(const QStringList& fields);
 
     /// The user's data folder (where backups go), and the default firmware folder in it.
@@ -37,6 +43,8 @@ public:
     FirmwareUpdate& update() { return firmwareUpdate; }
 
 private:
+    /// The wait limits of the settings.
+    WaitLimits waitLimits() const;
     /// Puts `path` into the path box with its end in view and enables "Update".
     void choose(const QString& path);
 

@@ -5,12 +5,14 @@
 #include <limits>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 
-#include "common/clock.h"
 #include "common/controls.h"
+#include "common/file_reader.h"
 #include "common/notifier.h"
 #include "common/pending_actions.h"
 #include "firmware/bootloader_flags.h"
@@ -38,6 +40,8 @@ constexpr char kSuccessText[] =
     "up to "
     "60s.\n\n!!! DO NOT INTERRUPT POWER !!!";
 
+QString seconds(std::chrono::seconds limit) { return QString::number(limit.count()); }
+
 /// The flag word at the start of the last answer, or nothing when it is not one.
 std::optional<std::uint32_t> answeredFlags(const link::DeviceLink& link)
 {
@@ -45,6 +49,13 @@ std::optional<std::uint32_t> answeredFlags(const link::DeviceLink& link)
 }
 
 }  // namespace
+
+WaitLimits WaitLimits::atLeastShortest() const
+{
+    const WaitLimits floor = shortest();
+    return {std::max(activation, floor.activation), std::max(clear, floor.clear),
+            std::max(verify, floor.verify)};
+}
 
 QString statusName(BootloaderDuViTcpStatuses status)
 {
@@ -63,16 +74,19 @@ QString statusName(BootloaderDuViTcpStatuses status)
 
 FirmwareUpdate::FirmwareUpdate(const Controls& windowControls, link::DeviceLink& deviceLink,
                                Notifier& userNotifier, PendingActions& pendingActions, Clock& wallClock,
-                               ConfigurationBackup* configurationBackup)
+                               ConfigurationBackup* configurationBackup, WaitLimits waitLimits)
     : controls(windowControls),
       link(deviceLink),
       notifier(userNotifier),
       actions(pendingActions),
       clock(wallClock),
       backup(configurationBackup),
+      limits(waitLimits.atLeastShortest()),
       textBox_BootloaderPath(controls.get<QLineEdit>("textBox_BootloaderPath")),
       label_BootloaderStatus(controls.get<QLabel>("label_BootloaderStatus")),
-      progressBar_Bootloader(controls.get<QProgressBar>("progressBar_Bootloader"))
+      progressBar_Bootloader(controls.get<QProgressBar>("progressBar_Bootloader")),
+      button_UpdateDevice(controls.get<QPushButton>("button_UpdateDevice")),
+      button_LoadHex(controls.get<QPushButton>("button_LoadHex"))
 {
     controls.get<QLabel>(kSerialNumberLabel);  // fails at start-up, not in the middle of a run
 }
@@ -87,6 +101,7 @@ void FirmwareUpdate::BootloaderRun()
     if (!actions.gbButton_Bootloader) {
         label_BootloaderStatus->setText(QStringLiteral("Idle"));
     }
+    showRunState();
 }
 
 void FirmwareUpdate::BootloaderExec()
@@ -97,6 +112,8 @@ void FirmwareUpdate::BootloaderExec()
             break;
         case Activate:
             setStatusText("Activate bootloader...");
+            touchedDevice = true;
+            startWait();
             if (!BootloaderControl(kActivate)) {
                 status = OpenFile;
                 BootloaderErrorGeneral(QStringLiteral("Com error during activation."));
@@ -105,7 +122,8 @@ void FirmwareUpdate::BootloaderExec()
             status = AwaitActive;  // the answer's flags are not examined
             break;
         case AwaitActive: {
-            const auto active = pollFor(flag::kActive, "Com error during waiting for activation.");
+            const auto active = pollFor(flag::kActive, "Com error during waiting for activation.",
+                                        limits.activation, "The bootloader did not become active within");
             if (!active.value_or(false)) {
                 return;
             }
@@ -120,10 +138,13 @@ void FirmwareUpdate::BootloaderExec()
                 return;
             }
             status = AwaitCleared;
+            startWait();
             break;
         }
         case AwaitCleared:
-            if (!pollFor(flag::kCleared, "Com error during clear memory.").value_or(false)) {
+            if (!pollFor(flag::kCleared, "Com error during clear memory.", limits.clear,
+                         "The update memory was not cleared within")
+                     .value_or(false)) {
                 return;
             }
             // The transfer is bounded by the device's replies, not by the service timer.
@@ -137,7 +158,9 @@ void FirmwareUpdate::BootloaderExec()
             downloadStep();
             break;
         case Verify: {
-            if (!pollFor(flag::kVerified, "Com error during checking the update memory.").value_or(false)) {
+            if (!pollFor(flag::kVerified, "Com error during checking the update memory.", limits.verify,
+                         "The device did not verify the downloaded application within")
+                     .value_or(false)) {
                 return;
             }
             if (!BootloaderControl(kBoot)) {
@@ -155,21 +178,23 @@ void FirmwareUpdate::BootloaderExec()
 
 void FirmwareUpdate::openFile()
 {
+    touchedDevice = false;
     const QString path = textBox_BootloaderPath->text();
-    if (!source.FirmwareSource_fopen(path)) {
+    if (path.trimmed().isEmpty() || !QFileInfo::exists(path)) {
         BootloaderErrorGeneral(QStringLiteral("Cannot open the chosen file."));
         return;
     }
-    QByteArray content;
-    while (!source.FirmwareSource_IsEndOfFile()) {
-        content.append(source.FirmwareSource_fgetc());
-    }
-    source.FirmwareSource_fseek(0);
-    // A line that cannot go out in one request is refused before anything reaches the device.
+    // The whole file is checked before anything reaches the device: a fault found halfway would
+    // leave the device with its update memory cleared.
     QString error;
-    file = FirmwareFile::fromBytes(std::move(content), QDir::toNativeSeparators(path), &error);
+    auto content = readWholeFile(path, fileLimit::kFirmware, &error);
+    if (!content) {
+        BootloaderErrorGeneral(QStringLiteral("Cannot open the chosen file.\n") + error);
+        return;
+    }
+    file = FirmwareFile::fromBytes(std::move(*content), QDir::toNativeSeparators(path), &error);
     if (!file) {
-        BootloaderErrorGeneral(error);
+        BootloaderErrorGeneral(QStringLiteral("The chosen file is not a firmware file.\n") + error);
         return;
     }
     if (!saveBackup()) {
@@ -213,11 +238,12 @@ bool FirmwareUpdate::saveBackup()
 void FirmwareUpdate::downloadStep()
 {
     if (file->atEnd()) {
-        source.FirmwareSource_fclose();
+        file.reset();
         setStatusText("Verify downloaded application...");
         marquee = true;
         showProgress();
         status = Verify;
+        startWait();
         return;
     }
     const DownloadRequest request = file->nextRequest();
@@ -241,7 +267,8 @@ void FirmwareUpdate::downloadStep()
     }
 }
 
-std::optional<bool> FirmwareUpdate::pollFor(std::uint32_t bit, const char* comError)
+std::optional<bool> FirmwareUpdate::pollFor(std::uint32_t bit, const char* comError,
+                                            std::chrono::seconds limit, const char* late)
 {
     const auto flags = BootloaderControl(kReadFlags);
     if (!flags) {
@@ -253,7 +280,16 @@ std::optional<bool> FirmwareUpdate::pollFor(std::uint32_t bit, const char* comEr
         status = OpenFile;
         return std::nullopt;
     }
-    return (*flags & bit) != 0;
+    if ((*flags & bit) != 0) {
+        return true;
+    }
+    if (clock.elapsedSince(waitStart) > limit) {
+        status = OpenFile;
+        BootloaderErrorGeneral(
+            QStringLiteral("%1 %2 s.\nPlease 'Reset'.").arg(QLatin1String(late), seconds(limit)));
+        return std::nullopt;
+    }
+    return false;
 }
 
 std::optional<std::uint32_t> FirmwareUpdate::BootloaderControl(std::uint32_t CMD)
@@ -276,8 +312,8 @@ bool FirmwareUpdate::BootloaderCheckAndOutputErrors(std::uint32_t flags)
         return false;
     }
     BootloaderDuViTcpErrorText = *text;
-    showMessage(QStringLiteral("Bootloader Error"), *text, true);
     BootloaderErrorSetState();
+    reportEnd(QStringLiteral("Bootloader Error"), *text, true);
     return true;
 }
 
@@ -285,27 +321,89 @@ void FirmwareUpdate::BootloaderErrorGeneral(const QString& text)
 {
     BootloaderErrorSetState();
     BootloaderDuViTcpErrorText = generalErrorText(text);
-    showMessage(QStringLiteral("Bootloader Error"), BootloaderDuViTcpErrorText, true);
+    reportEnd(QStringLiteral("Bootloader Error"), BootloaderDuViTcpErrorText, true);
 }
 
 void FirmwareUpdate::BootloaderErrorSetState()
 {
-    link.window().setTimerInterval(link.FTDI_GetTimeToWaitForUSB());
+    // A run that never reached the device leaves the cycle as it was.
+    if (touchedDevice) {
+        link.window().setTimerInterval(link.FTDI_GetTimeToWaitForUSB());
+    }
     actions.gbButton_Bootloader = false;
     completed = false;
     progressValue = 0;
     marquee = false;
     showProgress();
     BootloaderDuViTcpStatus = BootloaderDuViTcpStatuses::Error;
-    source.FirmwareSource_fclose();
     file.reset();
+    showRunState();
 }
 
-void FirmwareUpdate::startRemote(const QString& path)
+bool FirmwareUpdate::running() const { return actions.gbButton_Bootloader; }
+
+std::optional<StartRefusal> FirmwareUpdate::start(bool messageBoxes)
 {
-    textBox_BootloaderPath->setText(path);
-    gbBootloaderShowMessageBoxes = false;
+    if (running()) {
+        return StartRefusal::Busy;
+    }
+    if (!link.gbServiceComOK && !link.gbBootloaderComOK) {
+        return StartRefusal::NoLink;
+    }
+    gbBootloaderShowMessageBoxes = messageBoxes;
+    BootloaderDuViTcpStatus = BootloaderDuViTcpStatuses::Running;
+    BootloaderDuViTcpErrorText.clear();
+    completed = false;
+    progressMaximum = 100;
+    progressValue = 0;
+    marquee = false;
+    showProgress();
+    status = OpenFile;
     actions.gbButton_Bootloader = true;
+    showRunState();
+    return std::nullopt;
+}
+
+std::optional<StartRefusal> FirmwareUpdate::startRemote(const QString& path)
+{
+    if (running()) {
+        return StartRefusal::Busy;  // the running file stays in the box
+    }
+    const QString before = textBox_BootloaderPath->text();
+    textBox_BootloaderPath->setText(path);
+    const auto refused = start(false);
+    if (refused) {
+        textBox_BootloaderPath->setText(before);
+    }
+    return refused;
+}
+
+bool FirmwareUpdate::cancel()
+{
+    if (!running()) {
+        return false;
+    }
+    // The clear has been sent once the run waits for it to finish or has gone past it.
+    const bool cleared = status >= AwaitCleared;
+    status = OpenFile;
+    BootloaderErrorGeneral(cleared ? QStringLiteral("The update was cancelled after the update memory was "
+                                                    "cleared.\nThe device waits for a new update.")
+                                   : QStringLiteral("The update was cancelled."));
+    return true;
+}
+
+feature::PassPolls FirmwareUpdate::passPolls()
+{
+    if (!running()) {
+        lastMonitorPoll.reset();
+        return feature::PassPolls::Everything;
+    }
+    const Clock::Monotonic now = clock.monotonicTime();
+    if (!lastMonitorPoll || now - *lastMonitorPoll >= kMonitorPeriod) {
+        lastMonitorPoll = now;
+        return feature::PassPolls::MonitorOnly;
+    }
+    return feature::PassPolls::Nothing;
 }
 
 int FirmwareUpdate::progressPercent() const
@@ -330,9 +428,27 @@ void FirmwareUpdate::succeed()
                     "device is back, use \"Import Config\" with this file, then \"Write Config\".")
                     .arg(QDir::toNativeSeparators(backupOfThisRun));
     }
-    showMessage(QStringLiteral("Bootloader"), text, false);
     BootloaderDuViTcpStatus = BootloaderDuViTcpStatuses::Successful;
     status = OpenFile;
+    showRunState();
+    reportEnd(QStringLiteral("Bootloader"), text, false);
+}
+
+void FirmwareUpdate::reportEnd(const QString& caption, const QString& text, bool error)
+{
+    showMessage(caption, text, error);
+    gbBootloaderShowMessageBoxes = true;
+}
+
+void FirmwareUpdate::showRunState()
+{
+    const bool runs = running();
+    button_UpdateDevice->setText(runs ? QStringLiteral("Cancel") : QStringLiteral("Update"));
+    if (runs) {
+        button_UpdateDevice->setEnabled(true);
+    }
+    textBox_BootloaderPath->setReadOnly(runs);
+    button_LoadHex->setEnabled(!runs);
 }
 
 void FirmwareUpdate::setStatusText(const char* text) { label_BootloaderStatus->setText(QLatin1String(text)); }

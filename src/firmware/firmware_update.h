@@ -1,17 +1,19 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
 #include <QString>
 
+#include "common/clock.h"
+#include "feature/service_tasks.h"
 #include "firmware/firmware_file.h"
-#include "firmware/firmware_source.h"
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 
 namespace soltara {
 class Clock;
@@ -26,6 +28,26 @@ class DeviceLink;
 namespace soltara::firmware {
 
 class ConfigurationBackup;
+
+/// How long a run waits for the device's flags: the activation (step 2), the cleared update memory
+/// (step 3, from the clear's answer on) and the verification (step 5). Past a limit the run ends.
+struct WaitLimits
+{
+    std::chrono::seconds activation{60};
+    std::chrono::seconds clear{120};
+    std::chrono::seconds verify{120};
+
+    /// The shortest limits a setting may ask for: what the device may take at most, with margin.
+    static WaitLimits shortest()
+    {
+        return {std::chrono::seconds(10), std::chrono::seconds(40), std::chrono::seconds(30)};
+    }
+    /// Each limit raised to its shortest.
+    WaitLimits atLeastShortest() const;
+};
+
+/// Why a start was refused.
+enum class StartRefusal { Busy, NoLink };
 
 /// Outcome of the current or last run, as the remote interface reports it.
 enum class BootloaderDuViTcpStatuses { Idle = 0, Running = 1, Successful = 2, Error = 3 };
@@ -49,9 +71,13 @@ public:
         Verify = 5
     };
 
+    /// The monitored values are read this often while a run polls the device.
+    static constexpr std::chrono::seconds kMonitorPeriod{1};
+
     /// `backup` may be null: runs then save no configuration first.
     FirmwareUpdate(const Controls& controls, link::DeviceLink& link, Notifier& notifier,
-                   PendingActions& actions, Clock& clock, ConfigurationBackup* backup);
+                   PendingActions& actions, Clock& clock, ConfigurationBackup* backup,
+                   WaitLimits limits = {});
 
     /// Up to ten steps while the run flag is set; "Idle" once it is clear.
     void BootloaderRun();
@@ -67,8 +93,19 @@ public:
     void BootloaderErrorGeneral(const QString& text);
     void BootloaderErrorSetState();
 
-    /// The remote start: the path, no more message boxes, the run flag.
-    void startRemote(const QString& path);
+    /// Starts a run of the file in the path box with a fresh status ("Running", no error text, no
+    /// progress); `messageBoxes` holds for this run only. Refused while a run is active or without
+    /// a link: nothing is kept for a later one.
+    std::optional<StartRefusal> start(bool messageBoxes);
+    /// The remote start: `path` into the box, no message boxes for this run.
+    std::optional<StartRefusal> startRemote(const QString& path);
+    /// Ends a running run at once (no request is needed); false when none runs.
+    bool cancel();
+    bool running() const;
+
+    /// What else a service pass may poll beside a run: everything when none runs, else the
+    /// monitored values once per kMonitorPeriod and nothing more.
+    feature::PassPolls passPolls();
 
     /// Progress as a whole percentage of the bar's maximum; a file without line feeds reads 0 while
     /// it runs and 100 once it succeeded.
@@ -76,6 +113,7 @@ public:
     int step() const { return status; }
     /// The configuration saved by the last run that saved one; empty before.
     const QString& lastBackupPath() const { return lastBackup; }
+    const WaitLimits& waitLimits() const { return limits; }
 
     bool gbBootloaderShowMessageBoxes = true;
     BootloaderDuViTcpStatuses BootloaderDuViTcpStatus = BootloaderDuViTcpStatuses::Idle;
@@ -89,8 +127,15 @@ private:
     void downloadStep();
     /// Polls the flag word; the wanted bit, or nothing when the poll failed or reported an error
     /// (the run has stopped then, with `comError` when it failed).
-    std::optional<bool> pollFor(std::uint32_t bit, const char* comError);
+    std::optional<bool> pollFor(std::uint32_t bit, const char* comError, std::chrono::seconds limit,
+                                const char* late);
+    /// The next wait starts now.
+    void startWait() { waitStart = clock.monotonicTime(); }
     void succeed();
+    /// The run's last message; message boxes are back on for the next run after it.
+    void reportEnd(const QString& caption, const QString& text, bool error);
+    /// "Update" or "Cancel", and the file fixed while a run uses it.
+    void showRunState();
     void setStatusText(const char* text);
     void showProgress();
     void showMessage(const QString& caption, const QString& text, bool error);
@@ -101,13 +146,19 @@ private:
     PendingActions& actions;
     Clock& clock;
     ConfigurationBackup* backup;
+    WaitLimits limits;
     QLineEdit* textBox_BootloaderPath;
     QLabel* label_BootloaderStatus;
     QProgressBar* progressBar_Bootloader;
+    QPushButton* button_UpdateDevice;
+    QPushButton* button_LoadHex;
 
     int status = OpenFile;
-    FirmwareSource source;
     std::optional<FirmwareFile> file;
+    /// A request of this run reached the device: an error then slows the cycle to the reconnect wait.
+    bool touchedDevice = false;
+    Clock::Monotonic waitStart{};
+    std::optional<Clock::Monotonic> lastMonitorPoll;
     QString lastBackup;
     QString backupOfThisRun;
 

@@ -102,6 +102,25 @@ TEST_F(Cycle, PassRunsTheTasksOfTheLinkState)
     }
 }
 
+TEST_F(Cycle, AFirmwareUpdateDecidesWhatElseThePassPolls)
+{
+    link().gbServiceComOK = true;
+    const struct
+    {
+        feature::PassPolls polls;
+        const char* tasks;
+    } cases[] = {
+        {feature::PassPolls::Everything,
+         "FTDI PAR8 Bootloader PAR4 Status AutoTune LUT Flash FastGraph DebugLog DSO State Remote"},
+        {feature::PassPolls::MonitorOnly, "FTDI PAR8 Bootloader PAR4 Status FastGraph DebugLog State Remote"},
+        {feature::PassPolls::Nothing, "FTDI PAR8 Bootloader FastGraph DebugLog State Remote"},
+    };
+    for (const auto& c : cases) {
+        cycle().tasks.BootloaderPassPolls = [&c] { return c.polls; };
+        EXPECT_EQ(pass(), words(c.tasks)) << c.tasks;
+    }
+}
+
 TEST_F(Cycle, TheLinkManagerStepDecidesForTheSamePass)
 {
     cycle().tasks.FTDI_ComManagement = [this] {
@@ -230,7 +249,6 @@ TEST_F(Cycle, ButtonsOnlyRaiseTheirOwnFlag)
         {"button_ReadConfig", &PendingActions::gbButton_ReadConfig_Clicked},
         {"button_WriteConfig", &PendingActions::gbButton_WriteConfig_Clicked},
         {"button_Reset", &PendingActions::gbButton_Reset},
-        {"button_UpdateDevice", &PendingActions::gbButton_Bootloader},
         {"button_ParRead", &PendingActions::gbButton_ReadParameter},
         {"button_SetAsFloat32Param", &PendingActions::gbButton_SetAsFloatParameter},
         {"button_SetAsint32Param", &PendingActions::gbButton_SetAsintParameter},

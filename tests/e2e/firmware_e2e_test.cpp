@@ -25,6 +25,7 @@
 
 #include "app/device_services.h"
 #include "common/clock.h"
+#include "common/file_reader.h"
 #include "common/pending_actions.h"
 #include "firmware/firmware_module.h"
 #include "sim/virtual_device.h"
@@ -66,6 +67,19 @@ std::vector<std::string> downloads(const sim::VirtualDevice& device)
         }
     }
     return data;
+}
+
+/// The first three payload characters of every request the device received, in order.
+QStringList requestKinds(const sim::VirtualDevice& device)
+{
+    QStringList kinds;
+    for (const QString& line : device.requestLog()) {
+        const qsizetype start = line.indexOf(QLatin1String(" < "));
+        if (start >= 0) {
+            kinds << line.mid(start + 3 + 7, 3);
+        }
+    }
+    return kinds;
 }
 
 /// Counts and closes every modal box that opens while it lives.
@@ -386,6 +400,7 @@ TEST_F(FirmwareRun, AnUnwritableBackupStopsTheRunBeforeTheDeviceIsTouched)
     SystemClock clock;
     FirmwareUpdate run(f.form->controls(), f.form->deviceLink(), *f.form, f.form->pendingActions(), clock,
                        &blocked);
+    const int interval = f.form->serviceCycle().timer_com.interval();
     f.get<QLineEdit>("textBox_BootloaderPath")->setText(f.writeFile("app.hex", makeImage(4).text("\n")));
     device->clearRequestLog();
     f.form->pendingActions().gbButton_Bootloader = true;
@@ -395,6 +410,84 @@ TEST_F(FirmwareRun, AnUnwritableBackupStopsTheRunBeforeTheDeviceIsTouched)
         << run.BootloaderDuViTcpErrorText.toStdString();
     EXPECT_FALSE(running());
     EXPECT_EQ(test::countRequests(*device, "?B"), 0);
+    EXPECT_EQ(f.form->serviceCycle().timer_com.interval(), interval) << "nothing to reconnect for";
+}
+
+TEST_F(FirmwareRun, AFileThatIsNotWholeIntelHexNeverReachesTheDevice)
+{
+    const QByteArray good = makeImage(30).text("\r\n");
+    QByteArray badChecksum = good;
+    badChecksum[badChecksum.indexOf("\r\n", badChecksum.indexOf("\r\n") + 1) - 1] ^= 1;  // line 2
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        const char* error;
+    } cases[] = {
+        {"empty", "", "the file is empty"},
+        {"garbage",
+         QByteArray("\x7F"
+                    "ELF\x02\x01\x01\0\0\0",
+                    10),
+         "line 1: the character 0x7F"},
+        {"cut short", good.left(good.size() / 2), "the end-of-file record is missing"},
+        {"bad checksum", badChecksum, "line 2: wrong checksum"},
+        {"after the end", good + makeImage(1).text("\n"), "line 33: data after the end-of-file record"},
+    };
+    auto& timer = f.form->serviceCycle().timer_com;
+    const int interval = timer.interval();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->clearRequestLog();
+        const QString path = f.writeFile(QStringLiteral("%1.hex").arg(c.name), c.content);
+        EXPECT_EQ(runUpdate(path), BootloaderDuViTcpStatuses::Error);
+        const QString text = update().BootloaderDuViTcpErrorText;
+        EXPECT_TRUE(
+            text.startsWith("Firmware Update Error\nThe chosen file is not a firmware file.\n" + path))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(c.error)) << text.toStdString();
+        EXPECT_EQ(test::countRequests(*device, "?B"), 0) << "refused before anything is sent";
+        EXPECT_EQ(timer.interval(), interval) << "the pass keeps its interval";
+    }
+
+    // Too large to be firmware: refused before it is read.
+    const QString huge = f.writeFile("huge.hex", good);
+    QFile(huge).resize(fileLimit::kFirmware + 1);
+    EXPECT_EQ(runUpdate(huge), BootloaderDuViTcpStatuses::Error);
+    EXPECT_TRUE(update().BootloaderDuViTcpErrorText.contains("larger than"))
+        << update().BootloaderDuViTcpErrorText.toStdString();
+    EXPECT_EQ(runUpdate(f.dir.filePath("missing.hex")), BootloaderDuViTcpStatuses::Error);
+    EXPECT_EQ(test::countRequests(*device, "?B"), 0);
+    EXPECT_EQ(timer.interval(), interval);
+}
+
+TEST_F(FirmwareRun, TheUpdateButtonCancelsARunningUpdate)
+{
+    auto* button = f.get<QPushButton>("button_UpdateDevice");
+    f.get<QLineEdit>("textBox_BootloaderPath")->setText(f.writeFile("app.hex", makeImage(4000).text("\n")));
+    button->setEnabled(true);
+    button->click();
+    EXPECT_EQ(button->text(), "Cancel");
+    EXPECT_TRUE(f.get<QLineEdit>("textBox_BootloaderPath")->isReadOnly())
+        << "the file is fixed while it runs";
+    EXPECT_FALSE(f.get<QPushButton>("button_LoadHex")->isEnabled());
+    ASSERT_TRUE(f.passUntil([this] { return update().step() == FirmwareUpdate::Download; }));
+    pass();  // some of the file is on its way
+
+    button->click();
+    EXPECT_FALSE(running());
+    EXPECT_EQ(button->text(), "Update");
+    EXPECT_FALSE(f.get<QLineEdit>("textBox_BootloaderPath")->isReadOnly());
+    EXPECT_EQ(update().BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Error);
+    EXPECT_EQ(update().BootloaderDuViTcpErrorText,
+              "Firmware Update Error\nThe update was cancelled after the update memory was cleared.\n"
+              "The device waits for a new update.");
+    device->clearRequestLog();
+    for (int i = 0; i < 5; ++i) {
+        pass();
+    }
+    EXPECT_EQ(test::countRequests(*device, "?B"), 0) << "nothing more of the file went out";
+    EXPECT_LT(device->bootloaderRecordCount(), 4000);
 }
 
 class FirmwareRemote : public FirmwareE2e
@@ -404,7 +497,8 @@ protected:
     {
         FirmwareE2e::SetUp();
         // A slow activation keeps a run in "Running" over several requests.
-        connect(false, 205, [](sim::DeviceOptions& options) { options.bootloader.activateMs = 20000; },
+        connect(false, 205,
+                [this](sim::DeviceOptions& options) { options.bootloader.activateMs = activateMs; },
                 {QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0")});
         station = std::make_unique<test::RemoteStation>(
             f, f.form->deviceServices().commandServer().listeningPort());
@@ -412,7 +506,15 @@ protected:
 
     QByteArray ask(const QByteArray& request) { return station->ask(request); }
 
+    int activateMs = 20000;  ///< device time
     std::unique_ptr<test::RemoteStation> station;
+};
+
+/// A bootloader that never becomes active: a run waits in its activation for as long as a test needs.
+class FirmwareRemoteHeld : public FirmwareRemote
+{
+protected:
+    FirmwareRemoteHeld() { activateMs = 1000000000; }
 };
 
 TEST_F(FirmwareRemote, StartsAndReportsWithoutMessageBoxes)
@@ -434,18 +536,90 @@ TEST_F(FirmwareRemote, StartsAndReportsWithoutMessageBoxes)
     const QString path = f.writeFile("one-line.hex", QByteArray::fromStdString(hexRecord(1, 0, {})));
     EXPECT_EQ(ask(">Bootloader|Start|" + path.toUtf8() + "\r"), ">OK\r\n");
     ASSERT_TRUE(f.passUntil([this] { return update().step() != FirmwareUpdate::OpenFile; }));
-    EXPECT_EQ(ask(">Bootloader|Get Status\r"),
-              ">Running|0|Firmware Update Error. Cannot open the chosen file.\r\n")
-        << "a new run keeps the last error text";
+    EXPECT_EQ(ask(">Bootloader|Get Status\r"), ">Running|0|\r\n")
+        << "a new run starts without the last error";
     ASSERT_TRUE(f.passUntil([this] { return !running(); }));
     EXPECT_EQ(ask(">Bootloader|Get Status\r").left(15), ">Successful|100");
+    EXPECT_EQ(boxes.shown, 0) << boxes.texts.join(" | ").toStdString();
 
-    // Later runs from the window report without boxes too.
+    // The remote start's silence ended with its run: the window's run shows its box.
     ASSERT_TRUE(f.passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
     EXPECT_EQ(runUpdate(f.dir.filePath("missing.hex")), BootloaderDuViTcpStatuses::Error);
-    EXPECT_EQ(boxes.shown, 0) << boxes.texts.join(" | ").toStdString();
+    EXPECT_EQ(boxes.shown, 1);
     const QByteArray backup = ask(">Bootloader|Get Backup\r");
     EXPECT_TRUE(backup.contains("backup-12345-")) << backup.toStdString();
+}
+
+TEST_F(FirmwareRemote, AStartIsRefusedWhileARunIsActiveAndReportsAFreshStatus)
+{
+    const FirmwareImage first = makeImage(3);
+    const QString firstPath = f.writeFile("first.hex", first.text("\n"));
+    EXPECT_EQ(ask(">Bootloader|Start|" + firstPath.toUtf8() + "\r"), ">OK\r\n");
+    ASSERT_TRUE(f.passUntil([this] { return !running(); }));
+    EXPECT_EQ(update().BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Successful);
+    ASSERT_TRUE(f.passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
+
+    // The status turns "Running" with the start, not when the file has been opened.
+    const FirmwareImage second = makeImage(5);
+    const QString secondPath = f.writeFile("second.hex", second.text("\n"));
+    EXPECT_EQ(ask(">Bootloader|Start|" + secondPath.toUtf8() + "<Bootloader|Get Status\r"),
+              ">OK<Running|0|\r\n");
+    const QString other = f.writeFile("other.hex", makeImage(9).text("\n"));
+    EXPECT_EQ(ask(">Bootloader|Start|" + other.toUtf8() + "\r"), ">ERROR busy\r\n");
+    EXPECT_EQ(f.get<QLineEdit>("textBox_BootloaderPath")->text(), secondPath);
+    ASSERT_TRUE(f.passUntil([this] { return !running(); }));
+    EXPECT_EQ(update().BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Successful);
+    EXPECT_EQ(device->bootloaderImage(), second.bytes) << "the refused file was not flashed";
+}
+
+TEST_F(FirmwareRemote, AStartWithoutALinkIsRefusedAndNeverRunsLater)
+{
+    auto modes = device->failureModes();
+    modes.dropRate = 1.0;
+    device->setFailureModes(modes);
+    ASSERT_TRUE(f.passUntil([this] { return !linked(); }));
+    const QString path = f.writeFile("app.hex", makeImage(3).text("\n"));
+    EXPECT_EQ(ask(">Bootloader|Start|" + path.toUtf8() + "\r"), ">ERROR COM\r\n");
+    f.get<QLineEdit>("textBox_BootloaderPath")->setText(path);
+    f.get<QPushButton>("button_UpdateDevice")->setEnabled(true);
+    f.get<QPushButton>("button_UpdateDevice")->click();
+    EXPECT_FALSE(running()) << "the window's start is refused too";
+    EXPECT_TRUE(f.debugText().contains("No device is connected.")) << f.debugText().toStdString();
+
+    modes.dropRate = 0;
+    device->setFailureModes(modes);
+    ASSERT_TRUE(f.passUntil([this] { return f.serviceRuns(); }));
+    device->clearRequestLog();
+    for (int i = 0; i < 5; ++i) {
+        pass();
+    }
+    EXPECT_EQ(test::countRequests(*device, "?B"), 0);
+    EXPECT_EQ(ask(">Bootloader|Get Status\r"), ">Idle|0|\r\n");
+}
+
+TEST_F(FirmwareRemoteHeld, CancelEndsARunBeforeTheMemoryIsCleared)
+{
+    EXPECT_EQ(ask(">Bootloader|Cancel\r"), ">ERROR not running\r\n");
+    const QString path = f.writeFile("app.hex", makeImage(3).text("\n"));
+    EXPECT_EQ(ask(">Bootloader|Start|" + path.toUtf8() + "\r"), ">OK\r\n");
+    ASSERT_TRUE(f.passUntil([this] { return update().step() == FirmwareUpdate::AwaitActive; }));
+    EXPECT_EQ(ask(">Bootloader|Cancel\r"), ">OK\r\n");
+    EXPECT_EQ(ask(">Bootloader|Get Status\r"),
+              ">Error|0|Firmware Update Error. The update was cancelled.\r\n");
+    for (int i = 0; i < 5; ++i) {
+        pass();
+    }
+    EXPECT_EQ(test::countRequests(*device, "?BC00000002"), 0) << "the memory was never cleared";
+}
+
+TEST_F(FirmwareRemote, TextsFromOutsideCannotBreakTheReply)
+{
+    // A path chosen in the window with the protocol's separators comes back in the error text.
+    ASSERT_TRUE(QDir().mkpath(f.dir.filePath("a|b<c")));
+    EXPECT_EQ(runUpdate(f.writeFile("a|b<c/bad.hex", "garbage\n")), BootloaderDuViTcpStatuses::Error);
+    const QByteArray status = ask(">Bootloader|Get Status\r");
+    EXPECT_EQ(status.count('|'), 2) << status.toStdString();
+    EXPECT_TRUE(status.contains("a b c/bad.hex, line 1: not an Intel HEX record")) << status.toStdString();
 }
 
 TEST_F(FirmwareRun, WindowRunsShowTheirOutcomeInABox)
@@ -481,6 +655,137 @@ TEST_F(FirmwareRun, BrowseTakesTheChosenFile)
     f.get<QPushButton>("button_LoadHex")->click();
     EXPECT_EQ(f.get<QLineEdit>("textBox_BootloaderPath")->text(), chosen);
     EXPECT_TRUE(button->isEnabled());
+}
+
+/// The program on a clock the test moves: the run's waits and the pass's once-a-second reads
+/// without waiting for real time. The settings ask for an activation limit below the shortest
+/// and a clear limit of 50 s; the verification keeps its default.
+class FirmwareTimed : public ::testing::Test
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    void connect(int version, const std::function<void(sim::BootloaderOptions&)>& adjust)
+    {
+        sim::DeviceOptions options;
+        options.version = version;
+        options.timeScale = 0.01;
+        options.resetDropsTcp = true;
+        options.tcpPort = 0;
+        options.bootloader.activateMs = 0;
+        adjust(options.bootloader);
+        device = test::startTcpDevice(options);
+        f.startUnattended({QStringLiteral("/IP"), test::hostOf(*device)});
+        ASSERT_TRUE(f.passUntil([this] { return f.form->deviceLink().gbServiceComOK; }));
+    }
+
+    FirmwareUpdate& update() { return f.form->deviceServices().firmware().update(); }
+    bool running() const { return f.form->pendingActions().gbButton_Bootloader; }
+
+    void clickUpdate(const QString& path)
+    {
+        f.get<QLineEdit>("textBox_BootloaderPath")->setText(path);
+        auto* button = f.get<QPushButton>("button_UpdateDevice");
+        button->setEnabled(true);
+        button->click();
+        ASSERT_TRUE(running());
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    test::Program f{64, [this](Form1Settings& settings) {
+                        settings.clock = clock;
+                        QSettings file(settings.settingsFile, QSettings::IniFormat);
+                        file.setValue(firmware::FirmwareModule::kActivationTimeoutKey, 1);
+                        file.setValue(firmware::FirmwareModule::kClearTimeoutKey, 50);
+                    }};
+    std::unique_ptr<sim::VirtualDevice> device;
+};
+
+struct Wait
+{
+    const char* name;
+    std::function<void(sim::BootloaderOptions&)> neverDone;
+    int step;
+    int limitSeconds;
+    const char* error;
+    const char* nextRequest;  ///< what the run would have sent once the wait was over
+};
+
+class FirmwareWait : public FirmwareTimed, public ::testing::WithParamInterface<Wait>
+{
+};
+
+TEST_P(FirmwareWait, EndsTheRunPastItsLimit)
+{
+    const Wait& wait = GetParam();
+    connect(205, wait.neverDone);
+    EXPECT_EQ(update().waitLimits().activation, std::chrono::seconds(10)) << "raised to the shortest";
+    clickUpdate(f.writeFile("app.hex", makeImage(4).text("\n")));
+    ASSERT_TRUE(f.passUntil([&] { return update().step() == wait.step || !running(); }));
+    ASSERT_EQ(update().step(), wait.step) << update().BootloaderDuViTcpErrorText.toStdString();
+
+    clock->advance(std::chrono::seconds(wait.limitSeconds));
+    f.pass();
+    EXPECT_TRUE(running()) << "the limit itself is still within";
+    clock->advance(std::chrono::seconds(1));
+    f.pass();
+    EXPECT_FALSE(running());
+    EXPECT_EQ(update().BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Error);
+    EXPECT_EQ(update().BootloaderDuViTcpErrorText,
+              QStringLiteral("Firmware Update Error\n%1 %2 s.\nPlease 'Reset'.")
+                  .arg(wait.error)
+                  .arg(wait.limitSeconds));
+    EXPECT_EQ(test::countRequests(*device, wait.nextRequest), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FirmwareWait,
+    ::testing::Values(
+        Wait{"Activation", [](sim::BootloaderOptions& o) { o.activateMs = 1000000000; },
+             FirmwareUpdate::AwaitActive, 10, "The bootloader did not become active within", "?BC00000002"},
+        Wait{"Clear",
+             [](sim::BootloaderOptions& o) {
+                 o.clearInBackground = true;
+                 o.clearMs = 1000000000;
+             },
+             FirmwareUpdate::AwaitCleared, 50, "The update memory was not cleared within", "?BS"},
+        Wait{"Verify", [](sim::BootloaderOptions& o) { o.verifyMs = 1000000000; }, FirmwareUpdate::Verify,
+             120, "The device did not verify the downloaded application within", "?BC00000004"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(FirmwareTimed, ADownloadPollsNothingElseButTheMonitoredValuesOnceASecond)
+{
+    connect(205, [](sim::BootloaderOptions&) {});
+    // Long enough to outlast the passes below, also those the service timer adds between them.
+    clickUpdate(f.writeFile("app.hex", makeImage(4000).text("\n")));
+    ASSERT_TRUE(f.passUntil([this] { return update().step() == FirmwareUpdate::Download; }));
+
+    const auto others = [this] {
+        QStringList kinds = requestKinds(*device);
+        kinds.removeIf([](const QString& kind) { return kind.startsWith("?B") || kind == "?DS"; });
+        return kinds;
+    };
+    for (int second = 0; second < 2; ++second) {
+        SCOPED_TRACE(second);
+        device->clearRequestLog();
+        clock->advance(std::chrono::seconds(1));
+        f.pass();
+        ASSERT_EQ(update().step(), FirmwareUpdate::Download);
+        EXPECT_TRUE(others().contains("?PX")) << "a second on: the monitored values are read";
+        EXPECT_FALSE(others().contains("?RS")) << "the recorder waits";
+
+        device->clearRequestLog();
+        f.pass();
+        ASSERT_EQ(update().step(), FirmwareUpdate::Download);
+        EXPECT_EQ(others(), QStringList()) << "within the second: the pass serves the transfer only";
+        EXPECT_GT(test::countRequests(*device, "?BS"), 0);
+    }
+
+    update().cancel();
+    device->clearRequestLog();
+    f.pass();
+    EXPECT_TRUE(others().contains("?RS")) << "the recorder goes on once the run has ended";
 }
 
 TEST(FirmwareStartup, ProposesTheFirstHexFileOfTheDefaultFolder)

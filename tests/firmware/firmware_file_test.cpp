@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include "../support/intel_hex.h"
+#include "common/file_reader.h"
+
 using soltara::firmware::DownloadRequest;
 using soltara::firmware::FirmwareFile;
 
@@ -82,16 +85,12 @@ TEST(FirmwareFile, BlankLinesAndMissingLineEnds)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].data, ":00000001FF");
 
-    auto unterminated = loaded(":0000");
-    EXPECT_EQ(unterminated.lineFeeds(), 0u);
+    auto unterminated = loaded(QByteArray::fromStdString(record(0)) + "\n\n:00000001FF");
+    EXPECT_EQ(unterminated.lineFeeds(), 2u);
     requests = allRequests(unterminated);
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].data, ":0000");
-    EXPECT_EQ(requests[0].progressSteps, 0);
-
-    auto empty = loaded("");
-    EXPECT_TRUE(empty.atEnd());
-    EXPECT_TRUE(empty.nextRequest().data.empty());
+    EXPECT_EQ(requests[0].data, record(0) + ":00000001FF");
+    EXPECT_EQ(requests[0].progressSteps, 2);
 
     // Read again from the start after a failed run.
     file.rewind();
@@ -100,34 +99,91 @@ TEST(FirmwareFile, BlankLinesAndMissingLineEnds)
 
 TEST(FirmwareFile, RequestsStayWithinTheirDataLimitWithoutSplittingALine)
 {
-    const std::string hundred(100, 'A');
-    const std::string longest(FirmwareFile::kMaxRequestData, 'B');
-    auto file = loaded(fileOf({hundred, hundred, hundred, hundred, hundred, hundred, longest, "C"}, "\n"));
+    using soltara::test::hexRecord;
+    const std::string wide = hexRecord(0, 0, std::vector<std::uint8_t>(45, 0x5A));  // 101 characters
+    const std::string longest = hexRecord(0, 0x100, std::vector<std::uint8_t>(255, 0xA5));
+    ASSERT_EQ(wide.size(), 101u);
+    ASSERT_EQ(longest.size(), 521u) << "the longest record there is";
+    const std::string end = hexRecord(1, 0, {});
+    auto file = loaded(fileOf({wide, wide, wide, wide, wide, wide, longest, end}, "\n"));
     const auto requests = allRequests(file);
-    ASSERT_EQ(requests.size(), 4u);
-    EXPECT_EQ(requests[0].data, std::string(500, 'A')) << "the sixth line would pass 576";
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].data, wide + wide + wide + wide + wide) << "the sixth line would pass 576";
     EXPECT_EQ(requests[0].progressSteps, 5);
-    EXPECT_EQ(requests[1].data, hundred) << "with the longest line it would pass 576";
-    EXPECT_EQ(requests[2].data, longest);
-    EXPECT_EQ(requests[3].data, "C");
-    EXPECT_EQ(requests[3].progressSteps, 0) << "the last line does not count";
+    EXPECT_EQ(requests[1].data, wide) << "with the longest line it would pass 576";
+    EXPECT_EQ(requests[2].data, longest + end);
+    EXPECT_EQ(requests[2].progressSteps, 1) << "the last line does not count";
     for (const auto& request : requests) {
         EXPECT_LE(request.data.size(), FirmwareFile::kMaxRequestData);
     }
 }
 
-TEST(FirmwareFile, ALineTooLongForOneRequestIsRefusedBeforeAnythingIsSent)
+TEST(FirmwareFile, AnythingButIntelHexIsRefusedWithItsLine)
+{
+    const QByteArray good = QByteArray::fromStdString(record(0x20)) + "\r\n";
+    const QByteArray end = ":00000001FF\r\n";
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        const char* error;  ///< after "test.hex"
+    } cases[] = {
+        {"empty", "", ": the file is empty"},
+        {"blank lines only", "\r\n\n", ": the end-of-file record is missing"},
+        {"no end-of-file record", good + good, ": the end-of-file record is missing"},
+        {"data after the end", good + end + "\n" + good, ", line 4: data after the end-of-file record"},
+        {"no colon", good + "10002000" + end,
+         ", line 2: not an Intel HEX record: it does not start with \":\""},
+        {"odd length", good + ":0000000" + "\n" + end, ", line 2: an odd number of hexadecimal digits (7)"},
+        {"non-hex digit", ":0000000G\n" + end, ", line 1: \"G\" is not a hexadecimal digit"},
+        {"too short", ":000001\n" + end,
+         ", line 1: the record is too short (6 hexadecimal digits, at least 10)"},
+        {"byte count", ":02000000AAFF\n" + end,
+         ", line 1: the byte count 2 does not match the 1 data bytes of the record"},
+        {"checksum", good + ":00000001FE\n", ", line 2: wrong checksum FE, the record needs FF"},
+        {"unknown type", ":00000006FA\n" + end, ", line 1: unknown record type 06"},
+        {"end record with data", ":0100000100FE\n",
+         ", line 1: a record of type 01 must carry 0 data bytes, not 1"},
+        {"not printable",
+         good + ":00000001\xFF"
+                "FF\n",
+         ", line 2: the character 0xFF is not printable ASCII"},
+        {"carriage return inside", ":000000\r01FF\n", ", line 1: the character 0x0D is not printable ASCII"},
+        {"NUL", good + QByteArray(":00000001FF\0", 12) + "\n",
+         ", line 2: the character 0x00 is not printable ASCII"},
+        {"frame start", "%" + end, ", line 1: the frame character \"%\" cannot be sent"},
+        {"control frame start", ":00000001FF#\n", ", line 1: the frame character \"#\" cannot be sent"},
+        {"answer frame start", good + "!\n" + end, ", line 2: the frame character \"!\" cannot be sent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(FirmwareFile::fromBytes(c.content, QStringLiteral("test.hex"), &error).has_value());
+        EXPECT_EQ(error.toStdString(), std::string("test.hex") + c.error);
+    }
+    // Lower-case digits and every record type of the format pass.
+    loaded(":020000021200EA\n:0400000300003800C1\n:020000040800f2\n:04000005000000CD2A\n" + good + end);
+}
+
+TEST(FirmwareFile, LoadsWholeFilesUpToTheFirmwareLimit)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("too-long.hex"));
+    const QString path = dir.filePath(QStringLiteral("app.hex"));
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(fileOf({record(0), std::string(FirmwareFile::kMaxRequestData + 1, 'D'), record(16)}, "\r\n"));
+    out.write(fileOf({record(0), record(16), ":00000001FF"}, "\r\n"));
     out.close();
     QString error;
+    auto file = FirmwareFile::load(path, &error);
+    ASSERT_TRUE(file.has_value()) << error.toStdString();
+    EXPECT_EQ(allRequests(*file).at(0).data, record(0) + record(16) + ":00000001FF");
+
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Append));
+    ASSERT_TRUE(out.resize(soltara::fileLimit::kFirmware + 1));
+    out.close();
     EXPECT_FALSE(FirmwareFile::load(path, &error).has_value());
-    EXPECT_EQ(error, path + QStringLiteral(", line 2: the line is longer than 576 characters"));
+    EXPECT_TRUE(error.contains(QStringLiteral("larger than"))) << error.toStdString();
 
     EXPECT_FALSE(FirmwareFile::load(dir.filePath(QStringLiteral("missing.hex")), &error).has_value());
-    EXPECT_TRUE(error.startsWith(dir.filePath(QStringLiteral("missing.hex")))) << error.toStdString();
+    EXPECT_TRUE(error.contains(dir.filePath(QStringLiteral("missing.hex")))) << error.toStdString();
 }

@@ -147,6 +147,23 @@ TEST_F(BootloaderTest, WalksThroughTheUpdateAsTheProgramDoes)
     EXPECT_EQ(control(0), "00000000");
 }
 
+TEST_F(BootloaderTest, AClearInTheBackgroundAnswersAtOnceAndFlagsLater)
+{
+    BootloaderOptions options = quickOptions();
+    options.clearInBackground = true;
+    build(options);
+    control(1);
+    pass(100);
+    const CommandOutcome clear = run("?BC00000002");
+    EXPECT_EQ(clear.payload, "00000001");
+    EXPECT_EQ(clear.answerDelayMs, 0);
+    pass(3499);
+    EXPECT_EQ(control(0), "00000001");
+    EXPECT_EQ(download(kLinear), "00000009") << "no download before the memory is cleared";
+    pass(1);
+    EXPECT_EQ(control(0), "00000003");
+}
+
 TEST_F(BootloaderTest, RequestsOutOfOrderGetTheUnspecifiedError)
 {
     struct Step
