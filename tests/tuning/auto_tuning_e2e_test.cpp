@@ -259,9 +259,12 @@ TEST_F(AutoTuningE2e, NothingIsCopiedAfterAFailedRunOrWhenAResultCannotBeRead)
     device->clearError();
     ASSERT_TRUE(device->setParameterValue(kOutputEnable, 1, 1));
     runTuning(0);
+    const int starts = device->tuningStarts();
     EXPECT_EQ(station.ask(">Auto Tuning|Start|Fast Model<Auto Tuning|Copy Results\r"),
               ">OK<ERROR Exception: no tuning results\r\n")
         << "a copy asked for after a start would take the run before";
+    // The label shows the run before until a pass reads the new one's status: wait for the device.
+    ASSERT_TRUE(f.passUntil([&] { return device->tuningStarts() > starts && device->tuningStatus() == 4; }));
     ASSERT_TRUE(f.passUntil([this] { return text("label_AutoTune_Status") == "Success. Tuning Complete!"; }));
     markCopyTargets();
     auto modes = device->failureModes();
