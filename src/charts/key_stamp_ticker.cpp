@@ -6,6 +6,12 @@
 #include <QDateTime>
 
 namespace soltara::charts {
+namespace {
+
+/// More ticks than this on one axis are unreadable and only cost drawing time.
+constexpr int kMaxTicks = 200;
+
+}  // namespace
 
 KeyStampTicker::KeyStampTicker(const KeyStamps& stamps, QString format, double keysPerSecond)
     : stamps_(stamps), format_(std::move(format)), keysPerSecond_(keysPerSecond)
@@ -27,6 +33,11 @@ double KeyStampTicker::getTickStep(const QCPRange& range)
             seconds = candidate;
         }
     }
+    // A span far beyond the largest step still gets a bounded number of ticks.
+    const double span = range.size() / keysPerSecond_;
+    while (span / seconds > static_cast<double>(kMaxTicks) && std::isfinite(span)) {
+        seconds *= 2;
+    }
     withSeconds_ = seconds < 60 && format_ == QLatin1String("hh:mm");
     return seconds * keysPerSecond_;
 }
@@ -43,8 +54,9 @@ QVector<double> KeyStampTicker::createTickVector(double tickStep, const QCPRange
     const double offsetMs =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*from)).offsetFromUtc() * 1000.0;
     QVector<double> ticks;
-    for (double local = std::ceil((*from + offsetMs) / stepMs) * stepMs; local - offsetMs <= *to;
-         local += stepMs) {
+    // Bounded by count as well: far from zero a small step no longer moves a double.
+    for (double local = std::ceil((*from + offsetMs) / stepMs) * stepMs;
+         local - offsetMs <= *to && ticks.size() <= kMaxTicks; local += stepMs) {
         ticks.append(*stamps_.keyAt(local - offsetMs));
     }
     return ticks;

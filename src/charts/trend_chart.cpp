@@ -1,5 +1,6 @@
 #include "charts/trend_chart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,7 +28,7 @@ TrendChart::TrendChart(const Controls& controls, Notifier& notifier, Clock& wall
                        const link::DeviceLink& deviceLink)
     : clock(wallClock),
       link(deviceLink),
-      chart1(controls.get<QCustomPlot>("chart1"), notifier, QStringLiteral("hh:mm"), 2.0, 500.0),
+      chart1(controls.get<QCustomPlot>("chart1"), notifier, QStringLiteral("hh:mm"), 2.0, 500.0, kMaxPoints),
       textBox_Chart_Temp_NrOfPoints(controls.get<QLineEdit>("textBox_Chart_Temp_NrOfPoints")),
       checkBox_Chart_Temp_AutoScroll(controls.get<QCheckBox>("checkBox_Chart_Temp_AutoScroll")),
       checkBox_Chart_ObjTemp1(controls.get<QCheckBox>("checkBox_Chart_ObjTemp1")),
@@ -143,8 +144,10 @@ float TrendChart::LimitTempRange(float value)
 void TrendChart::Chart_Temp_Set()
 {
     const auto typed = numfmt::parseRegional(textBox_Chart_Temp_NrOfPoints->text());
-    // A window must have a width: zero or negative minutes count as not a number.
-    const double minutes = typed && *typed > 0 ? *typed : kDefaultMinutes;
+    // A window must have a width: zero or negative minutes count as not a number. It is never wider
+    // than the seven hours the chart keeps.
+    const double minutes = std::min(typed && *typed > 0 ? *typed : kDefaultMinutes,
+                                    static_cast<double>(kMaxPoints) / kPointsPerMinute);
     windowWidth_ = minutes * kPointsPerMinute;
     showWindow(windowWidth_);
     replot();

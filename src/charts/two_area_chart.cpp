@@ -1,5 +1,6 @@
 #include "charts/two_area_chart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -21,6 +22,8 @@ constexpr int kClickDistance = 3;
 /// Above this many points in view the lines are drawn without antialiasing: several points share
 /// a pixel column then, smoothing shows nothing and costs about a third of the drawing time.
 constexpr double kAntialiasedPoints = 5000;
+/// How much wider than its data a time axis may be zoomed out, as a fraction of the data.
+constexpr double kTimeMargin = 0.05;
 
 QCPAxis* bottomAxis(QCustomPlot* plot, int area) { return plot->axisRect(area)->axis(QCPAxis::atBottom); }
 
@@ -42,7 +45,7 @@ public:
 }  // namespace
 
 TwoAreaChart::TwoAreaChart(QCustomPlot* plot, Notifier& notifier, const QString& stampFormat,
-                           double keysPerSecond, double nominalMsPerKey)
+                           double keysPerSecond, double nominalMsPerKey, double widestKeys)
     : plot_(plot), notifier_(notifier), stamps_(nominalMsPerKey)
 {
     // Long lines of many points: the fast polyline path keeps the drawing time down.
@@ -55,8 +58,14 @@ TwoAreaChart::TwoAreaChart(QCustomPlot* plot, Notifier& notifier, const QString&
         time->setTicker(ticker_);
         time->setRange(0, 100);
     }
+    // Zoomed out beyond all the chart can hold, every replot would label millions of ticks.
+    const double widest = widestKeys * (1.0 + kTimeMargin);
     QObject::connect(upperTime, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), plot_,
-                     [this, lowerTime](const QCPRange& range) {
+                     [this, upperTime, lowerTime, widest](const QCPRange& range) {
+                         if (range.size() > widest) {
+                             upperTime->setRange(narrowed(range, widest));
+                             return;
+                         }
                          lowerTime->setRange(range);
                          plot_->setNotAntialiasedElements(
                              range.size() > kAntialiasedPoints ? QCP::aePlottables : QCP::aeNone);
@@ -117,6 +126,25 @@ void TwoAreaChart::setAutomatic(QCPAxis* axis, bool automatic)
     if (automatic) {
         rescale(axis);
     }
+}
+
+QCPRange TwoAreaChart::narrowed(const QCPRange& range, double widest) const
+{
+    // Far from the points a double cannot even hold the width; stay where the points are.
+    QCPRange keys(0, widest);
+    bool found = false;
+    for (int i = 0; i < plot_->graphCount(); ++i) {
+        bool inGraph = false;
+        const QCPRange graphKeys = plot_->graph(i)->getKeyRange(inGraph);
+        if (inGraph) {
+            keys =
+                found ? QCPRange(std::min(keys.lower, graphKeys.lower), std::max(keys.upper, graphKeys.upper))
+                      : graphKeys;
+            found = true;
+        }
+    }
+    const double centre = std::clamp(range.center(), keys.lower, keys.upper);
+    return {centre - widest / 2, centre + widest / 2};
 }
 
 void TwoAreaChart::rescaleAutomaticAxes()

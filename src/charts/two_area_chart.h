@@ -13,6 +13,7 @@
 
 class QCPAxis;
 class QCPGraph;
+class QCPRange;
 class QCustomPlot;
 class QPoint;
 
@@ -47,9 +48,10 @@ class TwoAreaChart
 {
 public:
     /// `plot` already has its two areas (the window's pages build them). `stampFormat` labels the
-    /// time axes (a QDateTime format), `keysPerSecond` (0: any) spaces their ticks.
+    /// time axes (a QDateTime format), `keysPerSecond` (0: any) spaces their ticks. `widestKeys` is
+    /// the most points the chart ever holds: the time axis never shows much more than that.
     TwoAreaChart(QCustomPlot* plot, Notifier& notifier, const QString& stampFormat, double keysPerSecond,
-                 double nominalMsPerKey);
+                 double nominalMsPerKey, double widestKeys);
     TwoAreaChart(const TwoAreaChart&) = delete;
     TwoAreaChart& operator=(const TwoAreaChart&) = delete;
 
@@ -91,6 +93,8 @@ public:
 
 private:
     void rescale(QCPAxis* axis);
+    /// `range` narrowed to `widest`, centred as near its centre as the points allow.
+    QCPRange narrowed(const QCPRange& range, double widest) const;
     void showContextMenu(const QPoint& position);
     void saveImageAs();
     void saveCsvAs();

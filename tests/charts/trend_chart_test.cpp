@@ -11,6 +11,7 @@
 
 #include "app/device_services.h"
 #include "app/service_cycle.h"
+#include "charts/key_stamp_ticker.h"
 #include "support/program_fixture.h"
 
 namespace soltara {
@@ -133,7 +134,9 @@ TEST_F(TrendChartTest, TheTimeWindowComesFromTheMinutesOnSetOnly)
         const char* minutes;
         double points;
     };
-    const Case cases[] = {{"10", 1200}, {"1", 120}, {"2.5", 300}, {"abc", 1200}, {"", 1200}, {"0", 1200}};
+    // Beyond the seven hours the chart keeps, the window is clamped to them.
+    const Case cases[] = {{"420", 50400}, {"1e9", 50400}, {"1e12", 50400}, {"1e19", 50400}, {"10", 1200},
+                          {"1", 120},     {"2.5", 300},   {"abc", 1200},   {"", 1200},      {"0", 1200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minutes);
         f.get<QLineEdit>("textBox_Chart_Temp_NrOfPoints")->setText(QLatin1String(c.minutes));
@@ -149,6 +152,35 @@ TEST_F(TrendChartTest, TheTimeWindowComesFromTheMinutesOnSetOnly)
 
     f.startUnattended({});
     EXPECT_EQ(timeRange().size(), 360) << "the window load applies it";
+}
+
+TEST_F(TrendChartTest, ZoomingOutStopsAtTheChartsSpanAndTheTicksStayFew)
+{
+    for (int i = 0; i < 100; ++i) {
+        trend().GraphFunctions_Run();
+    }
+    QCustomPlot* plot = trend().chart().plot();
+    QCPAxis* time = trend().chart().timeAxis();
+    const double widest = TrendChart::kMaxPoints * 1.05;
+    // What a wheel notch out does: the time axis scaled by the inverse of the rect's zoom factor.
+    const double notchOut = 1.0 / plot->axisRect(0)->rangeZoomFactor(Qt::Horizontal);
+    for (int notch = 0; notch < 200; ++notch) {
+        time->scaleRange(notchOut, time->range().center());
+    }
+    EXPECT_LE(time->range().size(), widest + 1e-6) << "200 notches out";
+    EXPECT_GT(time->range().size(), TrendChart::kMaxPoints) << "the wheel did zoom out";
+    time->setRange(0, 1e19);
+    EXPECT_LE(time->range().size(), widest + 1e-6);
+    EXPECT_EQ(trend().chart().plot()->axisRect(1)->axis(QCPAxis::atBottom)->range(), time->range());
+
+    // A span the ticker is asked for directly still gets a bounded number of ticks.
+    charts::KeyStampTicker& ticker = static_cast<charts::KeyStampTicker&>(*time->ticker());
+    for (const double keys : {1e6, 1e9, 1e12, 1e19}) {
+        QVector<double> ticks;
+        QVector<QString> labels;
+        ticker.generate(QCPRange(0, keys), QLocale(), QLatin1Char('g'), 6, ticks, nullptr, &labels);
+        EXPECT_LE(ticks.size(), 201) << keys;
+    }
 }
 
 TEST_F(TrendChartTest, TheValueBoxesAreReleasedOnceTheChartWasFirstOnScreen)
