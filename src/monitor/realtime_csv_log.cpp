@@ -61,6 +61,7 @@ void RealtimeCsvLog::DSO_CsvStopLogging()
                              QStringLiteral("The log could not be written completely: %1").arg(error),
                              MessageIcon::Error);
     }
+    showRowCount();
     showButtons(false);
 }
 
@@ -70,17 +71,22 @@ void RealtimeCsvLog::DSO_CsvWriteValuesDown()
         cache.csvPos = cache.writePos;  // a log started later begins with the points after it
         return;
     }
-    label_DSO_NrOfLogEntrys->setText(QString::number(cache.nrOfLogEntrys));
     while (cache.csvPos != cache.writePos) {
         const sDSO_CachePoint& point = cache.point(cache.csvPos);
         if (!point.fullySet()) {
-            return;  // not stamped or a channel missing: the next acquisition tries again
+            break;  // not stamped or a channel missing: the next acquisition tries again
         }
         DSO_StreamWriter.append(dataRow(point, cache.csvFormulaPending));
         cache.csvPos = RecorderCache::next(cache.csvPos);
         ++cache.nrOfLogEntrys;
         cache.csvFormulaPending = false;
     }
+    showRowCount();
+}
+
+void RealtimeCsvLog::showRowCount()
+{
+    label_DSO_NrOfLogEntrys->setText(QString::number(cache.nrOfLogEntrys));
 }
 
 void RealtimeCsvLog::DSO_CsvWriteConnectionLost(std::int64_t nowMs)

@@ -53,6 +53,8 @@ private:
     /// Writes what is buffered; a failure stops the log with a message naming the file.
     void flush();
     void stopAfterFailure(const QString& error);
+    /// The rows written so far, in the page's label.
+    void showRowCount();
     void showButtons(bool logging);
 
     Notifier& notifier;

@@ -7,6 +7,7 @@
 #include "common/clock.h"
 #include "common/controls.h"
 #include "common/notifier.h"
+#include "common/number_format.h"
 #include "link/answer_reader.h"
 #include "link/frame_codec.h"
 #include "link/routing.h"
@@ -98,7 +99,7 @@ bool Recorder::acquire()
         cache.DSO_FillFirstDateTime(clock.wallTime().toMSecsSinceEpoch(), *timeStep);
     }
     if (const auto rate = cache.DSO_AssignDateTimeToCache(clock.wallTime().toMSecsSinceEpoch())) {
-        label_TimeBase_DSO->setText(QString::number(*rate, 'f', 3));
+        label_TimeBase_DSO->setText(numfmt::formatFixed(*rate, 3));
     }
     cache.DSO_FindNewestFullySetPos();
     label_FastChart_PointsInCache->setText(QStringLiteral("Points in cache: %1").arg(cache.pointsInCache));

@@ -100,10 +100,19 @@ TEST_F(RecorderE2e, LogsEverySampleOnceAndInOrderAcrossTheIndexWrap)
         wrapped = wrapped || rows.ids[i] == 0;
     }
     EXPECT_TRUE(wrapped);
-    EXPECT_TRUE(f.get<QLabel>("label_FastChart_PointsInCache")->text().startsWith("Points in cache: "));
-    // The measured rate is shown; at ten times the device's speed its value says little.
+    EXPECT_EQ(f.get<QLabel>("label_DSO_NrOfLogEntrys")->text(), QString::number(rows.ids.size()))
+        << "the final count once the log has stopped";
+    EXPECT_EQ(f.get<QLabel>("label_FastChart_PointsInCache")->text(),
+              QStringLiteral("Points in cache: %1").arg(module().cache().pointsInCache));
+    EXPECT_GT(module().cache().pointsInCache, 5000);
+
+    // The measured rate is shown in the regional number format; at ten times the device's speed its
+    // value says little.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_TRUE(f.passUntil([this] { return f.get<QLabel>("label_TimeBase_DSO")->text().contains(','); }))
+        << f.get<QLabel>("label_TimeBase_DSO")->text().toStdString();
     bool isNumber = false;
-    f.get<QLabel>("label_TimeBase_DSO")->text().toDouble(&isNumber);
+    QLocale().toDouble(f.get<QLabel>("label_TimeBase_DSO")->text(), &isNumber);
     EXPECT_TRUE(isNumber) << f.get<QLabel>("label_TimeBase_DSO")->text().toStdString();
 }
 
