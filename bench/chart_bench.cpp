@@ -122,7 +122,7 @@ int main(int argc, char** argv)
                                           static_cast<float>(signal(i, 10.0 * channel)));
         }
     }
-    cache.DSO_FillFirstDateTime(start.toMSecsSinceEpoch(), 1.0 / 90);
+    cache.DSO_FillFirstDateTime({start.toMSecsSinceEpoch(), 0}, 1.0 / 90);
     cache.DSO_FindNewestFullySetPos();
     showPage(form, "tabPage_FastChart");
     form.controls().get<QCheckBox>("checkBox_FastChart_CtrlV1")->setChecked(true);

@@ -1,7 +1,7 @@
 // A full day of monitor history: 86400 rows of the 65 columns the binding walk gives, written
-// through the program's own 500 ms step and walk with every monitored label showing a changing
-// number. Prints the process's resident memory before and after beside the target: the program
-// with a full 24-hour history <= 150 MB resident.
+// through the program's own 500 ms step and walk with every monitored label holding a changing
+// number. Prints the process's resident memory before and after beside the target (the program
+// with a full 24-hour history <= 150 MB resident) and checks that the cells hold the values.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "app/device_services.h"
 #include "app/form1.h"
 #include "common/clock.h"
+#include "common/number_format.h"
 #include "link/usb_link.h"
 #include "presentation/binding_table.h"
 
@@ -47,9 +48,12 @@ int main(int argc, char** argv)
     for (int row = 0; row < kRows; ++row) {
         for (std::size_t k = 0; k < labels.size(); ++k) {
             // Values of the kinds the labels show: fixed decimals, whole numbers, negatives.
+            // The history takes the value the binding attaches to the label, not its caption text.
             const double value = (row % 997) * 0.013 + static_cast<double>(k) - 20.0;
-            labels[k]->setText(k % 3 == 0 ? QString::number(row % 50 + static_cast<int>(k))
-                                          : QString::number(value, 'f', 3));
+            const QString text = k % 3 == 0 ? QString::number(row % 50 + static_cast<int>(k))
+                                            : numfmt::formatGeneralDouble(value);
+            labels[k]->setText(text);
+            labels[k]->setProperty("tag", text);
         }
         history.CSV_SaveMonitorData_Run();
         clock->advance(std::chrono::seconds(1));
@@ -62,9 +66,19 @@ int main(int argc, char** argv)
                 rows.columnCount(), seconds);
     std::printf("resident before %8.1f MB   after %8.1f MB   growth %8.1f MB   (target: program <= 150 MB)\n",
                 before, after, after - before);
-    const bool complete = rows.rowCount() == kRows && rows.columnCount() == 65;
+    // Every cell of the newest rows holds the value written, or the figure measures empty cells.
+    std::size_t filled = 0;
+    std::size_t cells = 0;
+    for (std::size_t row = rows.rowCount() > 100 ? rows.rowCount() - 100 : 0; row < rows.rowCount(); ++row) {
+        for (int column = 0; column < rows.columnCount(); ++column) {
+            ++cells;
+            filled += !rows.text(row, column).isEmpty();
+        }
+    }
+    std::printf("cells of the newest 100 rows holding a value: %zu of %zu   (target: all)\n", filled, cells);
+    const bool complete = rows.rowCount() == kRows && rows.columnCount() == 65 && filled == cells;
     if (!complete) {
-        std::printf("expected %d rows x 65 columns\n", kRows);
+        std::printf("expected %d rows x 65 columns, every cell filled\n", kRows);
     }
     return complete && after <= 150.0 ? 0 : 1;
 }

@@ -143,6 +143,8 @@ std::optional<float> VirtualDevice::recorderSample(int instance, std::uint16_t i
 
 int VirtualDevice::recordMode() const { return engine_->recorder().mode(); }
 
+void VirtualDevice::setRecordMode(int mode) { engine_->recorder().setMode(mode); }
+
 int VirtualDevice::tuningStatus() const { return engine_->autoTuning().status(); }
 
 float VirtualDevice::tuningProgress() const { return engine_->autoTuning().progress(); }

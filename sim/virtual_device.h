@@ -98,6 +98,8 @@ public:
     std::optional<float> recorderSample(int instance, std::uint16_t index) const;
     /// The record mode, VexaCom 52309: 1 records, 0 pauses.
     int recordMode() const;
+    /// Sets it as a write of 52309 would: a pause stops the index, and what passes is not caught up.
+    void setRecordMode(int mode);
 
     /// The auto tuning's status and progress, as VexaCom 51020 and 51021 read them (tuning_status).
     int tuningStatus() const;

@@ -1,6 +1,7 @@
 #include "charts/fast_chart.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <qcustomplot.h>
 #include <QCheckBox>
@@ -115,7 +116,11 @@ void FastChart::draw(int count)
         const monitor::sDSO_CachePoint& point = *points[static_cast<std::size_t>(i)];
         const double key = stamps.append(point.dateTime);
         for (std::size_t s = 0; s < data.size(); ++s) {
-            data[s].append(QCPGraphData(key, point.data[static_cast<std::size_t>(kInstances[s] - 1)]));
+            // A value the device could not deliver is a gap in the line.
+            const auto channel = static_cast<std::size_t>(kInstances[s] - 1);
+            data[s].append(QCPGraphData(key, point.dataIsSet[channel]
+                                                 ? static_cast<double>(point.data[channel])
+                                                 : std::numeric_limits<double>::quiet_NaN()));
         }
     }
     for (std::size_t s = 0; s < data.size(); ++s) {

@@ -73,8 +73,8 @@ void RealtimeCsvLog::DSO_CsvWriteValuesDown()
     }
     while (cache.csvPos != cache.writePos) {
         const sDSO_CachePoint& point = cache.point(cache.csvPos);
-        if (!point.fullySet()) {
-            break;  // not stamped or a channel missing: the next acquisition tries again
+        if (!cache.isFinal(point)) {
+            break;  // not stamped, or a channel still to come: the next acquisition tries again
         }
         DSO_StreamWriter.append(dataRow(point, cache.csvFormulaPending));
         cache.csvPos = RecorderCache::next(cache.csvPos);
@@ -102,8 +102,12 @@ QByteArray RealtimeCsvLog::dataRow(const sDSO_CachePoint& point, bool formula)
 {
     QByteArray row =
         timeFields(point.dateTime) + ';' + (formula ? kFormula : "") + ';' + QByteArray::number(point.id);
-    for (const float value : point.data) {
-        row += ';' + numfmt::formatGeneralFloat(value).toLatin1();
+    for (std::size_t channel = 0; channel < point.data.size(); ++channel) {
+        // A channel the device never delivered for this point stays an empty field.
+        row += ';';
+        if (point.dataIsSet[channel]) {
+            row += numfmt::formatGeneralFloat(point.data[channel]).toLatin1();
+        }
     }
     return row + kLineEnd;
 }

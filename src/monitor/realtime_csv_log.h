@@ -21,8 +21,9 @@ namespace soltara::monitor {
 class RecorderCache;
 struct sDSO_CachePoint;
 
-/// The real-time CSV log: every fully set recorder point as one row, in ring order and exactly
-/// once, and one row per service pass while the link is down. Rows reach the disk at least once a
+/// The real-time CSV log: every final recorder point as one row, in ring order and exactly once
+/// (a channel the device could not deliver is an empty field), and one row per service pass while
+/// the link is down. Rows reach the disk at least once a
 /// second and when the log stops.
 class RealtimeCsvLog
 {

@@ -1,6 +1,7 @@
 #include "monitor/recorder.h"
 
 #include <bit>
+#include <chrono>
 
 #include <QLabel>
 
@@ -19,9 +20,11 @@ namespace {
 
 constexpr std::uint8_t kCurrentPosition = 0;
 constexpr std::uint8_t kReadSamples = 1;
-/// A device that keeps saying "more" must not hold the window: a channel's whole ring is far less.
-constexpr int kMaxRequestsPerChannel = 1000;
 constexpr int kDeviceType90Hz = 3857;
+/// A device that keeps saying "more" must not hold the window: one pass reads at most what the ring
+/// can take, in full requests; the rest waits for the next pass.
+constexpr std::uint32_t kMaxSamplesPerPass = RecorderCache::kMaxRequest;
+constexpr int kMaxRequestsPerPass = RecorderCache::kMaxRequest / Recorder::kSamplesPerRequest;
 
 std::string request(int instance, std::uint8_t kind)
 {
@@ -91,14 +94,23 @@ bool Recorder::acquire()
             return false;
         }
     }
-    if (!cache.firstDateTimeIsSet && cache.writePos != 0) {
-        const auto timeStep = DSO_GetTimeStep();
+    std::array<std::uint16_t, sDSO_CachePoint::kChannels> positions{};
+    for (std::size_t channel = 0; channel < positions.size(); ++channel) {
+        positions[channel] = dSO_QueryData[channel].readPtr;
+    }
+    cache.setReadPositions(positions);
+    const TimeBaseNow now{
+        clock.wallTime().toMSecsSinceEpoch(),
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock.monotonicTime().time_since_epoch())
+            .count()};
+    const auto timeStep = DSO_GetTimeStep();
+    if (!cache.firstDateTimeIsSet && cache.hasPoints()) {
         if (!timeStep) {
             return false;  // tried again in the next step
         }
-        cache.DSO_FillFirstDateTime(clock.wallTime().toMSecsSinceEpoch(), *timeStep);
+        cache.DSO_FillFirstDateTime(now, *timeStep);
     }
-    if (const auto rate = cache.DSO_AssignDateTimeToCache(clock.wallTime().toMSecsSinceEpoch())) {
+    if (const auto rate = cache.DSO_AssignDateTimeToCache(now, timeStep.value_or(0.0))) {
         label_TimeBase_DSO->setText(numfmt::formatFixed(*rate, 3));
     }
     cache.DSO_FindNewestFullySetPos();
@@ -107,10 +119,19 @@ bool Recorder::acquire()
     return true;
 }
 
+bool Recorder::queried(link::Outcome outcome)
+{
+    if (outcome == link::Outcome::Failed) {
+        link.CommError();
+    }
+    // A refusal is the device's answer to this request, not a broken link: the step ends and the
+    // next one reads the position again.
+    return outcome == link::Outcome::Ok;
+}
+
 std::optional<std::uint16_t> Recorder::DSO_GetCurrentReadPtr()
 {
-    if (link.query(link::Route::Control, request(1, kCurrentPosition)) != link::Outcome::Ok) {
-        link.CommError();
+    if (!queried(link.query(link::Route::Control, request(1, kCurrentPosition)))) {
         return std::nullopt;
     }
     const auto position = link::strictHexField(link.answerPayload(), 0, 4);
@@ -122,11 +143,12 @@ std::optional<std::uint16_t> Recorder::DSO_GetCurrentReadPtr()
 
 bool Recorder::DSO_GetData(int Inst, sDSO_QueryData& p)
 {
-    for (int requests = 0; link.gbServiceComOK && requests < kMaxRequestsPerChannel; ++requests) {
+    std::uint32_t samples = 0;
+    for (int requests = 0;
+         link.gbServiceComOK && requests < kMaxRequestsPerPass && samples < kMaxSamplesPerPass; ++requests) {
         const std::string payload =
             request(Inst, kReadSamples) + link::uiHex(p.readPtr) + link::uiHex(kSamplesPerRequest);
-        if (link.query(link::Route::Control, payload) != link::Outcome::Ok) {
-            link.CommError();
+        if (!queried(link.query(link::Route::Control, payload))) {
             return false;
         }
         const std::string_view answer = link.answerPayload();
@@ -136,17 +158,21 @@ bool Recorder::DSO_GetData(int Inst, sDSO_QueryData& p)
         if (!header || !more || !count) {
             return false;
         }
+        // The samples end just before the answer's next position: after an overrun the device
+        // answers from its oldest sample, not from the one asked for.
+        const auto first = static_cast<std::uint16_t>(*header - *count);
         for (std::uint32_t i = 0; i < *count; ++i) {
             const auto bits = link::strictHexField(answer, 10 + 8 * i, 8);
             if (!bits) {
                 return false;
             }
-            cache.DSO_AddDataPointToCache(Inst, static_cast<std::uint16_t>(p.readPtr + i),
+            cache.DSO_AddDataPointToCache(Inst, static_cast<std::uint16_t>(first + i),
                                           std::bit_cast<float>(*bits));
         }
         p.readPtr = static_cast<std::uint16_t>(*header);
-        if (*more != 1) {
-            return true;
+        samples += *count;
+        if (*more != 1 || *count == 0) {
+            return true;  // an empty answer ends the channel even when it says "more"
         }
     }
     return true;

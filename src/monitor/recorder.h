@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "link/outcome.h"
+
 class QLabel;
 
 namespace soltara {
@@ -26,9 +28,10 @@ struct sDSO_QueryData
     std::uint16_t readPtr = 0;  ///< the next device sample index to ask for
 };
 
-/// The acquisition step of the device's recorder: once per service pass it drains the six channels
-/// from where it stopped, merges them into the cache, stamps the points and hands the complete ones
-/// to the real-time log; while the link is down it empties the cache once and logs the outage.
+/// The acquisition step of the device's recorder: once per service pass it reads the six channels
+/// from where it stopped (at most what the cache's ring holds), merges them into the cache, stamps
+/// the points on the monotonic clock and hands the final ones to the real-time log; while the link
+/// is down it empties the cache once and logs the outage.
 class Recorder
 {
 public:
@@ -55,6 +58,8 @@ private:
     /// One step; false when it failed.
     bool step();
     bool acquire();
+    /// Whether a recorder query was answered; a failed one is reported as a communication error.
+    bool queried(link::Outcome outcome);
 
     link::DeviceLink& link;
     Notifier& notifier;

@@ -35,7 +35,9 @@ void RecorderCache::DSO_AddDataPointToCache(int Inst, std::uint16_t id, float da
     if (point.id >= 0 && (*slotOfId_)[static_cast<std::size_t>(point.id)] == writePos) {
         (*slotOfId_)[static_cast<std::size_t>(point.id)] = -1;  // the ring moves past it
     }
+    // A slot taken again shows nothing of the point it held before.
     point.dataIsSet.fill(false);
+    point.data.fill(std::numeric_limits<float>::quiet_NaN());
     point.dateTimeIsSet = false;
     point.id = id;
     point.data[channel] = data;
@@ -45,27 +47,26 @@ void RecorderCache::DSO_AddDataPointToCache(int Inst, std::uint16_t id, float da
         writePos = 0;
         isWrapped = true;
     }
+    if (newestId_ && id != static_cast<std::uint16_t>(*newestId_ + 1)) {
+        indexJumped_ = true;  // an overrun or a new read position: the samples in between are missing
+    }
+    newestId_ = id;
 }
 
-void RecorderCache::DSO_FillFirstDateTime(std::int64_t nowMs, double nominalTimeStep)
+void RecorderCache::DSO_FillFirstDateTime(TimeBaseNow now, double nominalTimeStep)
 {
-    if (firstDateTimeIsSet || writePos == 0) {
+    if (firstDateTimeIsSet || !hasPoints()) {
         return;
     }
-    firstDateTime = nowMs;
-    timeOffset = 0.0;
+    nominalTimeStep_ = nominalTimeStep;
     timeStep = nominalTimeStep;
     // The points already here were sampled before now, one time step apart; the newest carries now.
-    for (int i = 0; i < writePos; ++i) {
-        sDSO_CachePoint& point = slot(i);
-        point.dateTime = firstDateTime - std::llround((writePos - 1 - i) * timeStep * 1000.0);
-        point.dateTimeIsSet = true;
-    }
-    dateTimePos = writePos;
+    dateTimePos = isWrapped ? writePos : 0;
+    restartTimeBase(now, isWrapped ? kSlots : writePos, timeStep);
     firstDateTimeIsSet = true;
 }
 
-std::optional<double> RecorderCache::DSO_AssignDateTimeToCache(std::int64_t nowMs)
+std::optional<double> RecorderCache::DSO_AssignDateTimeToCache(TimeBaseNow now, double nominalTimeStep)
 {
     if (!firstDateTimeIsSet) {
         return std::nullopt;
@@ -77,29 +78,79 @@ std::optional<double> RecorderCache::DSO_AssignDateTimeToCache(std::int64_t nowM
     if (added < kMinBatch) {
         return std::nullopt;
     }
+    bool restart = indexJumped_;
+    if (nominalTimeStep > 0.0 && nominalTimeStep != nominalTimeStep_) {
+        // The device's cycle setting changed: the old step says nothing about the new rate.
+        nominalTimeStep_ = nominalTimeStep;
+        timeStep = nominalTimeStep;
+        restart = true;
+    }
     const double expected = added * timeStep + timeOffset;
-    const double error = static_cast<double>(nowMs - firstDateTime) / 1000.0 - expected;
-    timeStep += error / added * kCorrection;
-    for (int i = 0, index = dateTimePos; i < added; ++i, index = next(index)) {
-        timeOffset += timeStep;
+    const double error = static_cast<double>(now.monotonicMs - firstMonotonicMs_) / 1000.0 - expected;
+    if (restart || std::abs(error) > std::max(kRestartErrorSeconds, 3.0 * nominalTimeStep_)) {
+        // A stall, an overrun or a new rate: the samples no longer run with the elapsed time.
+        restartTimeBase(now, added, timeStep);
+    } else {
+        timeStep = clampedStep(timeStep + error / added * kCorrection);
+        for (int i = 0, index = dateTimePos; i < added; ++i, index = next(index)) {
+            timeOffset += timeStep;
+            sDSO_CachePoint& point = slot(index);
+            point.dateTime = firstDateTime + std::llround(timeOffset * 1000.0);
+            point.dateTimeIsSet = true;
+            newestStamp_ = point.dateTime;
+        }
+        dateTimePos = (dateTimePos + added) % kSlots;
+    }
+    return timeStep != 0.0 ? std::optional<double>(1.0 / timeStep) : std::nullopt;
+}
+
+void RecorderCache::restartTimeBase(TimeBaseNow now, int count, double step)
+{
+    std::int64_t newest = now.wallMs;
+    double spacing = step;
+    if (newestStamp_) {
+        // After the stamps already given, at least a millisecond apart, even when the wall clock
+        // went back: squeezed into the time since the last stamp when that is shorter.
+        newest = std::max(newest, *newestStamp_ + count);
+        spacing = std::min(step, static_cast<double>(newest - *newestStamp_) / 1000.0 / count);
+    }
+    for (int i = 0, index = dateTimePos; i < count; ++i, index = next(index)) {
         sDSO_CachePoint& point = slot(index);
-        point.dateTime = firstDateTime + std::llround(timeOffset * 1000.0);
+        point.dateTime = newest - std::llround((count - 1 - i) * spacing * 1000.0);
         point.dateTimeIsSet = true;
     }
-    dateTimePos = (dateTimePos + added) % kSlots;
-    return timeStep != 0.0 ? std::optional<double>(1.0 / timeStep) : std::nullopt;
+    firstDateTime = newest;
+    firstMonotonicMs_ = now.monotonicMs;
+    timeOffset = 0.0;
+    dateTimePos = (dateTimePos + count) % kSlots;
+    newestStamp_ = newest;
+    indexJumped_ = false;
+}
+
+double RecorderCache::clampedStep(double step) const
+{
+    if (nominalTimeStep_ <= 0.0) {
+        return std::max(step, 0.0);  // no setting to hold it to: it only must not run backwards
+    }
+    return std::clamp(step, 0.5 * nominalTimeStep_, 2.0 * nominalTimeStep_);
 }
 
 void RecorderCache::DSO_FindNewestFullySetPos()
 {
-    int index = writePos == 0 ? kSlots - 1 : writePos - 1;
-    for (int skipped = 0; skipped < kSlots; ++skipped) {
-        if (slot(index).fullySet()) {
-            newestPos = (index + 1) % kSlots;
-            pointsInCache = isWrapped ? kSlots - skipped : newestPos;
-            return;
+    int index = previous(writePos);
+    for (int skipped = 0; skipped < kSlots; ++skipped, index = previous(index)) {
+        if (!slot(index).fullySet()) {
+            continue;
         }
-        index = index == 0 ? kSlots - 1 : index - 1;
+        newestPos = next(index);
+        // Readers get the stamped points up to it; older slots are stamped in ring order.
+        int stamped = 0;
+        for (int k = index; stamped < kSlots - skipped && slot(k).id >= 0 && slot(k).dateTimeIsSet;
+             k = previous(k)) {
+            ++stamped;
+        }
+        pointsInCache = stamped;
+        return;
     }
     pointsInCache = 0;
 }
@@ -123,6 +174,38 @@ void RecorderCache::DSO_ClearCache()
         point.data.fill(std::numeric_limits<float>::quiet_NaN());
     }
     slotOfId_->fill(-1);
+    firstMonotonicMs_ = 0;
+    nominalTimeStep_ = 0.0;
+    newestStamp_.reset();
+    newestId_.reset();
+    indexJumped_ = false;
+    readPositions_.reset();
+}
+
+void RecorderCache::setReadPositions(const std::array<std::uint16_t, sDSO_CachePoint::kChannels>& positions)
+{
+    readPositions_ = positions;
+}
+
+bool RecorderCache::isFinal(const sDSO_CachePoint& point) const
+{
+    if (point.id < 0 || !point.dateTimeIsSet) {
+        return false;
+    }
+    if (point.fullySet()) {
+        return true;
+    }
+    if (!readPositions_) {
+        return false;
+    }
+    for (const std::uint16_t position : *readPositions_) {
+        // Passed: the position is ahead of the point by less than half the index range.
+        const auto ahead = static_cast<std::uint16_t>(position - static_cast<std::uint16_t>(point.id));
+        if (ahead == 0 || ahead > 32768) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int RecorderCache::DSO_GetNewestData(std::span<const sDSO_CachePoint*> points, int nrOfRequested) const

@@ -89,7 +89,12 @@ void RecorderModule::TCPIF_DSO(const QStringList& fields)
                 if (i > 0) {
                     part += QLatin1Char(';');
                 }
-                part += numfmt::formatGeneralFloat(points[static_cast<std::size_t>(i)]->data[channel]);
+                // A value the device could not deliver is left empty: every list keeps one place
+                // per point.
+                const sDSO_CachePoint& point = *points[static_cast<std::size_t>(i)];
+                if (point.dataIsSet[channel]) {
+                    part += numfmt::formatGeneralFloat(point.data[channel]);
+                }
             }
             part += QLatin1Char('|');
         }

@@ -1,6 +1,9 @@
 // The fast chart: a snapshot of the recorder cache on "Load Data", its zoom and cursor, and the
 // whole path from the virtual device's 90 Hz recorder through the service cycle.
 #include <gtest/gtest.h>
+
+#include <cmath>
+
 #include <qcustomplot.h>
 #include <QComboBox>
 #include <QPushButton>
@@ -35,7 +38,7 @@ protected:
                                                 static_cast<float>(i * 10 + channel));
             }
         }
-        cache().DSO_FillFirstDateTime(kStart, 1.0 / 90);
+        cache().DSO_FillFirstDateTime({kStart, 0}, 1.0 / 90);
         cache().DSO_FindNewestFullySetPos();
         ASSERT_EQ(cache().pointsInCache, count);
     }
@@ -47,6 +50,29 @@ protected:
         fast().FastGraph_Run();
     }
 };
+
+TEST_F(FastChartTest, AValueTheDeviceNeverSentIsAGapNotTheSlotsOldValue)
+{
+    // A second lap of the ring, where sample 11004 never got its instance 2 value.
+    constexpr int kCount = monitor::RecorderCache::kSlots + 10;
+    constexpr int kMissing = monitor::RecorderCache::kSlots + 4;
+    for (int i = 0; i < kCount; ++i) {
+        for (int channel = 1; channel <= 6; ++channel) {
+            if (i != kMissing || channel != 2) {
+                cache().DSO_AddDataPointToCache(channel, static_cast<std::uint16_t>(i),
+                                                static_cast<float>(i * 10 + channel));
+            }
+        }
+    }
+    cache().DSO_FillFirstDateTime({kStart, 0}, 1.0 / 90);
+    cache().DSO_FindNewestFullySetPos();
+    loadData("100");
+    const auto& current = series("Series3")->data();
+    ASSERT_EQ(current->size(), 100);
+    EXPECT_TRUE(std::isnan(current->at(100 - 6)->value)) << current->at(100 - 6)->value;
+    EXPECT_EQ(current->at(100 - 5)->value, (kMissing + 1) * 10 + 2);
+    EXPECT_EQ(series("Series1")->data()->at(100 - 6)->value, kMissing * 10 + 1);
+}
 
 TEST_F(FastChartTest, LoadDataDrawsTheNewestPointsAndAnEmptyCacheChangesNothing)
 {

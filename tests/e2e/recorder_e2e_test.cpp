@@ -2,6 +2,10 @@
 // wrap of the sample index, a lost link, and the remote "DSO" command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
@@ -18,7 +22,6 @@ namespace soltara {
 namespace {
 
 constexpr int kDeviceType90Hz = 3857;
-constexpr std::uint16_t kRecordMode = 52309;
 
 class RecorderE2e : public test::ProgramFixture
 {
@@ -46,12 +49,25 @@ protected:
 
     monitor::RecorderModule& module() { return f.form->deviceServices().recorder(); }
 
-    /// The data rows' sample indices and the number of connection-lost rows of a log.
+    /// The data rows of a log (sample index, stamp, which of the six values are there) and the
+    /// number of connection-lost rows.
     struct Rows
     {
         std::vector<int> ids;
+        std::vector<std::int64_t> stamps;         ///< ms since the epoch
+        std::vector<std::array<bool, 6>> values;  ///< which fields hold a value
         int connectionLost = 0;
         int formulas = 0;
+
+        /// Rows that lack one value or more.
+        int incomplete() const
+        {
+            int count = 0;
+            for (const auto& row : values) {
+                count += std::find(row.begin(), row.end(), false) != row.end();
+            }
+            return count;
+        }
     };
     Rows rowsOf(const QString& path)
     {
@@ -67,12 +83,47 @@ protected:
             rows.formulas += fields[2] == "=A2+B2/86400000";
             if (fields[3] == "Connection Lost!") {
                 ++rows.connectionLost;
-            } else {
-                EXPECT_EQ(fields.size(), 10) << lines[i].toStdString();
-                rows.ids.push_back(fields[3].toInt());
+                continue;
             }
+            EXPECT_EQ(fields.size(), 10) << lines[i].toStdString();
+            rows.ids.push_back(fields[3].toInt());
+            const QDateTime time =
+                QDateTime::fromString(QString::fromLatin1(fields[0]), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            rows.stamps.push_back(time.toMSecsSinceEpoch() + fields[1].toInt());
+            std::array<bool, 6> present{};
+            for (std::size_t k = 0; k < present.size() && 4 + k < static_cast<std::size_t>(fields.size());
+                 ++k) {
+                present[k] = !fields[static_cast<qsizetype>(4 + k)].isEmpty();
+            }
+            rows.values.push_back(present);
         }
         return rows;
+    }
+
+    /// Starts the real-time log and runs passes until it holds more than `rows` rows.
+    QString startLoggingFor(int rows, const QString& name = QStringLiteral("realtime.csv"))
+    {
+        const QString path = f.dir.filePath(name);
+        EXPECT_TRUE(module().realtimeLog().DSO_CsvStartLogging(path));
+        EXPECT_TRUE(f.passUntil([&] { return module().cache().nrOfLogEntrys > rows; }));
+        return path;
+    }
+
+    /// Runs passes for `duration` of real time.
+    void passFor(std::chrono::milliseconds duration)
+    {
+        const QDeadlineTimer deadline(duration);
+        f.passUntil([&] { return deadline.hasExpired(); });
+    }
+
+    /// The places where a row's index does not follow the one before it.
+    static int indexJumps(const Rows& rows)
+    {
+        int jumps = 0;
+        for (std::size_t i = 1; i < rows.ids.size(); ++i) {
+            jumps += rows.ids[i] != (rows.ids[i - 1] + 1) % 65536;
+        }
+        return jumps;
     }
 
     std::unique_ptr<sim::VirtualDevice> device;
@@ -145,7 +196,7 @@ TEST_F(RecorderE2e, AnUnpluggedDeviceGivesConnectionLostRowsAndAnEmptyCache)
 TEST_F(RecorderE2e, GetAllDataSendsTheNewestPointsPerChannel)
 {
     connect(false, 0, 1.0, {QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0")});
-    ASSERT_TRUE(device->setVexaParameterRaw(kRecordMode, 1, 0));  // paused: nothing new arrives
+    device->setRecordMode(0);  // paused: nothing new arrives
     for (int i = 0; i < 5; ++i) {
         pass();
     }
@@ -153,11 +204,13 @@ TEST_F(RecorderE2e, GetAllDataSendsTheNewestPointsPerChannel)
     cache.DSO_ClearCache();
     for (std::uint16_t id = 0; id < 3; ++id) {
         for (int channel = 1; channel <= 6; ++channel) {
-            cache.DSO_AddDataPointToCache(channel, static_cast<std::uint16_t>(40000 + id),
-                                          static_cast<float>(channel) + 0.5f * id);
+            if (id != 1 || channel != 5) {  // the device never sent this one
+                cache.DSO_AddDataPointToCache(channel, static_cast<std::uint16_t>(40000 + id),
+                                              static_cast<float>(channel) + 0.5f * id);
+            }
         }
     }
-    cache.DSO_FillFirstDateTime(QDateTime::currentMSecsSinceEpoch(), 0.1);
+    cache.DSO_FillFirstDateTime({QDateTime::currentMSecsSinceEpoch(), 0}, 0.1);
     cache.DSO_FindNewestFullySetPos();
     ASSERT_EQ(cache.pointsInCache, 3);
 
@@ -165,8 +218,207 @@ TEST_F(RecorderE2e, GetAllDataSendsTheNewestPointsPerChannel)
     const QByteArray reply = station.ask(">DSO|GET ALL DATA<DSO|SET RECORD MODE|1<DSO|OTHER\r");
     EXPECT_EQ(
         reply,
-        ">OK|1;1.5;2|2;2.5;3|3;3.5;4|4;4.5;5|5;5.5;6|6;6.5;7|<OK<Error Field 1 Parameter not supported\r\n");
+        ">OK|1;1.5;2|2;2.5;3|3;3.5;4|4;4.5;5|5;;6|6;6.5;7|<OK<Error Field 1 Parameter not supported\r\n");
     EXPECT_EQ(device->recordMode(), 1);
+}
+
+TEST_F(RecorderE2e, TheTimeStepFollowsTheCycleSettingAndTheDeviceType)
+{
+    load({});
+    struct Case
+    {
+        const char* cycle;
+        const char* deviceType;
+        std::optional<double> step;
+    };
+    const Case cases[] = {
+        {"10Hz", "", 0.1},
+        {"1Hz", "", 1.0},
+        {"80Hz/90Hz", "3857", 1.0 / 90},
+        {"80Hz/90Hz", " 3857 ", 1.0 / 90},
+        {"80Hz/90Hz", "3850", 1.0 / 80},
+        {"80Hz/90Hz", "", std::nullopt},  // the device type is not read yet
+        {"", "3857", 0.0},                // no setting shown: no step to start from
+    };
+    for (const Case& c : cases) {
+        f.get<QLabel>("label_PAR_TCTRL_CYCLE1")->setText(QString::fromLatin1(c.cycle));
+        f.get<QLabel>("label_Mon_PAR_DEVICE_TYPE")->setText(QString::fromLatin1(c.deviceType));
+        EXPECT_EQ(module().recorder().DSO_GetTimeStep(), c.step) << c.cycle << " / " << c.deviceType;
+    }
+}
+
+TEST_F(RecorderE2e, TheTimeBaseWaitsForTheDeviceTypeAndAFailureReadsThePositionAgain)
+{
+    connect(false, 0, 1.0);
+    ASSERT_TRUE(f.passUntil([this] { return module().cache().pointsInCache > 0; }));
+    auto& cache = module().cache();
+    auto& recorder = module().recorder();
+
+    // A new start of the time base while the window shows no device type yet: the points wait.
+    cache.DSO_ClearCache();
+    f.get<QLabel>("label_Mon_PAR_DEVICE_TYPE")->clear();
+    QThread::msleep(100);
+    recorder.DSO_Run();
+    EXPECT_TRUE(cache.hasPoints());
+    EXPECT_FALSE(cache.firstDateTimeIsSet);
+    EXPECT_TRUE(f.debugText().contains(QStringLiteral("Exception in DSO"))) << f.debugText().toStdString();
+
+    // The step after a failure asks for the device's position again and goes on from there.
+    const int positionRequests = test::countRequests(*device, QStringLiteral("?RSCC560100"));
+    f.get<QLabel>("label_Mon_PAR_DEVICE_TYPE")->setText(QStringLiteral("3857"));
+    recorder.DSO_Run();
+    EXPECT_EQ(test::countRequests(*device, QStringLiteral("?RSCC560100")), positionRequests + 1);
+    QThread::msleep(100);
+    recorder.DSO_Run();
+    EXPECT_TRUE(cache.firstDateTimeIsSet);
+    EXPECT_DOUBLE_EQ(cache.timeStep, 1.0 / 90);
+    EXPECT_TRUE(f.serviceRuns());
+}
+
+TEST_F(RecorderE2e, AFailedAnswerWithTheLinkUpLosesNoRow)
+{
+    connect(false, 0, 1.0);
+    const QString path = startLoggingFor(30);
+
+    // Instance 4's answers cannot be read for a while: the points of those passes lack 4 to 6.
+    sim::FailureModes garbled;
+    garbled.answerForRequest = "?RSCC560401";
+    garbled.answerPayload = "0000zz";
+    device->setFailureModes(garbled);
+    ASSERT_TRUE(f.passUntil([this] { return f.debugText().count(QStringLiteral("Exception in DSO")) >= 5; }));
+    device->setFailureModes({});
+    const int before = module().cache().nrOfLogEntrys;
+    ASSERT_TRUE(f.passUntil([&] { return module().cache().nrOfLogEntrys > before + 90; }))
+        << "the log goes on past the incomplete points";
+    module().realtimeLog().DSO_CsvStopLogging();
+    EXPECT_TRUE(f.serviceRuns()) << "an unreadable answer is no lost link";
+
+    const Rows rows = rowsOf(path);
+    EXPECT_EQ(f.get<QLabel>("label_DSO_NrOfLogEntrys")->text(), QString::number(rows.ids.size()));
+    EXPECT_GT(rows.incomplete(), 0) << "the points of the failed passes, with empty fields";
+    for (std::size_t i = 1; i < rows.ids.size(); ++i) {
+        // Forward, each once; the re-read position skips only what came during a failed pass.
+        ASSERT_GT(static_cast<std::uint16_t>(rows.ids[i] - rows.ids[i - 1]), 0) << "row " << i;
+        ASSERT_LT(static_cast<std::uint16_t>(rows.ids[i] - rows.ids[i - 1]), 1000) << "row " << i;
+        ASSERT_GT(rows.stamps[i], rows.stamps[i - 1]) << "row " << i;
+    }
+}
+
+TEST_F(RecorderE2e, ALaggingChannelDelaysItsRowsButLosesNone)
+{
+    connect(false, 0, 1.0);
+    device->setRecorderLag(4, 45);  // half a second behind the others
+    const QString path = startLoggingFor(200);
+    module().realtimeLog().DSO_CsvStopLogging();
+
+    const Rows rows = rowsOf(path);
+    EXPECT_EQ(rows.incomplete(), 0) << "the rows wait for the lagging channel";
+    EXPECT_EQ(indexJumps(rows), 0);
+    EXPECT_GT(rows.ids.size(), 200u);
+    EXPECT_GE(static_cast<std::uint16_t>(device->recorderPosition() - rows.ids.back()), 45);
+}
+
+TEST_F(RecorderE2e, StampsRunForwardAcrossAWallClockStepAndADeviceStall)
+{
+    connect(false, 0, 1.0);
+    const QString path = startLoggingFor(90);
+    programClock->stepWallTime(std::chrono::seconds(-5));
+    passFor(std::chrono::milliseconds(700));
+    programClock->stepWallTime(std::chrono::seconds(10));
+    passFor(std::chrono::milliseconds(700));
+    device->setRecordMode(0);  // the device stops sampling
+    passFor(std::chrono::seconds(3));
+    device->setRecordMode(1);
+    const int before = module().cache().nrOfLogEntrys;
+    ASSERT_TRUE(f.passUntil([&] { return module().cache().nrOfLogEntrys > before + 90; }));
+    module().realtimeLog().DSO_CsvStopLogging();
+
+    const Rows rows = rowsOf(path);
+    ASSERT_GT(rows.stamps.size(), 300u);
+    int gaps = 0;
+    for (std::size_t i = 1; i < rows.stamps.size(); ++i) {
+        const std::int64_t step = rows.stamps[i] - rows.stamps[i - 1];
+        if (step > 1000) {
+            ++gaps;  // the stall: the device took no samples
+            EXPECT_GT(step, 2000) << "row " << i;
+            continue;
+        }
+        // Within the time base's bounds: half to twice the nominal 11.1 ms, rounded to the ms.
+        ASSERT_GE(step, 5) << "row " << i;
+        ASSERT_LE(step, 23) << "row " << i;
+    }
+    EXPECT_EQ(gaps, 1);
+    EXPECT_EQ(indexJumps(rows), 0) << "a paused device skips no index";
+}
+
+TEST_F(RecorderE2e, AfterAnOverrunTheSamplesKeepTheIndicesTheDeviceGaveThem)
+{
+    constexpr int kDepth = 270;  // three seconds at 90 Hz
+    sim::DeviceOptions options;
+    options.deviceType = kDeviceType90Hz;
+    options.tcpPort = 0;
+    options.recorder.depth = kDepth;
+    device = startDevice(options);
+    ASSERT_TRUE(device->setParameterValue(sim::pid::kControlSpeed, 1, 1));
+    load({QStringLiteral("/IP"), test::hostOf(*device)});
+    ASSERT_TRUE(f.passUntilConnected(1000));
+    const QString path = startLoggingFor(30);
+
+    QThread::msleep(4500);  // the program stands while the device's ring laps
+    const std::uint16_t resumed = device->recorderPosition();
+    const int before = module().cache().nrOfLogEntrys;
+    ASSERT_TRUE(f.passUntil([&] { return module().cache().nrOfLogEntrys > before + 300; }));
+    module().realtimeLog().DSO_CsvStopLogging();
+
+    const Rows rows = rowsOf(path);
+    ASSERT_EQ(indexJumps(rows), 1) << "the samples the device no longer held are missing";
+    std::size_t jump = 1;
+    for (std::size_t i = 1; i < rows.ids.size(); ++i) {
+        ASSERT_GT(rows.stamps[i], rows.stamps[i - 1]) << "row " << i;
+        if (rows.ids[i] != (rows.ids[i - 1] + 1) % 65536) {
+            jump = i;
+        }
+    }
+    // The channels read one after the other while the device's ring moves on: the oldest points
+    // may lack the channels read last, and only those.
+    for (std::size_t i = 0; i < rows.values.size(); ++i) {
+        const bool complete =
+            std::find(rows.values[i].begin(), rows.values[i].end(), false) == rows.values[i].end();
+        EXPECT_TRUE(complete || (i >= jump && i < jump + 20)) << "row " << i;
+    }
+    // The first sample after the stand is the oldest the device still held, filed under its index.
+    const auto age = static_cast<std::uint16_t>(resumed - rows.ids[jump]);
+    EXPECT_LE(age, kDepth);
+    EXPECT_GE(age, kDepth - 45);
+}
+
+TEST_F(RecorderE2e, ADeviceThatAlwaysSaysMoreGetsABoundedPass)
+{
+    connect(false, 0, 1.0);
+    ASSERT_TRUE(f.passUntil([this] { return module().cache().pointsInCache > 0; }));
+    struct Case
+    {
+        const char* answer;
+        int requests;
+    };
+    // Next position, "more", the number of samples, the samples.
+    const Case cases[] = {
+        {"0001010000", 1},                                                 // no samples, yet "more"
+        {"000101000140490FDB", monitor::RecorderCache::kMaxRequest / 50},  // one sample, always "more"
+    };
+    for (const Case& c : cases) {
+        sim::FailureModes endless;
+        endless.answerForRequest = "?RSCC560101";
+        endless.answerPayload = c.answer;
+        device->setFailureModes(endless);
+        device->clearRequestLog();
+        module().recorder().DSO_Run();
+        EXPECT_EQ(test::countRequests(*device, QStringLiteral("?RSCC560101")), c.requests) << c.answer;
+        EXPECT_EQ(test::countRequests(*device, QStringLiteral("?RSCC560201")), 1)
+            << "instance 2 is read next";
+    }
+    device->setFailureModes({});
+    EXPECT_TRUE(f.serviceRuns());
 }
 
 }  // namespace

@@ -50,8 +50,9 @@ protected:
     RecorderCache& cache() { return module().cache(); }
     RealtimeCsvLog& log() { return module().realtimeLog(); }
 
-    /// Puts `count` complete points from sample index `first` into the cache, the newest at `nowMs`.
-    void addStampedPoints(std::uint16_t first, int count, std::int64_t nowMs)
+    /// Puts `count` complete points from sample index `first` into the cache, a tenth of a second
+    /// apart, and stamps them as the recorder does at `now`.
+    void addStampedPoints(std::uint16_t first, int count, monitor::TimeBaseNow now)
     {
         for (int i = 0; i < count; ++i) {
             for (int channel = 1; channel <= 6; ++channel) {
@@ -59,7 +60,11 @@ protected:
                                                 static_cast<float>(channel) + 0.25f);
             }
         }
-        cache().DSO_FillFirstDateTime(nowMs, 0.1);
+        if (!cache().firstDateTimeIsSet) {
+            cache().DSO_FillFirstDateTime(now, 0.1);
+        } else {
+            cache().DSO_AssignDateTimeToCache(now, 0.1);
+        }
         cache().DSO_FindNewestFullySetPos();
     }
 };
@@ -73,7 +78,7 @@ TEST_F(RecorderLogs, WritesOnePointARowWithTheFormulaOnceInTheUsersNumberFormat)
     EXPECT_TRUE(f.get<QPushButton>("button_DSO_StopLogging")->isEnabled());
     // 12:00:03.047 local time, the newest of three points a tenth of a second apart.
     const std::int64_t stamp = QDateTime(QDate(2026, 3, 5), QTime(12, 0, 3, 47)).toMSecsSinceEpoch();
-    addStampedPoints(65534, 3, stamp);
+    addStampedPoints(65534, 3, {stamp, 0});
     log().DSO_CsvWriteValuesDown();
     log().DSO_CsvWriteValuesDown();  // nothing new: nothing twice
     log().DSO_CsvStopLogging();
@@ -86,17 +91,27 @@ TEST_F(RecorderLogs, WritesOnePointARowWithTheFormulaOnceInTheUsersNumberFormat)
     EXPECT_EQ(lines[3], "2026-03-05 12:00:03;047;;0;1,25;2,25;3,25;4,25;5,25;6,25");
     EXPECT_EQ(cache().nrOfLogEntrys, 3);
 
-    // A new log: a new file with its own header, formula and count.
+    // Points that arrive while no log is open are in no file: the recorder's pass moves the log's
+    // position along with them.
+    addStampedPoints(1, 12, {stamp + 1200, 1200});
+    log().DSO_CsvWriteValuesDown();
+
+    // A new log: a new file with its own header, formula and count, and only what arrives now.
     const QString second = f.dir.filePath("second.csv");
     ASSERT_TRUE(log().DSO_CsvStartLogging(second));
     EXPECT_EQ(cache().nrOfLogEntrys, 0);
-    addStampedPoints(1, 1, stamp);  // after the start: only what arrives now
-    cache().DSO_AssignDateTimeToCache(stamp);
-    log().DSO_CsvWriteConnectionLost(stamp);
+    addStampedPoints(13, 12, {stamp + 2400, 2400});
+    log().DSO_CsvWriteValuesDown();
+    log().DSO_CsvWriteConnectionLost(stamp + 3000);
     log().DSO_CsvStopLogging();
     const auto again = linesOf(second);
-    ASSERT_EQ(again.size(), 2);
-    EXPECT_EQ(again[1], "2026-03-05 12:00:03;047;=A2+B2/86400000;Connection Lost!");
+    ASSERT_EQ(again.size(), 14);
+    EXPECT_TRUE(again[1].startsWith("2026-03-05 12:00:04;")) << again[1].toStdString();
+    EXPECT_TRUE(again[1].endsWith(";=A2+B2/86400000;13;1,25;2,25;3,25;4,25;5,25;6,25\r"))
+        << again[1].toStdString();
+    EXPECT_TRUE(again[12].endsWith(";;24;1,25;2,25;3,25;4,25;5,25;6,25\r")) << again[12].toStdString();
+    EXPECT_EQ(again[13], "2026-03-05 12:00:06;047;;Connection Lost!");
+    EXPECT_EQ(cache().nrOfLogEntrys, 12);
 }
 
 TEST_F(RecorderLogs, ADisconnectedProgramLogsOneConnectionLostRowAPass)

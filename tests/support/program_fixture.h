@@ -21,6 +21,7 @@
 #include "app/service_cycle.h"
 #include "link/usb_link.h"
 #include "sim/virtual_device.h"
+#include "support/steppable_clock.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -204,7 +205,9 @@ protected:
     void pass() { f.pass(); }
     bool serviceRuns() const { return f.serviceRuns(); }
 
-    Program f;
+    /// The program's clock: the system's, whose wall time a test may step.
+    std::shared_ptr<SteppableClock> programClock = std::make_shared<SteppableClock>();
+    Program f{64, [this](Form1Settings& settings) { settings.clock = programClock; }};
 };
 
 }  // namespace soltara::test
