@@ -46,6 +46,8 @@ bool BufferedAppender::open(const QString& path, Mode mode, QString* error)
         return false;
     }
     fd = opened;
+    // Checked by its absolute name: the file the user chose, whatever the working folder is later.
+    absoluteName = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     device = status.st_dev;
     inode = status.st_ino;
     regular = S_ISREG(status.st_mode);
@@ -54,12 +56,10 @@ bool BufferedAppender::open(const QString& path, Mode mode, QString* error)
 
 QString BufferedAppender::identityProblem() const
 {
-    // The absolute path: what the user chose, whatever the working folder is by now.
-    const QByteArray name = QFile::encodeName(QFileInfo(filePath).absoluteFilePath());
     struct stat named
     {
     };
-    if (::stat(name.constData(), &named) != 0) {
+    if (::stat(absoluteName.constData(), &named) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return QStringLiteral("the file has been deleted or moved");
         }

@@ -50,6 +50,7 @@ private:
 
     int fd = -1;
     QString filePath;
+    QByteArray absoluteName;
     dev_t device = 0;
     ino_t inode = 0;
     bool regular = false;
