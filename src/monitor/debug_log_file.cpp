@@ -75,13 +75,16 @@ void DebugLogFile::Stop_Log_file()
     flushTimer.stop();
     QString error;
     if (LogFp.isOpen() && !LogFp.close(&error)) {
-        notifier.DebugMsg(QStringLiteral("Log System: %1").arg(error));
+        notifier.showMessage(QStringLiteral("Log System"),
+                             QStringLiteral("The log could not be written completely: %1").arg(error),
+                             MessageIcon::Error);
     }
 }
 
 void DebugLogFile::flush()
 {
     QString error;
+    // A failed flush has closed the file; the label keeps its path for the user to find it.
     if (LogFp.isOpen() && !LogFp.flush(&error)) {
         flushTimer.stop();
         notifier.showMessage(QStringLiteral("Log System"),

@@ -46,6 +46,7 @@ bool RealtimeCsvLog::DSO_CsvStartLogging(const QString& path)
     DSO_StreamWriter.append(QByteArray(kHeader) + kLineEnd);
     cache.csvFormulaPending = true;
     cache.nrOfLogEntrys = 0;
+    rowsOnDisk = 0;
     showButtons(true);
     flush();
     flushTimer.start();
@@ -56,10 +57,15 @@ void RealtimeCsvLog::DSO_CsvStopLogging()
 {
     flushTimer.stop();
     QString error;
-    if (isLogging() && !DSO_StreamWriter.close(&error)) {
-        notifier.showMessage(QStringLiteral("Real Time Data logger"),
-                             QStringLiteral("The log could not be written completely: %1").arg(error),
-                             MessageIcon::Error);
+    if (isLogging()) {
+        if (DSO_StreamWriter.close(&error)) {
+            rowsOnDisk = cache.nrOfLogEntrys;
+        } else {
+            cache.nrOfLogEntrys = rowsOnDisk;
+            notifier.showMessage(QStringLiteral("Real Time Data logger"),
+                                 QStringLiteral("The log could not be written completely: %1").arg(error),
+                                 MessageIcon::Error);
+        }
     }
     showRowCount();
     showButtons(false);
@@ -119,8 +125,13 @@ QByteArray RealtimeCsvLog::connectionLostRow(std::int64_t nowMs, bool formula)
 
 void RealtimeCsvLog::flush()
 {
+    if (!isLogging()) {
+        return;
+    }
     QString error;
-    if (isLogging() && !DSO_StreamWriter.flush(&error)) {
+    if (DSO_StreamWriter.flush(&error)) {
+        rowsOnDisk = cache.nrOfLogEntrys;
+    } else {
         stopAfterFailure(error);
     }
 }
@@ -129,6 +140,9 @@ void RealtimeCsvLog::stopAfterFailure(const QString& error)
 {
     flushTimer.stop();
     DSO_StreamWriter.close();
+    // The rows of the failed flush are not in the file (a partly written one is cut off again).
+    cache.nrOfLogEntrys = rowsOnDisk;
+    showRowCount();
     showButtons(false);
     notifier.showMessage(QStringLiteral("Real Time Data logger"),
                          QStringLiteral("Logging stopped, the file cannot be written: %1").arg(error),

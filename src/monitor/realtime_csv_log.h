@@ -51,7 +51,8 @@ public:
     static QByteArray connectionLostRow(std::int64_t nowMs, bool formula);
 
 private:
-    /// Writes what is buffered; a failure stops the log with a message naming the file.
+    /// Writes what is buffered; a failure (the file deleted or replaced, a full disk) stops the log
+    /// with a message naming the file and why.
     void flush();
     void stopAfterFailure(const QString& error);
     /// The rows written so far, in the page's label.
@@ -64,6 +65,8 @@ private:
     QPushButton* button_DSO_StopLogging;
     QLabel* label_DSO_NrOfLogEntrys;
     BufferedAppender DSO_StreamWriter;
+    /// The data rows that reached the file: the count falls back to it when a flush fails.
+    std::int32_t rowsOnDisk = 0;
     QTimer flushTimer;
 };
 

@@ -142,6 +142,33 @@ TEST_F(RecorderLogs, AFileThatCannotBeWrittenIsReportedAndLoggingStops)
     EXPECT_TRUE(f.get<QPushButton>("button_DSO_StartLogging")->isEnabled());
 }
 
+TEST_F(RecorderLogs, StoppingALogWhoseFileWasDeletedSaysSoAndCountsOnlyTheRowsOnDisk)
+{
+    const QString path = f.dir.filePath("gone.csv");
+    ASSERT_TRUE(log().DSO_CsvStartLogging(path));
+    addStampedPoints(1, 5, QDateTime::currentMSecsSinceEpoch());
+    log().DSO_CsvWriteValuesDown();
+    EXPECT_EQ(f.get<QLabel>("label_DSO_NrOfLogEntrys")->text(), "5") << "rows waiting for their flush";
+    ASSERT_TRUE(QFile::remove(path));
+    log().DSO_CsvStopLogging();  // before the next flush
+    EXPECT_TRUE(f.debugText().contains("Real Time Data logger: The log could not be written completely: " +
+                                       path + ": the file has been deleted or moved"))
+        << f.debugText().toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(f.get<QLabel>("label_DSO_NrOfLogEntrys")->text(), "0") << "none of the rows reached a file";
+
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC));
+    DebugLogFile logFile(f.form->controls(), *f.form, clock, f.dir.filePath("soltara-service"), QString());
+    logFile.open_new_file();
+    ASSERT_TRUE(logFile.isOpen());
+    ASSERT_TRUE(QFile::remove(logFile.path()));
+    logFile.Stop_Log_file();
+    EXPECT_TRUE(f.debugText().contains("Log System: The log could not be written completely: " +
+                                       logFile.path() + ": the file has been deleted or moved"))
+        << f.debugText().toStdString();
+    EXPECT_FALSE(QFile::exists(logFile.path()));
+}
+
 TEST_F(RecorderLogs, SigtermClosesTheWindowAndTheLogWithEveryRow)
 {
     const QString path = f.dir.filePath("term.csv");
