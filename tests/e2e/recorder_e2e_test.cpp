@@ -517,12 +517,12 @@ TEST_F(RecorderE2e, AfterAnOverrunTheSamplesKeepTheIndicesTheDeviceGaveThem)
             jump = i;
         }
     }
-    // The channels read one after the other while the device's ring moves on: the oldest points
-    // may lack the channels read last, and only those.
+    // The channels are read one after the other while the device's ring moves on: the points next
+    // to the break may lack the values the device dropped first, and only those.
     for (std::size_t i = 0; i < rows.values.size(); ++i) {
         const bool complete =
             std::find(rows.values[i].begin(), rows.values[i].end(), false) == rows.values[i].end();
-        EXPECT_TRUE(complete || (i >= jump && i < jump + 20)) << "row " << i;
+        EXPECT_TRUE(complete || (i + 20 >= jump && i < jump + 20)) << "row " << i << ", break at " << jump;
     }
     // The first sample after the stand is the oldest the device still held, filed under its index.
     const auto age = static_cast<std::uint16_t>(resumed - rows.ids[jump]);

@@ -146,7 +146,7 @@ TEST_F(RecorderLogs, StoppingALogWhoseFileWasDeletedSaysSoAndCountsOnlyTheRowsOn
 {
     const QString path = f.dir.filePath("gone.csv");
     ASSERT_TRUE(log().DSO_CsvStartLogging(path));
-    addStampedPoints(1, 5, QDateTime::currentMSecsSinceEpoch());
+    addStampedPoints(1, 5, {QDateTime::currentMSecsSinceEpoch(), 0});
     log().DSO_CsvWriteValuesDown();
     EXPECT_EQ(f.get<QLabel>("label_DSO_NrOfLogEntrys")->text(), "5") << "rows waiting for their flush";
     ASSERT_TRUE(QFile::remove(path));
