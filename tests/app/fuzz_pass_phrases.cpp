@@ -1,6 +1,7 @@
 // Any bytes as the user's settings file, then the pass-phrase load and login check: afterwards every
-// stored phrase is a well-formed hash, a hash that was in the file stays as it was, and the phrase
-// that was there in plain text (or the default of a missing one) logs in at its level or a lower one.
+// stored phrase is a well-formed hash, a hash that was in the file stays as it was, a value that is
+// not one text is never replaced by a hash, and the phrase that was there in plain text (or the
+// default of a missing one) logs in at its level or a lower one.
 // Iteration counts in the input are cut to one digit so that a check stays fast.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -69,6 +70,9 @@ QByteArray contentOf(const QString& path)
     return file.readAll();
 }
 
+/// Whether a setting is missing or one text, as a phrase should be.
+bool text(const QVariant& value) { return !value.isValid() || value.userType() == QMetaType::QString; }
+
 int levelIndex(AccessLevel level) { return static_cast<int>(level); }
 
 }  // namespace
@@ -116,8 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool fast = true;
     for (std::size_t i = 0; i < after.size(); ++i) {
         const QString stored = after[i].toString();
-        check(kept || PassPhrases::isHash(stored));
         fast = fast && cheap(stored);
+        if (!text(before[i])) {
+            // Written, but not as one text (a list at an unquoted comma): it is left, never replaced
+            // by a hash. (QSettings may write it back in its own way.)
+            check(!text(after[i]) || after[i] == before[i]);
+            continue;
+        }
+        check(kept || PassPhrases::isHash(stored));
         const QString old = before[i].toString();
         if (before[i].isValid() && PassPhrases::isHash(old)) {
             check(stored == old);
@@ -126,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fast) {
         for (std::size_t i = 0; i < after.size(); ++i) {
             const QString plain = !before[i].isValid() ? QLatin1String(PassPhrases::kDefaults[i])
+                                  : !text(before[i])   ? QString()
                                   : PassPhrases::isHash(before[i].toString()) ? QString()
                                                                               : before[i].toString();
             if (!plain.isEmpty()) {
