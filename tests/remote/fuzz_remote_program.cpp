@@ -22,7 +22,9 @@ namespace {
 
 using namespace soltara;
 
-constexpr int kMaxPasses = 400;
+/// Passes per input at most: enough for a request split over several reads and its reply, and for
+/// the short operations of the virtual device at its fast time scale.
+constexpr int kMaxPasses = 40;
 
 void check(bool condition, const char* what)
 {
@@ -37,7 +39,9 @@ struct Station
     Station()
     {
         QDir::setCurrent(work.path());
-        device = test::startTcpDevice();
+        sim::DeviceOptions options;
+        options.timeScale = 0.01;  // resets, updates and recordings end within an input's passes
+        device = test::startTcpDevice(options);
         program.startUnattended({QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0"),
                                  QStringLiteral("/IP"), test::hostOf(*device)});
         check(program.passUntilConnected(200), "the program does not reach the virtual device");
@@ -142,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         station->socket->waitForBytesWritten(0);
         station->socket->waitForReadyRead(0);
         replies += station->socket->readAll();
-        if (station->settled() && (replies.isEmpty() || replies.endsWith("\r\n"))) {
+        // A request is answered in the pass after the one that took it.
+        if (pass >= 1 && station->settled() && (replies.isEmpty() || replies.endsWith("\r\n"))) {
             break;
         }
     }
