@@ -91,7 +91,17 @@ void PassPhrases::load()
     bool changed = false;
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         const QString key = QLatin1String(kKeys[i]);
-        QString stored = settings.value(key).toString();
+        const QVariant value = settings.value(key);
+        if (value.isValid() && value.userType() != QMetaType::QString) {
+            // An unquoted comma makes a list of the value, whose text reads as empty: hashing that
+            // would replace the administrator's phrase by one nobody can type.
+            qCWarning(lcApp).noquote() << "pass phrase" << key
+                                       << "is not one text (a comma outside double quotes makes a list of "
+                                          "it); left as it is, no login at its level until it is quoted";
+            hashes_[i].clear();
+            continue;
+        }
+        QString stored = value.toString();
         if (!settings.contains(key)) {
             stored = hashPhrase(QLatin1String(kDefaults[i]), iterations_);
             changed = true;

@@ -34,15 +34,19 @@ QByteArray keyOf(const QByteArray& trimmed)
 
 std::optional<IniDocument> IniDocument::load(const QString& path, QString* error)
 {
-    IniDocument document;
     if (!QFileInfo::exists(path)) {
-        return document;
+        return IniDocument();
     }
     const std::optional<QByteArray> read = readWholeFile(path, fileLimit::kIni, error);
     if (!read) {
         return std::nullopt;
     }
-    const QByteArray& bytes = *read;
+    return fromBytes(*read);
+}
+
+IniDocument IniDocument::fromBytes(const QByteArray& bytes)
+{
+    IniDocument document;
     qsizetype start = 0;
     while (start < bytes.size()) {
         const auto newline = bytes.indexOf('\n', start);

@@ -20,6 +20,8 @@ public:
     /// Reads a file; a missing file is an empty document. Nothing (and `error`) when it exists but
     /// cannot be read.
     static std::optional<IniDocument> load(const QString& path, QString* error = nullptr);
+    /// The document of a file's bytes.
+    static IniDocument fromBytes(const QByteArray& bytes);
 
     /// The trimmed value (at most 119 characters), or nothing when the section or key is missing.
     std::optional<QByteArray> value(const QByteArray& section, const QByteArray& key) const;

@@ -35,6 +35,10 @@ std::optional<std::uint32_t> strictHexField(std::string_view payload, std::size_
 std::optional<std::vector<std::uint32_t>> strictHexFields(std::string_view payload, std::size_t count,
                                                           std::size_t digits)
 {
+    // A count the payload cannot hold fails before anything is reserved for it.
+    if (count > 0 && (digits == 0 || count > payload.size() / digits)) {
+        return std::nullopt;
+    }
     std::vector<std::uint32_t> values;
     values.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {

@@ -223,6 +223,32 @@ TEST(PassPhraseStore, PlainPhrasesWrittenByAnAdministratorAreReplacedByTheirHash
     EXPECT_EQ(phrases.match(QStringLiteral("pbkdf2-sha256$x$broken")), AccessLevel::Customer);
 }
 
+TEST(PassPhraseStore, PhraseWithAnUnquotedCommaIsLeftAsWritten)
+{
+    // Found by fuzzing: the list QSettings makes of such a value read as an empty text, and its hash
+    // replaced the phrase in the file.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("login.conf"));
+    const QByteArray written = "[Login]\nLoginPhraseFull=Geheim, 42\nLoginPhraseCustomer=\"a, b\"\n";
+    {
+        QFile raw(file);
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        raw.write(written);
+    }
+    PassPhrases phrases(file, 50);
+    phrases.load();
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray text = raw.readAll();
+    EXPECT_TRUE(text.contains("LoginPhraseFull=Geheim, 42")) << text.toStdString();
+    EXPECT_FALSE(text.contains("a, b")) << "a quoted comma is part of a plain phrase, which is hashed";
+    EXPECT_EQ(phrases.match(QStringLiteral("a, b")), AccessLevel::Customer);
+    EXPECT_EQ(phrases.match(QStringLiteral("vorlek")), AccessLevel::Basic);
+    for (const char* phrase : {"Geheim, 42", "Geheim", "pkvdm", ""}) {
+        EXPECT_EQ(phrases.match(QLatin1String(phrase)), std::nullopt) << phrase;
+    }
+}
+
 TEST(PassPhraseStore, HashesAreSaltedAndCarryTheirIterationCount)
 {
     const QString a = PassPhrases::hashPhrase(QStringLiteral("pkvdm"), 40);

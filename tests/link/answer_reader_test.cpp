@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace soltara::link;
 
 TEST(AnswerReader, DigitsOfEitherCaseAndNothingElse)
@@ -38,4 +40,8 @@ TEST(AnswerReader, FieldsAreAllOrNothing)
     EXPECT_EQ(strictHexFields("0000000100000002", 2, 8), (std::vector<std::uint32_t>{1, 2}));
     EXPECT_FALSE(strictHexFields("000000010000000", 2, 8).has_value()) << "the second value is cut short";
     EXPECT_FALSE(strictHexFields("00000001zzzzzzzz", 2, 8).has_value());
+    EXPECT_EQ(strictHexFields("", 0, 8), std::vector<std::uint32_t>{});
+    // Found by fuzzing: a count far beyond the payload reserved memory for all of it first.
+    EXPECT_FALSE(strictHexFields("00000001", std::numeric_limits<std::size_t>::max() / 4, 8).has_value());
+    EXPECT_FALSE(strictHexFields("00000001", 943927344, 8).has_value());
 }
