@@ -62,6 +62,8 @@ if [ "$tsan" -eq 1 ]; then
         -DSOLTARA_TSAN=ON -DSOLTARA_WERROR=ON -DSOLTARA_TESTS=ON -DSOLTARA_BENCH=OFF
     cmake --build build-tsan --parallel "$(nproc)" --target "${tsan_targets[@]}"
     # The tests carry TSAN_OPTIONS (suppressions, exit code) themselves; see tests/CMakeLists.txt.
+    # CTest runs each test case in a process of its own: after a test has started a child process
+    # through QProcess, the sanitizer's view of the parent's locks is no longer reliable.
     status=0
     ctest --test-dir build-tsan --output-on-failure --parallel "$(nproc)" -L e2e -LE soak || status=1
     ctest --test-dir build-tsan --output-on-failure --parallel "$(nproc)" \
