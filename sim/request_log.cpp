@@ -68,7 +68,9 @@ void RequestLog::add(QChar direction, const QString& text)
 QStringList RequestLog::lines() const
 {
     std::lock_guard lock(mutex_);
-    return lines_;
+    // A list of its own: a shared copy would let add() grow the storage in place on the device
+    // thread as soon as the reader drops it, with nothing ordering the reader's last look before it.
+    return QStringList(lines_.cbegin(), lines_.cend());
 }
 
 void RequestLog::clear()

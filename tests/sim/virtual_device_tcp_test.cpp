@@ -627,3 +627,20 @@ TEST_F(VirtualDeviceTcp, LogFileGetsEveryLine)
     EXPECT_TRUE(text.contains("< %010001?IF5800"));
     EXPECT_TRUE(text.contains("> !0100016240-RGB SW G01     "));
 }
+
+// The device thread goes on appending while a test reads the log. A reader's list that shared the
+// log's storage would let the device grow that storage in place once the reader lets go of it,
+// with nothing ordering the reader's last look before the device's write.
+TEST_F(VirtualDeviceTcp, ARequestLogReadSharesNoStorageWithTheDevice)
+{
+    startDevice();
+    ASSERT_TRUE(client.transact("?IF", 1).has_value());
+    const QStringList first = device->requestLog();
+    EXPECT_TRUE(first.isDetached());
+    ASSERT_TRUE(client.transact("?IF", 2).has_value());
+    ASSERT_TRUE(logShows(QStringLiteral("?IF"), 2));
+    const QStringList second = device->requestLog();
+    EXPECT_TRUE(second.isDetached());
+    EXPECT_GT(second.size(), first.size()) << "the first read stays as it was";
+    EXPECT_EQ(second.mid(0, first.size()), first);
+}
