@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -37,6 +38,7 @@
 
 #include "app/device_services.h"
 #include "app/form1.h"
+#include "app/service_cycle.h"
 #include "bench_program.h"
 #include "common/controls.h"
 #include "monitor/monitor_history_module.h"
@@ -381,6 +383,17 @@ bool runUntil(Done done, std::chrono::milliseconds limit)
     return done();
 }
 
+/// The program's developer log, counted by category instead of printed: while the cable is out,
+/// each pass logs its failed attempt to open the port.
+std::mutex logMutex;
+std::map<std::string, long> logLines;
+
+void countLogLine(QtMsgType, const QMessageLogContext& context, const QString&)
+{
+    std::lock_guard lock(logMutex);
+    ++logLines[context.category ? context.category : "default"];
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty()) {
@@ -428,6 +441,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    qInstallMessageHandler(countLogLine);
 
     sim::DeviceOptions options;
     options.ptyLink = dir.filePath(QStringLiteral("ttySoak"));
@@ -457,6 +471,26 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Each pass ends with the remote server: there the link's state of the pass is counted.
+    long passes = 0;
+    long linkLosses = 0;
+    bool wasUp = true;
+    double upSeconds = 0;
+    double downSeconds = 0;
+    auto lastPassEnd = SteadyClock::now();
+    auto& tasks = form.serviceCycle().tasks;
+    const auto serve = tasks.DuViTCP_Run;
+    tasks.DuViTCP_Run = [&] {
+        serve();
+        const auto now = SteadyClock::now();
+        const bool up = connected();
+        (up ? upSeconds : downSeconds) += std::chrono::duration<double>(now - lastPassEnd).count();
+        lastPassEnd = now;
+        ++passes;
+        linkLosses += wasUp && !up;
+        wasUp = up;
+    };
+
     std::printf(
         "soak: %.1f min over the pseudo-terminal, seed %u; answers dropped 1 %%, corrupted 0.5 %%, "
         "misnumbered 0.2 %%; unplugged every %lld s, reset every %lld s\n",
@@ -468,7 +502,14 @@ int main(int argc, char** argv)
     auto elapsed = [&start] { return std::chrono::duration<double>(SteadyClock::now() - start).count(); };
     std::vector<Sample> memory{{0, bench::residentMb()}};
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { memory.push_back({elapsed(), bench::residentMb()}); });
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        memory.push_back({elapsed(), bench::residentMb()});
+        if (memory.size() % 30 == 0) {  // a sign of life each minute
+            std::printf("  %4.0f s: resident %.1f MB, link %s\n", memory.back().seconds, memory.back().mb,
+                        connected() ? "up" : "down");
+            std::fflush(stdout);
+        }
+    });
     sampler.start(2000);
 
     std::atomic<bool> stop = false;
@@ -546,6 +587,17 @@ int main(int argc, char** argv)
         "faults: %d unplugs (%d replugs failed), %ld station resets, %d button resets; link up at the "
         "end: %s\n",
         unplugs.load(), replugFailures.load(), t.stationResets, buttonResets, recovered ? "yes" : "no");
+    {
+        std::lock_guard lock(logMutex);
+        std::printf("developer log lines:");
+        for (const auto& [category, lines] : logLines) {
+            std::printf(" %s %ld", category.c_str(), lines);
+        }
+        std::printf("\n");
+    }
+    std::printf("link: up %.0f %% of the time, %ld passes; lost %ld times (%d unplugs and %ld resets made)\n",
+                100.0 * upSeconds / std::max(upSeconds + downSeconds, 1e-9), passes, linkLosses,
+                unplugs.load(), t.stationResets + buttonResets);
     for (const auto& finding : t.findings) {
         std::printf("  finding: %s\n", finding.c_str());
     }
@@ -585,6 +637,7 @@ int main(int argc, char** argv)
     {
         const char* what;
         bool passed;
+        bool judged = true;
     } checks[] = {
         {"every write answered OK is on the device", t.okWritesMissing == 0 && t.writesOk > 0},
         {"every other write was answered with an ERROR, every reply has its commands' form",
@@ -592,12 +645,12 @@ int main(int argc, char** argv)
         {"every request was answered in time", t.unanswered == 0},
         {"the link is up again after the last fault", recovered},
         {"the cable was plugged in again each time", replugFailures == 0},
-        {"resident memory flat", !judgeMemory || memoryFlat},
+        {"resident memory flat", !judgeMemory || memoryFlat, judgeMemory},
     };
     bool passed = true;
     std::printf("\n");
     for (const Check& check : checks) {
-        std::printf("%s  %s\n", check.passed ? "PASS" : "FAIL", check.what);
+        std::printf("%s  %s\n", !check.judged ? "----" : check.passed ? "PASS" : "FAIL", check.what);
         passed = passed && check.passed;
     }
     std::fflush(stdout);
