@@ -478,6 +478,8 @@ int main(int argc, char** argv)
     double upSeconds = 0;
     double downSeconds = 0;
     auto lastPassEnd = SteadyClock::now();
+    auto lostAt = lastPassEnd;
+    std::vector<double> outages;  ///< seconds from a pass that found the link lost to one that found it up
     auto& tasks = form.serviceCycle().tasks;
     const auto serve = tasks.DuViTCP_Run;
     tasks.DuViTCP_Run = [&] {
@@ -487,7 +489,12 @@ int main(int argc, char** argv)
         (up ? upSeconds : downSeconds) += std::chrono::duration<double>(now - lastPassEnd).count();
         lastPassEnd = now;
         ++passes;
-        linkLosses += wasUp && !up;
+        if (wasUp && !up) {
+            ++linkLosses;
+            lostAt = now;
+        } else if (!wasUp && up) {
+            outages.push_back(std::chrono::duration<double>(now - lostAt).count());
+        }
         wasUp = up;
     };
 
@@ -504,6 +511,8 @@ int main(int argc, char** argv)
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         memory.push_back({elapsed(), bench::residentMb()});
+        // The device's request log is the device's memory, not the program's: kept short.
+        device.clearRequestLog();
         if (memory.size() % 30 == 0) {  // a sign of life each minute
             std::printf("  %4.0f s: resident %.1f MB, link %s\n", memory.back().seconds, memory.back().mb,
                         connected() ? "up" : "down");
@@ -598,6 +607,10 @@ int main(int argc, char** argv)
     std::printf("link: up %.0f %% of the time, %ld passes; lost %ld times (%d unplugs and %ld resets made)\n",
                 100.0 * upSeconds / std::max(upSeconds + downSeconds, 1e-9), passes, linkLosses,
                 unplugs.load(), t.stationResets + buttonResets);
+    if (!outages.empty()) {
+        std::printf("link outages: median %.1f s, longest %.1f s\n", median(outages),
+                    *std::max_element(outages.begin(), outages.end()));
+    }
     for (const auto& finding : t.findings) {
         std::printf("  finding: %s\n", finding.c_str());
     }
