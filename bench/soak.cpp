@@ -99,7 +99,6 @@ struct Tally
     long dsoReplies = 0;
     long dsoPoints = 0;
     long stationResets = 0;
-    long statusReplies = 0;
     std::vector<std::string> findings;  ///< the first few faults, described
 
     void note(std::string what)
@@ -279,7 +278,6 @@ private:
             return;
         }
         tally.reads += 1;
-        tally.statusReplies += 2;
     }
 
     /// The recorder's newest points: six lists of equal length, or nothing while it holds none.
