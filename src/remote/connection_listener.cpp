@@ -1,5 +1,6 @@
 #include "remote/connection_listener.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace soltara::remote {
@@ -24,7 +25,12 @@ std::optional<qintptr> ConnectionListener::takeConnection()
 void ConnectionListener::incomingConnection(qintptr socketDescriptor)
 {
     if (waiting.size() >= kMaxWaiting) {
-        ::close(static_cast<int>(socketDescriptor));
+        // A fresh connection's send buffer is empty, so the reply goes out without waiting; the
+        // station reads it as the answer to its first request.
+        const int socket = static_cast<int>(socketDescriptor);
+        (void)::send(socket, kBusyReply, sizeof kBusyReply - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        ::close(socket);
+        ++refused;
         return;
     }
     waiting.push_back(socketDescriptor);
