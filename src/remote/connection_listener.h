@@ -35,6 +35,9 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
+    /// Closes the waiting connections whose stations left without a request.
+    void dropClosed();
+
     std::deque<qintptr> waiting;
     std::size_t refused = 0;
 };

@@ -103,6 +103,17 @@ TEST_F(Bounds, StationsBeyondTheWaitingOnesAreAnsweredBusyAndClosed)
     EXPECT_TRUE(f.debugText().contains(QStringLiteral("Remote command interface busy:")))
         << f.debugText().toStdString();
 
+    // Stations that give up waiting make room for new ones.
+    for (int i = 0; i < 2; ++i) {
+        waiting.back()->abort();
+        waiting.pop_back();
+    }
+    for (int i = 0; i < 2; ++i) {
+        waiting.push_back(connectSocket());
+    }
+    auto turnedAway = connectSocket();
+    EXPECT_EQ(readUntilClosed(*turnedAway), ">ERROR busy\r\n") << "the room is taken again";
+
     // The station being served and the ones that wait are untouched; the first of those is served
     // once the station before it leaves.
     EXPECT_EQ(ask(*served, ">Is Connected\r"), ">OK\r\n");
@@ -112,6 +123,10 @@ TEST_F(Bounds, StationsBeyondTheWaitingOnesAreAnsweredBusyAndClosed)
     served->disconnectFromHost();
     served.reset();
     EXPECT_EQ(ask(*waiting.front(), ">Is Connected\r"), ">OK\r\n");
+    for (std::size_t i = 0; i + 1 < waiting.size(); ++i) {
+        waiting[i]->disconnectFromHost();
+    }
+    EXPECT_EQ(ask(*waiting.back(), ">Is Connected\r"), ">OK\r\n") << "one that came after the others left";
 }
 
 TEST_F(Bounds, TheReplyToOneRequestStopsAtItsBoundAndTheNextRequestIsServed)
