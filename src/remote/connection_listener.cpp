@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "feature/command_dispatcher.h"
+
 namespace soltara::remote {
 
 ConnectionListener::~ConnectionListener()
@@ -48,8 +50,11 @@ void ConnectionListener::incomingConnection(qintptr socketDescriptor)
     if (waiting.size() >= kMaxWaiting) {
         // A fresh connection's send buffer is empty, so the reply goes out without waiting; the
         // station reads it as the answer to its first request.
+        static const QByteArray busy =
+            (QLatin1Char('>') + feature::reply::busy() + QLatin1String("\r\n")).toLatin1();
         const int socket = static_cast<int>(socketDescriptor);
-        (void)::send(socket, kBusyReply, sizeof kBusyReply - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        (void)::send(socket, busy.constData(), static_cast<std::size_t>(busy.size()),
+                     MSG_DONTWAIT | MSG_NOSIGNAL);
         ::close(socket);
         ++refused;
         return;

@@ -16,10 +16,9 @@ class ConnectionListener : public QTcpServer
     Q_OBJECT
 
 public:
-    /// Connections accepted while this many wait are answered kBusyReply and closed at once, so a
+    /// Connections accepted while this many wait are answered ">ERROR busy" and closed at once, so a
     /// flood of them cannot use up the process's descriptors.
     static constexpr std::size_t kMaxWaiting = 30;
-    static constexpr char kBusyReply[] = ">ERROR busy\r\n";
 
     using QTcpServer::QTcpServer;
     ~ConnectionListener() override;
@@ -27,7 +26,6 @@ public:
     /// The longest waiting connection, now owned by the caller; nothing when none waits.
     std::optional<qintptr> takeConnection();
     bool hasWaiting() const { return !waiting.empty(); }
-    std::size_t waitingCount() const { return waiting.size(); }
     /// How many connections were turned away since the last call.
     std::size_t takeRefusedCount() { return std::exchange(refused, 0); }
 
