@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace soltara {
 
@@ -81,6 +84,35 @@ void MessagePolicy::DebugMsg(const QString& text)
     }
 }
 
-void MessagePolicy::append(const QString& line) { textBox_debug_->appendPlainText(line); }
+void MessagePolicy::append(const QString& line)
+{
+    if (line.size() > kDebugMessageChars) {
+        textBox_debug_->appendPlainText(
+            line.left(kDebugMessageChars) +
+            QStringLiteral(" [... %1 more characters not shown]").arg(line.size() - kDebugMessageChars));
+    } else {
+        textBox_debug_->appendPlainText(line);
+    }
+    dropOldestBeyondCharacters();
+}
+
+void MessagePolicy::dropOldestBeyondCharacters()
+{
+    QTextDocument* document = textBox_debug_->document();
+    int excess = document->characterCount() - kDebugChars;
+    if (excess <= 0) {
+        return;
+    }
+    // Whole lines from the top, in one edit; the newest line always stays.
+    int end = 0;
+    for (QTextBlock block = document->firstBlock(); excess > 0 && block != document->lastBlock();
+         block = block.next()) {
+        excess -= block.length();
+        end = block.position() + block.length();
+    }
+    QTextCursor cursor(document);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
 
 }  // namespace soltara

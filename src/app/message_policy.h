@@ -17,7 +17,14 @@ namespace soltara {
 class MessagePolicy
 {
 public:
+    /// The debug box keeps the newest lines within both bounds: a session of ordinary messages keeps
+    /// its last 5000 lines, and a flood of long ones (echoed paths, refusal lists) stays within about
+    /// 2 MB of text instead of 5000 times their length.
     static constexpr int kDebugLines = 5000;
+    static constexpr int kDebugChars = 1'000'000;
+    /// A longer message is cut to this many characters and says how many it lost; unattended, standard
+    /// error still gets it whole.
+    static constexpr int kDebugMessageChars = 20'000;
 
     MessagePolicy(QWidget* boxParent, QPlainTextEdit* textBox_debug, QCheckBox* checkBox_EnableDebugOutput);
 
@@ -35,6 +42,7 @@ public:
 
 private:
     void append(const QString& line);
+    void dropOldestBeyondCharacters();
 
     QWidget* boxParent_;
     QPlainTextEdit* textBox_debug_;

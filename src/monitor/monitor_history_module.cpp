@@ -19,14 +19,35 @@
 namespace soltara::monitor {
 namespace {
 
-std::size_t maxRowsSetting(QSettings& settings)
+/// The rows the user's setting asks for, within 1 and the limit; a value it cannot use is named on
+/// the debug output with what is kept instead.
+std::size_t maxRowsSetting(QSettings& settings, Notifier& notifier)
 {
-    bool ok = false;
-    const qlonglong rows = settings
-                               .value(QLatin1String(MonitorHistoryModule::kMaxRowsKey),
-                                      qulonglong{MonitorHistory::kDefaultMaxRows})
-                               .toLongLong(&ok);
-    return ok && rows > 0 ? static_cast<std::size_t>(rows) : MonitorHistory::kDefaultMaxRows;
+    const QVariant stored = settings.value(QLatin1String(MonitorHistoryModule::kMaxRowsKey));
+    if (!stored.isValid()) {
+        return MonitorHistory::kDefaultMaxRows;
+    }
+    constexpr auto kLimit = MonitorHistoryModule::kMaxRowsLimit;
+    bool whole = false;
+    const qlonglong rows = stored.toLongLong(&whole);
+    bool number = false;
+    const double value = stored.toDouble(&number);
+    if (whole ? rows > static_cast<qlonglong>(kLimit) : number && value > static_cast<double>(kLimit)) {
+        notifier.DebugMsg(QStringLiteral("Monitor history: %1 = %2 is above the limit of %3 rows; the "
+                                         "newest %3 are kept")
+                              .arg(QLatin1String(MonitorHistoryModule::kMaxRowsKey), stored.toString())
+                              .arg(kLimit));
+        return kLimit;
+    }
+    if (!whole || rows < 1) {
+        notifier.DebugMsg(QStringLiteral("Monitor history: %1 = \"%2\" is no number of rows from 1 to %3; "
+                                         "the newest %4 are kept")
+                              .arg(QLatin1String(MonitorHistoryModule::kMaxRowsKey), stored.toString())
+                              .arg(kLimit)
+                              .arg(MonitorHistory::kDefaultMaxRows));
+        return MonitorHistory::kDefaultMaxRows;
+    }
+    return static_cast<std::size_t>(rows);
 }
 
 /// "24 h", "90 min" or "45 s": how long the bound lasts at one row per second.
@@ -45,7 +66,7 @@ QString spanText(std::size_t seconds)
 
 MonitorHistoryModule::MonitorHistoryModule(const feature::ModuleContext& moduleContext,
                                            presentation::BindingWalk& bindingWalk)
-    : context(moduleContext), walk(bindingWalk), model_(maxRowsSetting(context.settings))
+    : context(moduleContext), walk(bindingWalk), model_(maxRowsSetting(context.settings, context.notifier))
 {}
 
 void MonitorHistoryModule::install(feature::ServiceTasks& tasks, feature::StartupHooks&)

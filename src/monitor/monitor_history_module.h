@@ -20,6 +20,10 @@ class MonitorHistoryModule : public feature::FeatureModule
 public:
     /// The user setting that bounds the history, in rows.
     static constexpr const char* kMaxRowsKey = "monitor/historyRows";
+    /// The most rows the setting may ask for: three days at one row per second. A day of the 65
+    /// columns takes about 45 MB, so the history stays within about 135 MB, and an export of it
+    /// (built whole in memory before it is written) within a few hundred.
+    static constexpr std::size_t kMaxRowsLimit = 3 * 86400;
 
     MonitorHistoryModule(const feature::ModuleContext& context, presentation::BindingWalk& walk);
 

@@ -35,6 +35,7 @@ void CommandServer::DuViTCP_Run()
     if (!settings.DuViTCP_Enabled) {
         return;
     }
+    reportRefused();
     switch (Status) {
         case 0:
             listen();
@@ -51,6 +52,17 @@ void CommandServer::DuViTCP_Run()
         default:
             Status = 0;
             return;
+    }
+}
+
+void CommandServer::reportRefused()
+{
+    // One line a pass however many came, so a flood of connections cannot flood the debug output.
+    if (const std::size_t refused = DuViTCP_Listener ? DuViTCP_Listener->takeRefusedCount() : 0) {
+        notifier.DebugMsg(QStringLiteral("Remote command interface busy: %1 connection(s) answered "
+                                         "\"ERROR busy\" and closed; %2 stations already wait")
+                              .arg(refused)
+                              .arg(ConnectionListener::kMaxWaiting));
     }
 }
 

@@ -60,6 +60,7 @@ private:
     void receive();
     void reply();
     void dropConnection(const QString& why);
+    void reportRefused();
 
     feature::CommandDispatcher& dispatcher;
     std::function<feature::LinkStatus()> linkStatus;

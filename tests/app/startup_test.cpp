@@ -196,6 +196,27 @@ TEST(Messages, UnattendedMessagesBecomeDebugAndErrorLines)
     EXPECT_EQ(f.get<QPlainTextEdit>("textBox_debug")->toPlainText(), line);
 }
 
+TEST(Messages, AnOversizedMessageIsCutOnTheDebugOutputAndKeptWholeOnStandardError)
+{
+    test::Program f;
+    f.form->Form1_Load(argv({"/Unattended"}));
+    QStringList stderrLines;
+    f.form->messagePolicy().standardError = [&](const QString& line) { stderrLines << line; };
+    const QString text(MessagePolicy::kDebugMessageChars + 500, QLatin1Char('p'));
+
+    f.form->showMessage(QStringLiteral("Import"), text, MessageIcon::Error);
+    f.form->DebugMsg(QStringLiteral("after"));
+
+    const QString whole = QStringLiteral("[error] Import: ") + text;
+    EXPECT_EQ(stderrLines, QStringList{whole});
+    auto* debug = f.get<QPlainTextEdit>("textBox_debug");
+    EXPECT_EQ(debug->document()->firstBlock().text(),
+              whole.left(MessagePolicy::kDebugMessageChars) +
+                  QStringLiteral(" [... %1 more characters not shown]")
+                      .arg(whole.size() - MessagePolicy::kDebugMessageChars));
+    EXPECT_EQ(debug->document()->lastBlock().text(), QStringLiteral("after"));
+}
+
 TEST(Messages, DebugOutputFollowsItsCheckBoxAndKeepsTheNewestLines)
 {
     test::Program f;

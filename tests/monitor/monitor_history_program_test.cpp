@@ -231,6 +231,48 @@ TEST_F(MonitorHistoryBound, TheUsersSettingBoundsTheRowsAndThePageSaysSo)
     EXPECT_EQ(exported(false).size(), 4);
 }
 
+TEST(MonitorHistoryDefaults, ASettingItCannotUseIsNamedAndTheDefaultOrTheLimitKept)
+{
+    constexpr auto kLimit = monitor::MonitorHistoryModule::kMaxRowsLimit;
+    const struct
+    {
+        QVariant setting;
+        std::size_t rows;
+        QString debug;  ///< the start of the debug line, empty for none
+    } cases[] = {
+        {QStringLiteral("259200"), kLimit, {}},
+        {QStringLiteral("259201"), kLimit,
+         QStringLiteral("Monitor history: monitor/historyRows = 259201 is above the limit of 259200 rows; "
+                        "the newest 259200 are kept")},
+        {QStringLiteral("1e9"), kLimit,
+         QStringLiteral("Monitor history: monitor/historyRows = 1e9 is above the limit")},
+        {QStringLiteral("99999999999999999999"), kLimit,
+         QStringLiteral("Monitor history: monitor/historyRows = 99999999999999999999 is above")},
+        {QStringLiteral("0"), 86400,
+         QStringLiteral("Monitor history: monitor/historyRows = \"0\" is no number of rows from 1 to 259200; "
+                        "the newest 86400 are kept")},
+        {QStringLiteral("-5"), 86400,
+         QStringLiteral("Monitor history: monitor/historyRows = \"-5\" is no number")},
+        {QStringLiteral("2.5"), 86400,
+         QStringLiteral("Monitor history: monitor/historyRows = \"2.5\" is no number")},
+        {QStringLiteral("many"), 86400,
+         QStringLiteral("Monitor history: monitor/historyRows = \"many\" is no number")},
+    };
+    for (const auto& c : cases) {
+        test::Program f(64, [&](Form1Settings& settings) {
+            QSettings(settings.settingsFile, QSettings::IniFormat)
+                .setValue(monitor::MonitorHistoryModule::kMaxRowsKey, c.setting);
+        });
+        const std::string name = c.setting.toString().toStdString();
+        EXPECT_EQ(f.form->deviceServices().monitorHistory().history().maxRows(), c.rows) << name;
+        if (c.debug.isEmpty()) {
+            EXPECT_FALSE(f.debugText().contains(QStringLiteral("Monitor history"))) << name;
+        } else {
+            EXPECT_TRUE(f.debugText().startsWith(c.debug)) << name << ": " << f.debugText().toStdString();
+        }
+    }
+}
+
 TEST(MonitorHistoryDefaults, TheDefaultBoundIsADayAtOneRowPerSecond)
 {
     test::Program f;
