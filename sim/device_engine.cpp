@@ -620,6 +620,11 @@ bool DeviceEngine::writePiece(ScheduledAnswer& answer, FdChannel& fd, Clock::tim
 
 void DeviceEngine::closeConnection(Channel channel, const QString& why)
 {
+    // A sender that stops in the middle of a frame shows here; the device never sees the rest.
+    const RequestParser& parser = channel == Channel::Tcp ? tcpParser : ptyParser;
+    if (const std::size_t bytes = parser.unfinished()) {
+        log.note(QStringLiteral("unfinished request of %1 bytes dropped").arg(bytes));
+    }
     injector.connectionClosed();
     piecesUntil[lineOf(channel)] = {};
     if (channel == Channel::Tcp) {

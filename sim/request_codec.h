@@ -28,6 +28,8 @@ class RequestParser
 public:
     void feed(std::string_view bytes, std::vector<Request>& out);
     void reset();
+    /// Bytes of a request whose end has not arrived yet.
+    std::size_t unfinished() const { return collecting_ ? buffer_.size() : 0; }
 
 private:
     std::string buffer_;

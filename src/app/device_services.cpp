@@ -79,6 +79,13 @@ void DeviceServices::configureRemote(const remote::CommandServer::Settings& sett
     server.configure(settings);
 }
 
+void DeviceServices::closeConnections()
+{
+    link.usb().FTDI_CommError();
+    link.eth().ETH_CommError();
+    server.close();
+}
+
 QString DeviceServices::startVirtualDevice(QString* error)
 {
     sim::DeviceOptions options;

@@ -60,6 +60,10 @@ public:
     void applyOptions(const link::LinkOptions& options);
     void configureRemote(const remote::CommandServer::Settings& settings);
 
+    /// Closing: the device's connection (serial port or TCP) and the remote command interface's
+    /// sockets are released.
+    void closeConnections();
+
     /// Starts the built-in virtual device on a free loopback port; returns "127.0.0.1:port", or an
     /// empty text (and `error`) when it could not start.
     QString startVirtualDevice(QString* error);

@@ -209,9 +209,19 @@ void Form1::ChangeSoftwareTitle()
 
 void Form1::Form1_FormClosing()
 {
+    // Closing runs between passes (the event loop calls it), so a request in flight has had its
+    // answer or its time-out. A download cut here leaves the device between two requests: the
+    // bootloader keeps waiting for an update and a table stays unanalysed until the next download,
+    // both of which start from the beginning in a later run.
+    if (const auto running = deviceServices_->runningOperations().running()) {
+        DebugMsg(
+            QStringLiteral("Closed while %1 was running; run it again after the next start").arg(*running));
+    }
+    serviceCycle_->stop();
     timerResolution_.release();
     hooks.CloseLogFiles();
     hooks.CloseUsbDevice();
+    deviceServices_->closeConnections();
 }
 
 void Form1::closeEvent(QCloseEvent* event)

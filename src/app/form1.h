@@ -61,7 +61,9 @@ public:
     /// Start-up: firmware proposal, command line, communication settings, timer resolution, service
     /// timer, basic access level, chart time window, limit cache. `arguments` is the process command line.
     void Form1_Load(const QStringList& arguments);
-    /// Closing: releases the timer resolution and the USB device. Never cancels the closing.
+    /// Closing: stops the service cycle, releases the timer resolution, flushes and closes the logs,
+    /// and releases the device's port or socket and the remote interface's sockets. Never cancels
+    /// the closing; running it twice does no harm.
     void Form1_FormClosing();
 
     void ChangeServiceCommunication();

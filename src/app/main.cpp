@@ -56,10 +56,9 @@ int main(int argc, char** argv)
         if (form.options().ScreenshotDir) {
             return soltara::saveScreenshots(form, *form.options().ScreenshotDir);
         }
-        // Ctrl+C and the session's SIGTERM close the window as the user would: logs are closed.
-        const soltara::ShutdownSignals shutdown([&form] { form.close(); });
-        form.show();
-        return QApplication::exec();
+        // Ctrl+C, the session's SIGTERM and a closed terminal's SIGHUP close the window as the user
+        // would: logs are flushed and closed, the port and the sockets released.
+        return soltara::runUntilClosed(form);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "soltara-service: %s\n", error.what());
         return 1;

@@ -4,13 +4,17 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include "app/shutdown_signals.h"
+
 namespace soltara {
 namespace {
 
-/// Runs a task; a slot left empty belongs to a feature that has not landed yet.
+/// Runs a task; a slot left empty belongs to a feature that has not landed yet. Once a signal has
+/// asked the program to close, the rest of the pass is skipped: the close waits only for the task
+/// under way, whose request has then had its answer or its time-out.
 void run(const std::function<void()>& task)
 {
-    if (task) {
+    if (task && !ShutdownSignals::pending()) {
         task();
     }
 }
@@ -49,7 +53,7 @@ void ServiceCycle::CommunicationManagement()
 {
     // A modal box inside a pass keeps the event loop running; the timer is off, but a direct caller
     // must not start a second pass either.
-    if (inPass_) {
+    if (inPass_ || stopped_) {
         return;
     }
     inPass_ = true;
@@ -63,7 +67,9 @@ void ServiceCycle::CommunicationManagement()
     button_WriteConfig_->setEnabled(service);
     button_Send_vexapar_String_->setEnabled(service);
 
-    tasks.PAR_Config(presentation::BindingWalk::Validate);
+    if (!ShutdownSignals::pending()) {
+        tasks.PAR_Config(presentation::BindingWalk::Validate);
+    }
 
     if (!link_.gbServiceComOK && !link_.gbBootloaderComOK) {
         // Asked for while no device answers: dropped, not kept for whichever device comes next.
@@ -89,7 +95,7 @@ void ServiceCycle::CommunicationManagement()
         }
         if (link_.gbServiceComOK) {
             if (!checkBox_DisableSericeCom_->isChecked()) {
-                if (polls != feature::PassPolls::Nothing) {
+                if (polls != feature::PassPolls::Nothing && !ShutdownSignals::pending()) {
                     tasks.PAR_Config(presentation::BindingWalk::Poll);
                 }
                 ServiceEvents();
@@ -117,11 +123,19 @@ void ServiceCycle::CommunicationManagement()
     run(tasks.SetStateInfo);
     run(tasks.DuViTCP_Run);
 
-    if (gbAutoRestartTimer) {
+    if (gbAutoRestartTimer && !stopped_) {
         timer_com.start();
     } else {
         timer_com.stop();
     }
+}
+
+void ServiceCycle::stop()
+{
+    stopped_ = true;
+    timer_com.stop();
+    timer_ChartRun.stop();
+    timer_SaveMoniData.stop();
 }
 
 void ServiceCycle::ServiceEvents()

@@ -42,6 +42,11 @@ public:
     /// Destination handed to the control-channel operations; the routing replaces 0 by the address.
     std::int32_t ContComDestAddr = 0;
 
+    /// Closing: the timers stop and no pass runs any more, so nothing reopens what the closing
+    /// released. A pass under way (a modal loop inside it) finishes its current step first.
+    void stop();
+    bool isStopped() const { return stopped_; }
+
     void timer_com_Tick() { CommunicationManagement(); }
     void CommunicationManagement();
     void ServiceEvents();
@@ -57,6 +62,7 @@ private:
     QPushButton* button_Send_vexapar_String_;
     QCheckBox* checkBox_DisableSericeCom_;
     bool inPass_ = false;
+    bool stopped_ = false;
 };
 
 /// Connects every button whose handler only raises a flag ("Read Config" and the like) to its flag.

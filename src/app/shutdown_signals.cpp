@@ -1,8 +1,11 @@
 #include "app/shutdown_signals.h"
 
+#include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
@@ -51,7 +54,10 @@ ShutdownSignals::ShutdownSignals(std::function<void()> callback, QObject* parent
     ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
     notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] { drain(); });
-    installed = installHandler(SIGINT) && installHandler(SIGTERM);
+    installed = true;
+    for (const int signalNumber : kSignals) {
+        installed = installHandler(signalNumber) && installed;
+    }
 }
 
 ShutdownSignals::~ShutdownSignals()
@@ -59,12 +65,22 @@ ShutdownSignals::~ShutdownSignals()
     if (!notifier) {
         return;
     }
-    restoreDefault(SIGINT);
-    restoreDefault(SIGTERM);
+    for (const int signalNumber : kSignals) {
+        restoreDefault(signalNumber);
+    }
     delete notifier;
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;
+}
+
+bool ShutdownSignals::pending()
+{
+    if (signalPipe[0] < 0) {
+        return false;
+    }
+    pollfd waiting{signalPipe[0], POLLIN, 0};
+    return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0;
 }
 
 void ShutdownSignals::drain()
@@ -75,6 +91,25 @@ void ShutdownSignals::drain()
     if (onSignal) {
         onSignal();
     }
+}
+
+int runUntilClosed(QWidget& window)
+{
+    const ShutdownSignals shutdown([&window] {
+        // A modal dialog runs its own loop; closed first, it returns and lets the window's close end
+        // the program instead of waiting for an answer nobody gives.
+        for (int i = 0; i < 16; ++i) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == &window || !modal->close()) {
+                break;
+            }
+        }
+        if (window.close()) {
+            QCoreApplication::quit();
+        }
+    });
+    window.show();
+    return QApplication::exec();
 }
 
 }  // namespace soltara

@@ -23,6 +23,28 @@ void CommandServer::configure(const Settings& newSettings)
     retryCountdown = 0;
 }
 
+void CommandServer::close()
+{
+    if (DuViTCP_Stream) {
+        if (Status == 3) {
+            reply();
+        }
+        if (DuViTCP_Stream && !DuViTCP_Stream->flush()) {
+            notifier.DebugMsg(
+                QStringLiteral("Remote command connection: the last reply could not be sent: ") +
+                DuViTCP_Stream->errorString());
+        }
+    }
+    if (DuViTCP_Stream || DuViTCP_Listener) {
+        notifier.DebugMsg(QStringLiteral("Remote command interface closed"));
+    }
+    DuViTCP_Stream.reset();
+    DuViTCP_Listener.reset();
+    assembler.clear();
+    settings.DuViTCP_Enabled = false;
+    Status = 0;
+}
+
 quint16 CommandServer::listeningPort() const
 {
     return DuViTCP_Listener && DuViTCP_Listener->isListening() ? DuViTCP_Listener->serverPort() : 0;

@@ -47,6 +47,9 @@ public:
 
     void configure(const Settings& settings);
     void DuViTCP_Run();
+    /// Closing: sends the reply still owed to the station and what it has not taken yet as far as it
+    /// takes it now, then closes its connection and the listening socket; the server stays off.
+    void close();
 
     /// The port it listens on (the real one after binding port 0), or 0.
     quint16 listeningPort() const;
