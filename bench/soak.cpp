@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTcpSocket>
@@ -197,6 +198,11 @@ private:
     }
 
     static bool isLinkState(const QByteArray& part) { return part == "OK" || part == "ERROR COM"; }
+    /// A write's reply: the link state, or the device's refusal.
+    static bool isWriteReply(const QByteArray& part)
+    {
+        return isLinkState(part) || part.startsWith("ERROR Exception: ");
+    }
 
     /// Enters one to three values and writes them; then compares the device with the reply.
     void writeValues()
@@ -226,7 +232,7 @@ private:
         }
         if (parts->size() != static_cast<qsizetype>(chosen.size()) + 1 ||
             std::any_of(parts->begin(), parts->end() - 1, [](const QByteArray& p) { return p != "OK"; }) ||
-            !isLinkState(parts->back())) {
+            !isWriteReply(parts->back())) {
             malformed(request, ">" + parts->join('<'));
             return;
         }
@@ -326,7 +332,7 @@ private:
         if (!parts) {
             return;
         }
-        if (parts->size() != 1 || !isLinkState(parts->front())) {
+        if (parts->size() != 1 || !isWriteReply(parts->front())) {
             malformed(request, ">" + parts->join('<'));
             return;
         }
@@ -478,6 +484,19 @@ int main(int argc, char** argv)
     auto lastPassEnd = SteadyClock::now();
     auto lostAt = lastPassEnd;
     std::vector<double> outages;  ///< seconds from a pass that found the link lost to one that found it up
+    // What the status line said during an outage: each text with the first and last time it was seen
+    // and in how many passes. The longest outage's is printed, to tell a slow recovery from a device
+    // that stayed away.
+    struct Seen
+    {
+        double first;
+        double last;
+        long passes;
+    };
+    std::map<QString, Seen> trail;
+    std::map<QString, Seen> longestTrail;
+    constexpr std::size_t kTrailTexts = 40;
+    const auto* status = form.controls().get<QLabel>("label_status");
     auto& tasks = form.serviceCycle().tasks;
     const auto serve = tasks.DuViTCP_Run;
     tasks.DuViTCP_Run = [&] {
@@ -490,8 +509,22 @@ int main(int argc, char** argv)
         if (wasUp && !up) {
             ++linkLosses;
             lostAt = now;
+            trail.clear();
         } else if (!wasUp && up) {
             outages.push_back(std::chrono::duration<double>(now - lostAt).count());
+            if (outages.back() >= *std::max_element(outages.begin(), outages.end())) {
+                longestTrail = trail;
+            }
+        }
+        if (!up) {
+            const double at = std::chrono::duration<double>(now - lostAt).count();
+            const auto seen = trail.find(status->text());
+            if (seen != trail.end()) {
+                seen->second.last = at;
+                ++seen->second.passes;
+            } else if (trail.size() < kTrailTexts) {
+                trail.emplace(status->text(), Seen{at, at, 1});
+            }
         }
         wasUp = up;
     };
@@ -608,6 +641,14 @@ int main(int argc, char** argv)
     if (!outages.empty()) {
         std::printf("link outages: median %.1f s, longest %.1f s\n", median(outages),
                     *std::max_element(outages.begin(), outages.end()));
+        std::printf("the status line during the longest outage (first and last seen, passes):\n");
+        std::vector<std::pair<QString, Seen>> texts(longestTrail.begin(), longestTrail.end());
+        std::sort(texts.begin(), texts.end(),
+                  [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
+        for (const auto& [text, seen] : texts) {
+            std::printf("  %6.1f - %6.1f s  %5ld  %s\n", seen.first, seen.last, seen.passes,
+                        qPrintable(text));
+        }
     }
     for (const auto& finding : t.findings) {
         std::printf("  finding: %s\n", finding.c_str());

@@ -57,7 +57,7 @@ if [ "$tsan" -eq 1 ]; then
     # The soak tests drive no virtual device and run too long instrumented; of the program's own
     # tests only the login check starts a thread.
     tsan_targets=(sim_e2e_tests link_e2e_tests presentation_e2e_tests program_e2e_tests
-        firmware_e2e_tests lut_e2e_tests recorder_e2e_tests app_tests)
+        firmware_e2e_tests lut_e2e_tests recorder_e2e_tests shutdown_e2e_tests app_tests)
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DSOLTARA_TSAN=ON -DSOLTARA_WERROR=ON -DSOLTARA_TESTS=ON -DSOLTARA_BENCH=OFF
     cmake --build build-tsan --parallel "$(nproc)" --target "${tsan_targets[@]}"

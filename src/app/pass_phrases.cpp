@@ -109,6 +109,14 @@ void PassPhrases::load()
             qCInfo(lcApp) << "replacing the plain pass phrase" << key << "by its hash";
             stored = hashPhrase(stored, iterations_);
             changed = true;
+        } else if (parse(stored)->iterations > kMaxIterations) {
+            qCWarning(lcApp).noquote()
+                << "pass phrase" << key << "is hashed with" << parse(stored)->iterations
+                << "iterations, more than the" << kMaxIterations
+                << "that are checked; left as it is, no login at its level until "
+                   "it is written again";
+            hashes_[i].clear();
+            continue;
         }
         settings.setValue(key, stored);
         hashes_[i] = stored;
@@ -153,7 +161,7 @@ bool PassPhrases::isHash(const QString& stored) { return parse(stored).has_value
 bool PassPhrases::verify(const QString& phrase, const QString& stored)
 {
     const std::optional<ParsedHash> hash = parse(stored);
-    if (!hash) {
+    if (!hash || hash->iterations > kMaxIterations) {
         return false;
     }
     return equalConstantTime(derive(phrase, hash->salt, hash->iterations), hash->key);

@@ -16,6 +16,8 @@ class PassPhrases
 {
 public:
     static constexpr int kDefaultIterations = 120000;
+    /// A stored hash with a larger count is not checked: each login would take minutes.
+    static constexpr int kMaxIterations = 2000000;
     static constexpr const char* kGroup = "Login";
 
     /// The settings file of this user: $XDG_CONFIG_HOME/soltara/soltara-service.conf.
@@ -33,7 +35,8 @@ public:
     static QString hashPhrase(const QString& phrase, int iterations);
     /// Whether `stored` is a well-formed hash (anything else counts as a plain phrase).
     static bool isHash(const QString& stored);
-    /// Whether `phrase` hashes to `stored`; compares in constant time.
+    /// Whether `phrase` hashes to `stored`; compares in constant time. False for a hash with more
+    /// than kMaxIterations iterations.
     static bool verify(const QString& phrase, const QString& stored);
 
     static constexpr std::array<const char*, 3> kKeys = {"LoginPhraseBasic", "LoginPhraseCustomer",

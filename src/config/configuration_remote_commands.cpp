@@ -99,7 +99,18 @@ void ConfigurationRemoteCommands::TCPIF_ExportConfig(const QStringList& fields)
 void ConfigurationRemoteCommands::TCPIF_WriteConfig(const QStringList&)
 {
     actions.gbButton_WriteConfig_Clicked = true;
-    dispatcher.DuViTCP_AddTxMessage(feature::reply::linkState());
+    // The write runs in the next pass, before the reply goes out: a value the device turned down
+    // fails the reply although the link stays up.
+    const std::uint64_t writesBefore = walk.lastWrite().number;
+    dispatcher.addDeferredPart([this, writesBefore](const feature::LinkStatus& status) {
+        const auto& written = walk.lastWrite();
+        if (status.serviceComOK && written.number > writesBefore && !written.refused.isEmpty()) {
+            return feature::reply::exception(
+                QStringLiteral("Write Configuration Error, the device refused ") +
+                written.refused.join(QStringLiteral("; ")));
+        }
+        return feature::reply::ofLinkState(status);
+    });
 }
 
 void ConfigurationRemoteCommands::TCPIF_ReadConfig(const QStringList&)

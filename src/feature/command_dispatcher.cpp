@@ -18,6 +18,13 @@ QString blanked(QString text, QLatin1StringView separators)
 
 QString reply::text(QString outside) { return blanked(std::move(outside), QLatin1StringView("|<\r\n")); }
 
+QString reply::ofLinkState(const LinkStatus& link)
+{
+    return link.serviceComOK            ? QStringLiteral("OK")
+           : link.wrongVersionConnected ? QStringLiteral("WORNG_VERSION_CONNECTED")
+                                        : noLink();
+}
+
 void CommandDispatcher::add(const QString& name, Handler handler)
 {
     if (!handlers.emplace(name, std::move(handler)).second) {
@@ -28,6 +35,7 @@ void CommandDispatcher::add(const QString& name, Handler handler)
 void CommandDispatcher::ProcessMessage(const QString& RxMessage)
 {
     DuViTCP_TxMesssage = QStringLiteral(">");
+    deferredParts.clear();
     const QStringList commands = RxMessage.split(QLatin1Char('<'));
     for (qsizetype index = 0; index < commands.size(); ++index) {
         if (DuViTCP_TxMesssage.size() >= kMaxReplyChars) {
@@ -53,6 +61,7 @@ void CommandDispatcher::ProcessMessage(const QString& RxMessage)
 void CommandDispatcher::refuse(const QString& replyPart)
 {
     DuViTCP_TxMesssage = QStringLiteral(">");
+    deferredParts.clear();
     DuViTCP_AddTxMessage(replyPart);
 }
 
@@ -61,13 +70,20 @@ void CommandDispatcher::DuViTCP_AddTxMessage(const QString& NewSub)
     DuViTCP_TxMesssage += blanked(NewSub, QLatin1StringView("<\r\n")) + QLatin1Char('<');
 }
 
+void CommandDispatcher::addDeferredPart(DeferredPart part)
+{
+    DuViTCP_TxMesssage += QStringLiteral("\n%1\n<").arg(deferredParts.size());
+    deferredParts.push_back(std::move(part));
+}
+
 QByteArray CommandDispatcher::finishReply(const LinkStatus& link) const
 {
     QString reply = DuViTCP_TxMesssage;
-    const QString linkState = link.serviceComOK            ? QStringLiteral("OK")
-                              : link.wrongVersionConnected ? QStringLiteral("WORNG_VERSION_CONNECTED")
-                                                           : reply::noLink();
-    reply.replace(QLatin1String(kLinkStatePlaceholder), linkState);
+    reply.replace(QLatin1String(kLinkStatePlaceholder), reply::ofLinkState(link));
+    for (std::size_t index = 0; index < deferredParts.size(); ++index) {
+        reply.replace(QStringLiteral("\n%1\n").arg(index),
+                      blanked(deferredParts[index](link), QLatin1StringView("<\r\n")));
+    }
     reply.chop(1);
     reply += QStringLiteral("\r\n");
     // Replies are 7-bit ASCII on the wire.

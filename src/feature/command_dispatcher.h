@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,9 @@ struct LinkStatus
 
 /// The reply parts every feature's commands share.
 namespace reply {
+/// "OK" while the link is up, else what the station is told about it.
+QString ofLinkState(const LinkStatus& link);
+
 /// Outside text (a path, a device or file message, an echoed field) made safe for a reply: the
 /// protocol's separators "|" and "<" and line breaks become spaces.
 QString text(QString outside);
@@ -53,6 +57,8 @@ class CommandDispatcher
 {
 public:
     using Handler = std::function<void(const QStringList& fields)>;
+    /// A reply part decided when the reply goes out, after the pass that ran a queued action.
+    using DeferredPart = std::function<QString(const LinkStatus& link)>;
 
     /// A reply grows no further than this: the commands left when it is reached are not run.
     static constexpr qsizetype kMaxReplyChars = 512 * 1024;
@@ -72,12 +78,18 @@ public:
     /// Appends one reply part. A part never carries "<" or a line break: they would end it.
     void DuViTCP_AddTxMessage(const QString& NewSub);
 
-    /// The reply as sent: placeholders resolved, the last "<" (or the lone ">") replaced by CR LF.
+    /// Appends a part that `part` words when the reply goes out.
+    void addDeferredPart(DeferredPart part);
+
+    /// The reply as sent: placeholders and deferred parts resolved, the last "<" (or the lone ">")
+    /// replaced by CR LF.
     QByteArray finishReply(const LinkStatus& link) const;
 
 private:
     std::map<QString, Handler> handlers;
     QString DuViTCP_TxMesssage = QStringLiteral(">");
+    /// Stand in the reply as a line feed, their index and a line feed: no other part holds one.
+    std::vector<DeferredPart> deferredParts;
 };
 
 }  // namespace soltara::feature

@@ -74,9 +74,11 @@ void RecorderModule::TCPIF_DSO(const QStringList& fields)
                 feature::reply::exception(QStringLiteral("the record mode is not a whole number")));
             return;
         }
-        // A failed write is a communication error: the placeholder then answers "ERROR COM".
-        (void)context.parameters.vexaWriteInt(kRecordModeParameter, 1, *mode);
-        dispatcher.DuViTCP_AddTxMessage(feature::reply::linkState());
+        // A lost link answers "ERROR COM" through the placeholder; a refusal keeps the link.
+        const auto failure = context.parameters.writeVexa(kRecordModeParameter, 1, *mode);
+        dispatcher.DuViTCP_AddTxMessage(failure && failure->kind != params::RequestFailure::LinkLost
+                                            ? feature::reply::exception(failure->text())
+                                            : feature::reply::linkState());
     } else if (command == QLatin1String("GET ALL DATA")) {
         std::vector<const sDSO_CachePoint*> points(kRemotePoints);
         const int count = recorderCache.DSO_GetNewestData(points, kRemotePoints);

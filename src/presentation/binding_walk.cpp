@@ -128,7 +128,10 @@ void BindingWalk::PAR_Config(int iMode)
     bulk.clear();
     refusedWrites.clear();
     // Shown however the walk ends: the values written before a lost link are on the device.
-    const auto reportRefusals = qScopeGuard([this] {
+    const auto reportRefusals = qScopeGuard([this, iMode] {
+        if (iMode == Write) {
+            lastWriteReport = {lastWriteReport.number + 1, refusedWrites};
+        }
         if (!refusedWrites.isEmpty()) {
             link.notifier().showMessage(QStringLiteral("Error"),
                                         QStringLiteral("Write Configuration Error\nThe device refused:\n") +

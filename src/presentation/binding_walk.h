@@ -84,6 +84,15 @@ public:
     /// The label of a table entry (by value-label name), or nullptr.
     QLabel* label(const QString& name) const;
 
+    /// How a write walk that reached the device ended: which one it was (counted from 1) and the
+    /// entries the device turned down.
+    struct WriteReport
+    {
+        std::uint64_t number = 0;
+        QStringList refused;
+    };
+    const WriteReport& lastWrite() const { return lastWriteReport; }
+
     /// Whether an entry control holds a value not yet written: typed text, or a chosen item.
     bool hasPendingValues() const;
     /// Empties every entry control, so that nothing typed for one device reaches another.
@@ -117,6 +126,7 @@ private:
     QAbstractButton* importExpertSettings;
     QColor windowColour;        ///< the normal background of text boxes
     QStringList refusedWrites;  ///< the entries the device turned down in the current write
+    WriteReport lastWriteReport;
 };
 
 }  // namespace soltara::presentation

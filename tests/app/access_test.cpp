@@ -249,6 +249,32 @@ TEST(PassPhraseStore, PhraseWithAnUnquotedCommaIsLeftAsWritten)
     }
 }
 
+TEST(PassPhraseStore, AHashWithAHugeIterationCountIsKeptButLogsInNobody)
+{
+    // Checked, such a hash would hold every login for minutes.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("login.conf"));
+    QString huge = PassPhrases::hashPhrase(QStringLiteral("Geheim 42"), 40);
+    huge.replace(QStringLiteral("$40$"), QStringLiteral("$2000000000$"));
+    const QString justPastTheLimit =
+        PassPhrases::hashPhrase(QStringLiteral("Kunde 7"), 40)
+            .replace(QStringLiteral("$40$"), QStringLiteral("$%1$").arg(PassPhrases::kMaxIterations + 1));
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Login/LoginPhraseFull"), huge);
+        settings.setValue(QStringLiteral("Login/LoginPhraseCustomer"), justPastTheLimit);
+    }
+    PassPhrases phrases(file, 50);
+    phrases.load();
+    EXPECT_EQ(phrases.match(QStringLiteral("Geheim 42")), std::nullopt);
+    EXPECT_EQ(phrases.match(QStringLiteral("Kunde 7")), std::nullopt);
+    EXPECT_FALSE(PassPhrases::verify(QStringLiteral("Geheim 42"), huge));
+    EXPECT_EQ(phrases.match(QStringLiteral("vorlek")), AccessLevel::Basic);
+    QSettings reread(file, QSettings::IniFormat);
+    EXPECT_EQ(reread.value(QStringLiteral("Login/LoginPhraseFull")).toString(), huge) << "never re-hashed";
+    EXPECT_EQ(reread.value(QStringLiteral("Login/LoginPhraseCustomer")).toString(), justPastTheLimit);
+}
+
 TEST(PassPhraseStore, HashesAreSaltedAndCarryTheirIterationCount)
 {
     const QString a = PassPhrases::hashPhrase(QStringLiteral("pkvdm"), 40);

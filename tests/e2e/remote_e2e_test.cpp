@@ -211,6 +211,30 @@ TEST_F(RemoteStation, ReadVexaComParameterNamesRefusalsAndMalformedAnswers)
     EXPECT_EQ(ask(">Read VexaComParameter|1000|1\r"), ">-42\r\n");
 }
 
+TEST_F(RemoteStation, AWriteTheDeviceRefusesIsAnsweredAsFailedAndTheLinkStays)
+{
+    start(true);
+    auto modes = device->failureModes();
+    modes.errorForRequest = "PS00020013";  // the target temperature
+    modes.errorCode = 0x05;
+    device->setFailureModes(modes);
+    EXPECT_EQ(ask(">Set Parameter|Temperature Control.CH1 Nominal Temperature.Target Object Temp|20<"
+                  "Set Parameter|Operation.CH1 Output Stage.Set Current|1<Write Config<Is Connected\r"),
+              ">OK<OK<ERROR Exception: Write Configuration Error, the device refused "
+              "label_PAR_TEMP1_REGUL_NOM: refused by the device (error code 5)<OK\r\n");
+    EXPECT_NE(device->parameterValue(0x00020013, 1), 20.0);
+    EXPECT_EQ(device->parameterValue(0x00020004, 1), 1.0) << "the value the device took is written";
+
+    // A refused record mode; then both go through once the device takes them.
+    modes.errorForRequest = "VSCC5501";
+    device->setFailureModes(modes);
+    EXPECT_EQ(ask(">DSO|SET RECORD MODE|1\r"), ">ERROR Exception: refused by the device (error code 5)\r\n");
+    device->setFailureModes({});
+    EXPECT_EQ(ask(">DSO|SET RECORD MODE|1<Write Config\r"), ">OK<OK\r\n");
+    EXPECT_EQ(device->vexaParameterRaw(0xCC55, 1), 1u);
+    EXPECT_EQ(device->parameterValue(0x00020013, 1), 20.0) << "the refused value stayed pending";
+}
+
 TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolder)
 {
     // The program looks for a device on a port where none listens yet.
