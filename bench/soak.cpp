@@ -545,8 +545,8 @@ int main(int argc, char** argv)
         // The device's request log is the device's memory, not the program's: kept short.
         device.clearRequestLog();
         if (memory.size() % 30 == 0) {  // a sign of life each minute
-            std::printf("  %4.0f s: resident %.1f MB, link %s\n", memory.back().seconds, memory.back().mb,
-                        connected() ? "up" : "down");
+            std::printf("  %4.0f s: resident %.1f MB (anonymous %.1f MB), link %s\n", memory.back().seconds,
+                        memory.back().mb, bench::anonymousMb(), connected() ? "up" : "down");
             std::fflush(stdout);
         }
     });

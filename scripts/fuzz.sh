@@ -41,9 +41,12 @@ CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-# A small quarantine reuses memory that is already mapped, and no fill of each new block: together
-# they about double the executions per second (page faults and memset were half of the time).
-export ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# A small quarantine reuses memory that is already mapped, no fill of each new block, and no stack
+# kept per block: together they more than double the executions per second of the parsers (page
+# faults, memset and stack storage were more than half of the time). A finding still shows where it
+# happened; run its input through the target again without these options for the allocation and
+# free stacks.
+export ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 for target in "${selected[@]}"; do
@@ -57,7 +60,7 @@ for target in "${selected[@]}"; do
         lut_compiler) options+=(-max_len=65536) ;;  # 8193 of the shortest lines that compile, to reach the table's end
         request_assembler) options+=(-max_len=70000) ;;  # past the longest request kept
         remote_program) options+=(-max_len=4096 -timeout=120) ;;  # a whole program: slow per input
-        command_line) options+=(-max_len=1024) ;;  # dozens of arguments; longer inputs only cost time
+        command_line) options+=(-max_len=256) ;;  # a dozen arguments and more; longer inputs only cost time
         ini_document) options+=(-max_len=2048) ;;  # four edits and a file of many entries
         *) options+=(-max_len=4096) ;;
     esac

@@ -1,5 +1,7 @@
 #include "config/ini_document.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "common/file_reader.h"
@@ -8,27 +10,27 @@
 namespace soltara::config {
 namespace {
 
-bool isSectionHeader(const QByteArray& trimmed)
+// Lines are looked at through views: an import asks for every key, each a walk over the file.
+bool isSectionHeader(QByteArrayView trimmed) { return trimmed.startsWith('[') && trimmed.indexOf(']') > 0; }
+
+QByteArrayView sectionName(QByteArrayView trimmed)
 {
-    return trimmed.startsWith('[') && trimmed.indexOf(']') > 0;
+    return trimmed.sliced(1, trimmed.indexOf(']') - 1).trimmed();
 }
 
-QByteArray sectionName(const QByteArray& trimmed)
-{
-    return trimmed.mid(1, trimmed.indexOf(']') - 1).trimmed();
-}
-
-bool sameName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 /// Key of a "key=value" line, or empty for other lines.
-QByteArray keyOf(const QByteArray& trimmed)
+QByteArrayView keyOf(QByteArrayView trimmed)
 {
     if (trimmed.startsWith(';') || trimmed.startsWith('#')) {
         return {};
     }
     const auto equals = trimmed.indexOf('=');
-    return equals > 0 ? trimmed.left(equals).trimmed() : QByteArray();
+    return equals > 0 ? trimmed.first(equals).trimmed() : QByteArrayView();
 }
+
+QByteArrayView trimmedLine(const QByteArray& text) { return QByteArrayView(text).trimmed(); }
 
 }  // namespace
 
@@ -47,6 +49,7 @@ std::optional<IniDocument> IniDocument::load(const QString& path, QString* error
 IniDocument IniDocument::fromBytes(const QByteArray& bytes)
 {
     IniDocument document;
+    document.lines.reserve(static_cast<std::size_t>(bytes.count('\n')) + 1);
     qsizetype start = 0;
     while (start < bytes.size()) {
         const auto newline = bytes.indexOf('\n', start);
@@ -74,7 +77,7 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes)
 int IniDocument::findSection(const QByteArray& section) const
 {
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const QByteArray trimmed = lines[static_cast<std::size_t>(i)].text.trimmed();
+        const QByteArrayView trimmed = trimmedLine(lines[static_cast<std::size_t>(i)].text);
         if (isSectionHeader(trimmed) && sameName(sectionName(trimmed), section)) {
             return i;
         }
@@ -85,7 +88,7 @@ int IniDocument::findSection(const QByteArray& section) const
 int IniDocument::findKey(int header, const QByteArray& key) const
 {
     for (int i = header + 1; i < static_cast<int>(lines.size()); ++i) {
-        const QByteArray trimmed = lines[static_cast<std::size_t>(i)].text.trimmed();
+        const QByteArrayView trimmed = trimmedLine(lines[static_cast<std::size_t>(i)].text);
         if (isSectionHeader(trimmed)) {
             break;
         }
@@ -100,7 +103,7 @@ int IniDocument::sectionEnd(int header) const
 {
     int end = header + 1;
     for (int i = header + 1; i < static_cast<int>(lines.size()); ++i) {
-        const QByteArray trimmed = lines[static_cast<std::size_t>(i)].text.trimmed();
+        const QByteArrayView trimmed = trimmedLine(lines[static_cast<std::size_t>(i)].text);
         if (isSectionHeader(trimmed)) {
             break;
         }
@@ -122,7 +125,8 @@ std::optional<QByteArray> IniDocument::value(const QByteArray& section, const QB
         return std::nullopt;
     }
     const QByteArray& text = lines[static_cast<std::size_t>(line)].text;
-    return text.mid(text.indexOf('=') + 1).trimmed().left(kMaxValueLength);
+    const QByteArrayView found = QByteArrayView(text).sliced(text.indexOf('=') + 1).trimmed();
+    return found.first(std::min<qsizetype>(found.size(), kMaxValueLength)).toByteArray();
 }
 
 void IniDocument::setValue(const QByteArray& section, const QByteArray& key, const QByteArray& value)
@@ -138,10 +142,9 @@ void IniDocument::setValue(const QByteArray& section, const QByteArray& key, con
     const int existing = findKey(header, key);
     if (existing >= 0) {
         auto& line = lines[static_cast<std::size_t>(existing)];
-        const QByteArray fileKey = keyOf(line.text.trimmed());
-        const QByteArray current = line.text.mid(line.text.indexOf('=') + 1).trimmed();
+        const QByteArrayView current = QByteArrayView(line.text).sliced(line.text.indexOf('=') + 1).trimmed();
         if (current != value) {
-            line.text = fileKey + '=' + value;
+            line.text = keyOf(trimmedLine(line.text)).toByteArray() + '=' + value;
             modified = true;
         }
         return;
@@ -161,9 +164,15 @@ void IniDocument::endLine(int index)
 
 QByteArray IniDocument::toBytes() const
 {
-    QByteArray bytes;
+    qsizetype size = 0;
     for (const auto& line : lines) {
-        bytes += line.text + line.ending;
+        size += line.text.size() + line.ending.size();
+    }
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (const auto& line : lines) {
+        bytes += line.text;
+        bytes += line.ending;
     }
     return bytes;
 }

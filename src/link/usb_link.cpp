@@ -262,10 +262,24 @@ void UsbLink::identify()
             sleepMs(20);
         }
         link.frameDecoder().USB_FrameReceived = false;
-        link.FTDI_NrOfTries = link.DuViTCP_ResetIsPending ? 6 : 1;
+        const bool restarted = link.DuViTCP_ResetIsPending;
+        link.FTDI_NrOfTries = restarted ? 6 : 1;
         link.DuViTCP_ResetIsPending = false;
         QString text;
-        if (link.Service_Query(0, "?IF")) {
+        bool unanswered = link.Service_Query(0, "?IF");
+        if (unanswered && !restarted && highSpeed != lowSpeed && ftHandle) {
+            // A link lost after the speed switch leaves the device at the high speed until it
+            // restarts; asked at the initial speed only, it would never be found again.
+            ftHandle->setBaudRate(static_cast<qint32>(highSpeed));
+            unanswered = link.Service_Query(0, "?IF");
+            if (!unanswered) {
+                link.notifier().DebugMsg(
+                    QStringLiteral(
+                        "The device answered at %1 baud: it kept the speed of an earlier connection")
+                        .arg(highSpeed));
+            }
+        }
+        if (unanswered) {
             link.FTDI_Connected = false;
             link.gbServiceComOK = false;
             link.gbWrongVersionConnected = false;

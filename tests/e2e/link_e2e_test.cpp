@@ -482,6 +482,35 @@ TEST_F(PtyDevices, SwitchingToEthernetClosesTheUsbDeviceFirst)
     EXPECT_FALSE(program.link->FTDI_Connected);
 }
 
+TEST_F(PtyDevices, FindsTheDeviceAgainWhenALostLinkLeftItAtTheHighSpeed)
+{
+    // Found by the fault soak: answers lost after the speed switch end the link, but the device
+    // keeps the high speed; identified at the initial speed only, it stayed away until unplugged.
+    auto device = startDevice(ptyOptions("dev"));
+    ASSERT_TRUE(device);
+    Program program({device->ptyPath()});
+    program.useUsb();
+    ASSERT_TRUE(program.connectService());
+    ASSERT_EQ(device->lineSpeed(), 1000000u);
+    params::LimitCache cache(program.window);
+    params::ParameterCommands commands(*program.link, cache);
+
+    auto modes = device->failureModes();
+    modes.dropRate = 1;
+    device->setFailureModes(modes);
+    program.link->FTDI_QueryTimeout = 20;
+    std::int32_t value = 0;
+    EXPECT_TRUE(commands.PAR_Get(kObjectTemperature, 1, value));
+    ASSERT_FALSE(program.link->gbServiceComOK);
+    device->setFailureModes({});
+
+    ASSERT_TRUE(program.connectService());
+    EXPECT_EQ(program.window.serviceStarts, 2);
+    EXPECT_EQ(device->lineSpeed(), 1000000u);
+    EXPECT_EQ(program.window.debug.filter("The device answered at 1000000 baud").size(), 1);
+    EXPECT_FALSE(commands.PAR_Get(kObjectTemperature, 1, value));
+}
+
 TEST_F(PtyDevices, RecoversAfterHangUpAndAfterReset)
 {
     auto device = startDevice(ptyOptions("dev"));
