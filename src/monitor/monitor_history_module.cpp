@@ -134,13 +134,12 @@ void MonitorHistoryModule::CSV_ChangeLogInterval()
 
 void MonitorHistoryModule::ExportCSV(QWidget* dialogParent)
 {
-    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_CSV"), dialogParent);
+    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_CSV"), dialogParent, context.settings);
     dialog->selectFile(QStringLiteral("Monitor History"));
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
-        return;
+    if (const std::optional<QString> path = runFileDialog(*dialog, context.settings)) {
+        CSV_DataTableToCSVFile(*path,
+                               context.controls.get<QCheckBox>("checkBox_ExportAllValuesToCSV")->isChecked());
     }
-    CSV_DataTableToCSVFile(dialog->selectedFiles().constFirst(),
-                           context.controls.get<QCheckBox>("checkBox_ExportAllValuesToCSV")->isChecked());
 }
 
 bool MonitorHistoryModule::CSV_DataTableToCSVFile(const QString& path, bool exportAll)
