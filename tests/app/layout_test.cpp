@@ -123,6 +123,7 @@ std::vector<Expected> designedLayout()
     l.add("label_DriverStatus", "label", "", "");
     l.textBox("textBox_login", "");
     l.button("button_login", "Login");
+    l.add("label_AccessLevel", "label", "", "Basic");
     l.add("label369", "label", "", "CH1");
     l.add("label_Bar_ObjectTemp1", "label", "", "Object T");
     l.add("label_Bar_ActCurrent1", "label", "", "Act Current");

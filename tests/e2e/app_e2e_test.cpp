@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "app/message_policy.h"
@@ -266,9 +267,60 @@ TEST_F(ProgramAgainstDevice, SimulateStartsTheBuiltInDevice)
     EXPECT_TRUE(text("textBox_Ethernet_IP").startsWith("127.0.0.1:"));
     // Nothing real can be harmed: the demo shows every page.
     EXPECT_EQ(f.get<QTabWidget>("tabControl1")->count(), 15);
+    EXPECT_EQ(text("label_AccessLevel"), "Full");
     ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
     EXPECT_EQ(indicator(), kLime);
     EXPECT_EQ(text("label_ServiceSoftware_Connection"), "Ethernet");
+}
+
+// A new user learns what a login did: the strip names the level, and a wrong phrase is said in the
+// status line until a right one brings the link's status back.
+TEST_F(ProgramAgainstDevice, LoginNamesTheLevelAndSaysAWrongPhrase)
+{
+    auto device = test::startTcpDevice();
+    load({QStringLiteral("/IP"), test::hostOf(*device)});
+    ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
+    ASSERT_EQ(text("label_status"), "Connected");
+    EXPECT_EQ(text("label_AccessLevel"), "Basic");
+
+    auto* button = f.get<QPushButton>("button_login");
+    const auto login = [&](const char* phrase) {
+        f.get<QLineEdit>("textBox_login")->setText(QString::fromUtf8(phrase));
+        button->click();
+        ASSERT_TRUE(f.passUntil([&] { return button->isEnabled(); })) << "the check ends";
+    };
+    const struct
+    {
+        const char* phrase;
+        const char* level;
+        const char* status;
+    } steps[] = {
+        {"pkvdmx", "Basic", "Wrong pass phrase"},
+        {"", "Basic", "Wrong pass phrase"},  // an empty phrase changes nothing
+        {"marlo_7351", "Customer", "Connected"},
+        {"", "Customer", "Connected"},
+        {"Marlo_7351", "Customer", "Wrong pass phrase"},
+        {"pkvdm", "Full", "Connected"},
+        {"vorlek", "Basic", "Connected"},
+    };
+    for (const auto& step : steps) {
+        login(step.phrase);
+        EXPECT_EQ(text("label_AccessLevel"), step.level) << step.phrase;
+        EXPECT_EQ(text("label_status"), step.status) << step.phrase;
+        EXPECT_TRUE(text("textBox_login").isEmpty());
+    }
+    EXPECT_EQ(f.get<QTabWidget>("tabControl1")->count(), 1);
+
+    // A status the link wrote after the message is not replaced by an older one.
+    login("nothing");
+    ASSERT_EQ(text("label_status"), "Wrong pass phrase");
+    device->stop();
+    ASSERT_TRUE(passUntil([&] { return !serviceRuns(); }, 300));
+    ASSERT_NE(text("label_status"), "Wrong pass phrase");
+    login("pkvdm");
+    EXPECT_NE(text("label_status"), "Wrong pass phrase");
+    EXPECT_NE(text("label_status"), "Connected");
+    EXPECT_EQ(text("label_AccessLevel"), "Full");
 }
 
 }  // namespace soltara
