@@ -12,9 +12,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "app/access_levels.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
 #include "sim/virtual_device.h"
+#include "support/label_fit.h"
 #include "support/program_fixture.h"
 
 namespace soltara {
@@ -321,6 +323,41 @@ TEST_F(ProgramAgainstDevice, LoginNamesTheLevelAndSaysAWrongPhrase)
     EXPECT_NE(text("label_status"), "Wrong pass phrase");
     EXPECT_NE(text("label_status"), "Connected");
     EXPECT_EQ(text("label_AccessLevel"), "Full");
+}
+
+// The device's unique id in its widest digits and the address the program reached it at show whole
+// on their pages at the window's own size.
+TEST_F(ProgramAgainstDevice, TheUniqueIdAndTheEthernetAddressShowWhole)
+{
+    auto device = test::startTcpDevice();
+    const QFontMetrics metrics = f.get<QLabel>("label_UniqueId")->fontMetrics();
+    QChar widest = QLatin1Char('0');
+    for (const QChar digit : QStringLiteral("0123456789ABCDEF")) {
+        widest = metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest) ? digit : widest;
+    }
+    // The id is made of the device type, serial number, hardware version and build number.
+    const std::uint32_t raw = QString(8, widest).toUInt(nullptr, 16);
+    for (const std::uint32_t id : {0x02010002u, 0x02010001u, 0x02010000u, 0x01010021u}) {
+        ASSERT_TRUE(device->setParameterRaw(id, 1, raw));
+    }
+    load({QStringLiteral("/IP"), test::hostOf(*device)});
+    ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
+    const QString group(4, widest);
+    ASSERT_EQ(text("label_UniqueId"), QStringList(6, group).join('-'));
+
+    f.form->accessLevels().applyLevel(AccessLevel::Full);
+    f.form->show();
+    auto* tabs = f.get<QTabWidget>("tabControl1");
+    tabs->setCurrentWidget(f.get<QWidget>("tabPage_Debug"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::showsWholeText(f.get<QLabel>("label_UniqueId")));
+
+    tabs->setCurrentWidget(f.get<QWidget>("tabPage_Maintenance"));
+    QCoreApplication::processEvents();
+    auto* address = f.get<QLabel>("label_Ethernet_IP");
+    EXPECT_EQ(address->text(), test::hostOf(*device));
+    EXPECT_TRUE(test::showsWholeText(address));
+    EXPECT_EQ(address->toolTip(), address->text());
 }
 
 }  // namespace soltara
