@@ -32,7 +32,9 @@ AccessLevels::AccessLevels(const Controls& controls, const PassPhrases& phrases,
       phrases_(phrases),
       tabControl1_(controls.get<QTabWidget>(QStringLiteral("tabControl1"))),
       textBox_login_(controls.get<QLineEdit>(QStringLiteral("textBox_login"))),
-      button_login_(controls.get<QPushButton>(QStringLiteral("button_login")))
+      button_login_(controls.get<QPushButton>(QStringLiteral("button_login"))),
+      label_status_(controls.get<QLabel>(QStringLiteral("label_status"))),
+      label_AccessLevel_(controls.get<QLabel>(QStringLiteral("label_AccessLevel")))
 {
     for (const char* name : kPages) {
         pages_.push_back(controls.get<QWidget>(QLatin1String(name)));
@@ -62,6 +64,20 @@ void AccessLevels::applyLevel(AccessLevel level)
     for (QLabel* label : channelLabels_) {
         label->setVisible(level != AccessLevel::Basic);
     }
+    label_AccessLevel_->setText(levelName(level));
+}
+
+QString AccessLevels::levelName(AccessLevel level)
+{
+    switch (level) {
+        case AccessLevel::Basic:
+            return QStringLiteral("Basic");
+        case AccessLevel::Customer:
+            return QStringLiteral("Customer");
+        case AccessLevel::Full:
+            return QStringLiteral("Full");
+    }
+    return QString();
 }
 
 void AccessLevels::button_login_Click()
@@ -71,6 +87,7 @@ void AccessLevels::button_login_Click()
         return;
     }
     checking_ = true;
+    checkingEmptyPhrase_ = textBox_login_->text().isEmpty();
     button_login_->setEnabled(false);
     // The worker gets its own copies and only hashes; it touches no widget and no window state.
     check_.setFuture(QtConcurrent::run(
@@ -83,9 +100,19 @@ void AccessLevels::applyCheckedLevel()
     checking_ = false;
     button_login_->setEnabled(true);
     const std::optional<AccessLevel> level = check_.result();
+    const bool statusSaysWrong = label_status_->text() == QLatin1String(kWrongPhrase);
     if (level) {
         qCDebug(lcApp) << "access level" << int(*level);
         applyLevel(*level);
+        // The link's status comes back, unless the link has written a newer one meanwhile.
+        if (statusSaysWrong) {
+            label_status_->setText(statusBeforeWrongPhrase_);
+        }
+    } else if (!checkingEmptyPhrase_) {
+        if (!statusSaysWrong) {
+            statusBeforeWrongPhrase_ = label_status_->text();
+        }
+        label_status_->setText(QLatin1String(kWrongPhrase));
     }
 }
 

@@ -135,7 +135,12 @@ void LinkWindowAdapter::showConnection(const QString& text)
 
 QString LinkWindowAdapter::ethernetHostText() const { return textBox_Ethernet_IP->text(); }
 
-void LinkWindowAdapter::showEthernetHost(const QString& host) { label_Ethernet_IP->setText(host); }
+void LinkWindowAdapter::showEthernetHost(const QString& host)
+{
+    label_Ethernet_IP->setText(host);
+    // A host name longer than the label shows whole here.
+    label_Ethernet_IP->setToolTip(host);
+}
 
 void LinkWindowAdapter::showApplicationArguments(const QString& text)
 {

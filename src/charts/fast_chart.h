@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QSettings;
 
 namespace soltara {
 class Controls;
@@ -28,7 +29,7 @@ class FastChart
 public:
     static constexpr int kDefaultPoints = 100;
 
-    FastChart(const Controls& controls, Notifier& notifier, PendingActions& actions,
+    FastChart(const Controls& controls, Notifier& notifier, QSettings& settings, PendingActions& actions,
               const monitor::RecorderCache& cache);
 
     /// A step of the service cycle: draws the chart when "Load Data" asked for it.

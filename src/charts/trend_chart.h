@@ -11,6 +11,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QSettings;
 
 namespace soltara {
 class Clock;
@@ -34,7 +35,8 @@ public:
     /// The series in the order of a tick's values and of the CSV columns.
     static constexpr std::array<const char*, 4> kSeriesNames = {"Series1", "Series7", "Series3", "Series5"};
 
-    TrendChart(const Controls& controls, Notifier& notifier, Clock& clock, const link::DeviceLink& link);
+    TrendChart(const Controls& controls, Notifier& notifier, QSettings& settings, Clock& clock,
+               const link::DeviceLink& link);
 
     /// One tick of `timer_ChartRun`: a point per series, then trimming and auto scroll.
     void GraphFunctions_Run();

@@ -44,9 +44,10 @@ public:
 
 }  // namespace
 
-TwoAreaChart::TwoAreaChart(QCustomPlot* plot, Notifier& notifier, const QString& stampFormat,
-                           double keysPerSecond, double nominalMsPerKey, double widestKeys)
-    : plot_(plot), notifier_(notifier), stamps_(nominalMsPerKey)
+TwoAreaChart::TwoAreaChart(QCustomPlot* plot, Notifier& notifier, QSettings& settings,
+                           const QString& stampFormat, double keysPerSecond, double nominalMsPerKey,
+                           double widestKeys)
+    : plot_(plot), notifier_(notifier), settings_(settings), stamps_(nominalMsPerKey)
 {
     // Long lines of many points: the fast polyline path keeps the drawing time down.
     plot_->setPlottingHint(QCP::phFastPolylines, true);
@@ -294,31 +295,33 @@ void TwoAreaChart::showContextMenu(const QPoint& position)
 
 void TwoAreaChart::saveImageAs()
 {
-    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_ChartImage"), plot_->window());
+    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_ChartImage"), plot_->window(), settings_);
     QObject::connect(dialog.get(), &QFileDialog::filterSelected, dialog.get(),
                      [dialog = dialog.get()](const QString& filter) {
                          dialog->setDefaultSuffix(filter.contains(QLatin1String("*.pdf"))
                                                       ? QStringLiteral("pdf")
                                                       : QStringLiteral("png"));
                      });
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+    const std::optional<QString> path = runFileDialog(*dialog, settings_);
+    if (!path) {
         return;
     }
     QString error;
-    if (!saveImage(dialog->selectedFiles().constFirst(), &error)) {
+    if (!saveImage(*path, &error)) {
         notifier_.showMessage(QStringLiteral("Error"), error, MessageIcon::Error);
     }
 }
 
 void TwoAreaChart::saveCsvAs()
 {
-    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_CSV"), plot_->window());
+    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_CSV"), plot_->window(), settings_);
     dialog->selectFile(plot_->objectName());
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+    const std::optional<QString> path = runFileDialog(*dialog, settings_);
+    if (!path) {
         return;
     }
     QString error;
-    if (!saveCsv(dialog->selectedFiles().constFirst(), &error)) {
+    if (!saveCsv(*path, &error)) {
         notifier_.showMessage(QStringLiteral("Error"), error, MessageIcon::Error);
     }
 }

@@ -16,6 +16,7 @@ class QCPGraph;
 class QCPRange;
 class QCustomPlot;
 class QPoint;
+class QSettings;
 
 namespace soltara {
 class Notifier;
@@ -50,8 +51,9 @@ public:
     /// `plot` already has its two areas (the window's pages build them). `stampFormat` labels the
     /// time axes (a QDateTime format), `keysPerSecond` (0: any) spaces their ticks. `widestKeys` is
     /// the most points the chart ever holds: the time axis never shows much more than that.
-    TwoAreaChart(QCustomPlot* plot, Notifier& notifier, const QString& stampFormat, double keysPerSecond,
-                 double nominalMsPerKey, double widestKeys);
+    /// `settings` keeps the folders the save dialogs last used.
+    TwoAreaChart(QCustomPlot* plot, Notifier& notifier, QSettings& settings, const QString& stampFormat,
+                 double keysPerSecond, double nominalMsPerKey, double widestKeys);
     TwoAreaChart(const TwoAreaChart&) = delete;
     TwoAreaChart& operator=(const TwoAreaChart&) = delete;
 
@@ -101,6 +103,7 @@ private:
 
     QCustomPlot* plot_;
     Notifier& notifier_;
+    QSettings& settings_;
     KeyStamps stamps_;
     QSharedPointer<KeyStampTicker> ticker_;
     std::vector<SeriesSpec> specs_;

@@ -13,14 +13,11 @@ namespace soltara::config {
 namespace {
 
 /// The chosen file of a dialog, or nothing when it was cancelled or the name is too short to be one.
-std::optional<QString> chooseFile(const char* dialogName, QWidget* parent)
+std::optional<QString> chooseFile(const char* dialogName, QWidget* parent, QSettings& settings)
 {
-    auto dialog = makeFileDialog(QLatin1String(dialogName), parent);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    const QString path = dialog->selectedFiles().constFirst();
-    return path.size() >= 2 ? std::optional<QString>(path) : std::nullopt;
+    auto dialog = makeFileDialog(QLatin1String(dialogName), parent, settings);
+    const std::optional<QString> path = runFileDialog(*dialog, settings);
+    return path && path->size() >= 2 ? path : std::nullopt;
 }
 
 }  // namespace
@@ -70,21 +67,21 @@ void ConfigurationModule::install(feature::ServiceTasks& tasks, feature::Startup
 
 void ConfigurationModule::ImportIniConfig(QWidget* dialogParent)
 {
-    if (const auto path = chooseFile("openFileDialog_Ini", dialogParent)) {
+    if (const auto path = chooseFile("openFileDialog_Ini", dialogParent, context.settings)) {
         importConfigFrom(*path);
     }
 }
 
 void ConfigurationModule::ExportIniConfig(QWidget* dialogParent)
 {
-    if (const auto path = chooseFile("saveFileDialog_Ini", dialogParent)) {
+    if (const auto path = chooseFile("saveFileDialog_Ini", dialogParent, context.settings)) {
         exportConfigTo(*path);
     }
 }
 
 void ConfigurationModule::CreateFile_vexapar(QWidget* dialogParent)
 {
-    if (const auto path = chooseFile("saveFileDialog_vexapar", dialogParent)) {
+    if (const auto path = chooseFile("saveFileDialog_vexapar", dialogParent, context.settings)) {
         createSettingsDump(*path);
     }
 }

@@ -1,8 +1,17 @@
 #include "feature/file_dialogs.h"
 
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSettings>
+
 #include "common/controls.h"
 
 namespace soltara {
+namespace {
+
+Q_LOGGING_CATEGORY(lcDialogs, "svc.feature.dialogs")
+
+}  // namespace
 
 const std::vector<FileDialogSpec>& fileDialogSpecs()
 {
@@ -11,29 +20,35 @@ const std::vector<FileDialogSpec>& fileDialogSpecs()
          QFileDialog::AcceptOpen,
          QStringLiteral("Configuration file"),
          {},
-         QStringLiteral("config file (*.ini)|*.ini")},
+         QStringLiteral("config file (*.ini)|*.ini"),
+         QStringLiteral("ini")},
         {QStringLiteral("saveFileDialog_Ini"), QFileDialog::AcceptSave, QStringLiteral("Configuration file"),
-         QStringLiteral("ini"), QStringLiteral("config file (*.ini)|*.ini")},
+         QStringLiteral("ini"), QStringLiteral("config file (*.ini)|*.ini"), QStringLiteral("ini")},
         {QStringLiteral("openFileDialog_hex"),
          QFileDialog::AcceptOpen,
          QStringLiteral("Firmware"),
          {},
-         QStringLiteral("hex file (*.hex)|*.hex")},
+         QStringLiteral("hex file (*.hex)|*.hex"),
+         QStringLiteral("firmware")},
         {QStringLiteral("openFileDialog_LUT"),
          QFileDialog::AcceptOpen,
          QStringLiteral("Lookup Table"),
          {},
-         QStringLiteral("*.csv")},
+         QStringLiteral("*.csv"),
+         QStringLiteral("lookupTable")},
+        // The real-time log, the monitor history export and the charts' data: the logs.
         {QStringLiteral("saveFileDialog_CSV"),
          QFileDialog::AcceptSave,
          {},
          QStringLiteral("csv"),
-         QStringLiteral("config file (*.csv)|*.csv")},
+         QStringLiteral("config file (*.csv)|*.csv"),
+         QStringLiteral("logs")},
         {QStringLiteral("saveFileDialog_vexapar"), QFileDialog::AcceptSave,
          QStringLiteral("Settings Dump File"), QStringLiteral("vexapar"),
-         QStringLiteral("config file (*.vexapar)|*.vexapar")},
+         QStringLiteral("config file (*.vexapar)|*.vexapar"), QStringLiteral("settingsDump")},
         {QStringLiteral("saveFileDialog_ChartImage"), QFileDialog::AcceptSave, QStringLiteral("Chart"),
-         QStringLiteral("png"), QStringLiteral("PNG image (*.png)|*.png|PDF document (*.pdf)|*.pdf")},
+         QStringLiteral("png"), QStringLiteral("PNG image (*.png)|*.png|PDF document (*.pdf)|*.pdf"),
+         QStringLiteral("chartImages")},
     };
     return specs;
 }
@@ -56,25 +71,65 @@ QStringList qtNameFilters(const QString& filter)
     return filters;
 }
 
-std::unique_ptr<QFileDialog> makeFileDialog(const QString& name, QWidget* parent)
+const FileDialogSpec& fileDialogSpec(const QString& name)
 {
     for (const FileDialogSpec& spec : fileDialogSpecs()) {
-        if (spec.name != name) {
-            continue;
+        if (spec.name == name) {
+            return spec;
         }
-        auto dialog = std::make_unique<QFileDialog>(parent);
-        dialog->setObjectName(spec.name);
-        dialog->setAcceptMode(spec.mode);
-        dialog->setFileMode(spec.mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                                 : QFileDialog::AnyFile);
-        dialog->setNameFilters(qtNameFilters(spec.filter));
-        dialog->setDefaultSuffix(spec.defaultSuffix);
-        if (!spec.fileName.isEmpty()) {
-            dialog->selectFile(spec.fileName);
-        }
-        return dialog;
     }
     throw ControlError("file dialog missing: " + name.toStdString());
+}
+
+QString lastFolderKey(const QString& dialogName)
+{
+    return QStringLiteral("dialogs/lastFolder/") + fileDialogSpec(dialogName).kind;
+}
+
+std::optional<QString> lastFolder(const QString& dialogName, const QSettings& settings)
+{
+    const QString folder = settings.value(lastFolderKey(dialogName)).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::unique_ptr<QFileDialog> makeFileDialog(const QString& name, QWidget* parent, const QSettings& settings,
+                                            const QString& fallbackFolder)
+{
+    const FileDialogSpec& spec = fileDialogSpec(name);
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setObjectName(spec.name);
+    dialog->setAcceptMode(spec.mode);
+    dialog->setFileMode(spec.mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                             : QFileDialog::AnyFile);
+    dialog->setNameFilters(qtNameFilters(spec.filter));
+    dialog->setDefaultSuffix(spec.defaultSuffix);
+    const QString folder = lastFolder(name, settings).value_or(fallbackFolder);
+    if (!folder.isEmpty()) {
+        dialog->setDirectory(folder);
+    }
+    if (!spec.fileName.isEmpty()) {
+        dialog->selectFile(spec.fileName);
+    }
+    return dialog;
+}
+
+std::optional<QString> runFileDialog(QFileDialog& dialog, QSettings& settings)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString path = dialog.selectedFiles().constFirst();
+    const QString key = lastFolderKey(dialog.objectName());
+    settings.setValue(key, QFileInfo(path).absolutePath());
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        // The choice itself stands; only the next dialog will not open there.
+        qCWarning(lcDialogs) << "could not store" << key << "in" << settings.fileName();
+    }
+    return path;
 }
 
 }  // namespace soltara

@@ -102,14 +102,14 @@ void FirmwareModule::BootloaderPresetHexFile()
 
 void FirmwareModule::LoadHexFile(QWidget* dialogParent)
 {
-    auto dialog = makeFileDialog(QStringLiteral("openFileDialog_hex"), dialogParent);
-    if (!dialogFolder.isEmpty()) {
-        dialog->setDirectory(dialogFolder);
-    }
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+    // The folder of the firmware file chosen last wins over the start-up proposal's.
+    auto dialog =
+        makeFileDialog(QStringLiteral("openFileDialog_hex"), dialogParent, context.settings, dialogFolder);
+    const std::optional<QString> path = runFileDialog(*dialog, context.settings);
+    if (!path) {
         return;
     }
-    choose(dialog->selectedFiles().constFirst());
+    choose(*path);
     dialogFolder.clear();
 }
 

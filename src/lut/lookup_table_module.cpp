@@ -114,12 +114,13 @@ void LookupTableModule::LUT_OpenCSVFile(QWidget* dialogParent)
         LUT_ErrorMsg(kDownloadRunning);
         return;
     }
-    auto dialog = makeFileDialog(QStringLiteral("openFileDialog_LUT"), dialogParent);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+    auto dialog = makeFileDialog(QStringLiteral("openFileDialog_LUT"), dialogParent, context.settings);
+    const std::optional<QString> path = runFileDialog(*dialog, context.settings);
+    if (!path) {
         return;
     }
     // The passes go on while the dialog is open: a download may have started meanwhile.
-    const auto result = loadFile(dialog->selectedFiles().constFirst());
+    const auto result = loadFile(*path);
     if (!result.loaded()) {
         LUT_ErrorMsg(result.message);
     }

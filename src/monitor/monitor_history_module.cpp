@@ -1,12 +1,15 @@
 #include "monitor/monitor_history_module.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QStringList>
 
 #include "common/clock.h"
 #include "common/controls.h"
@@ -50,16 +53,30 @@ std::size_t maxRowsSetting(QSettings& settings, Notifier& notifier)
     return static_cast<std::size_t>(rows);
 }
 
-/// "24 h", "90 min" or "45 s": how long the bound lasts at one row per second.
-QString spanText(std::size_t seconds)
+/// A span of time in its units, the zero ones left out: "45 s", "90 min" ... "1 h 56 min 40 s",
+/// "24 h", "72 h"; beyond three days in days and hours: "7 d", "180 d 12 h".
+QString spanText(std::uint64_t seconds)
 {
-    if (seconds % 3600 == 0) {
-        return QStringLiteral("%1 h").arg(seconds / 3600);
+    constexpr std::uint64_t kMinute = 60;
+    constexpr std::uint64_t kHour = 60 * kMinute;
+    constexpr std::uint64_t kDay = 24 * kHour;
+    if (seconds == 0) {
+        return QStringLiteral("0 s");
     }
-    if (seconds % 60 == 0) {
-        return QStringLiteral("%1 min").arg(seconds / 60);
+    QStringList parts;
+    std::uint64_t rest = seconds;
+    if (seconds > 3 * kDay) {
+        parts << QStringLiteral("%1 d").arg(rest / kDay);
+        rest %= kDay;
     }
-    return QStringLiteral("%1 s").arg(seconds);
+    const std::pair<std::uint64_t, const char*> units[] = {{kHour, "h"}, {kMinute, "min"}, {1, "s"}};
+    for (const auto& [unit, name] : units) {
+        if (rest >= unit) {
+            parts << QStringLiteral("%1 %2").arg(rest / unit).arg(QLatin1String(name));
+            rest %= unit;
+        }
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 }  // namespace
@@ -76,9 +93,7 @@ void MonitorHistoryModule::install(feature::ServiceTasks& tasks, feature::Startu
         CSV_SaveMonitorValueToMonitorTable(column, value);
     };
 
-    const std::size_t rows = model_.history().maxRows();
-    context.controls.get<QLabel>("label_MonitorHistoryBound")
-        ->setText(QStringLiteral("Keeps the newest %1 rows (%2 at 1 s)").arg(rows).arg(spanText(rows)));
+    showBound();
 
     const auto onClick = [this](const char* name, auto handler) {
         auto* button = context.controls.get<QPushButton>(name);
@@ -102,9 +117,7 @@ void MonitorHistoryModule::CSV_SaveMonitorData_Run()
     }
     LastSecond = second;
     ++LogInterval;
-    bool ok = false;
-    const int interval = context.controls.get<QLabel>("label_MonitorLoggingInterval")->text().toInt(&ok);
-    if (LogInterval < (ok ? interval : 1)) {
+    if (LogInterval < loggingInterval()) {
         return;
     }
     LogInterval = 0;
@@ -130,17 +143,34 @@ void MonitorHistoryModule::CSV_ChangeLogInterval()
     }
     context.controls.get<QLabel>("label_MonitorLoggingInterval")
         ->setText(QString::number(std::max(interval, 1)));
+    showBound();
+}
+
+int MonitorHistoryModule::loggingInterval() const
+{
+    bool ok = false;
+    const int interval = context.controls.get<QLabel>("label_MonitorLoggingInterval")->text().toInt(&ok);
+    return ok ? std::max(interval, 1) : 1;
+}
+
+void MonitorHistoryModule::showBound()
+{
+    const std::size_t rows = model_.history().maxRows();
+    const auto interval = static_cast<std::uint64_t>(loggingInterval());
+    context.controls.get<QLabel>("label_MonitorHistoryBound")
+        ->setText(QStringLiteral("Keeps the newest %1 rows (%2 at %3)")
+                      .arg(rows)
+                      .arg(spanText(rows * interval), spanText(interval)));
 }
 
 void MonitorHistoryModule::ExportCSV(QWidget* dialogParent)
 {
-    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_CSV"), dialogParent);
+    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_CSV"), dialogParent, context.settings);
     dialog->selectFile(QStringLiteral("Monitor History"));
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
-        return;
+    if (const std::optional<QString> path = runFileDialog(*dialog, context.settings)) {
+        CSV_DataTableToCSVFile(*path,
+                               context.controls.get<QCheckBox>("checkBox_ExportAllValuesToCSV")->isChecked());
     }
-    CSV_DataTableToCSVFile(dialog->selectedFiles().constFirst(),
-                           context.controls.get<QCheckBox>("checkBox_ExportAllValuesToCSV")->isChecked());
 }
 
 bool MonitorHistoryModule::CSV_DataTableToCSVFile(const QString& path, bool exportAll)

@@ -46,6 +46,11 @@ public:
     const MonitorHistory& history() const { return model_.history(); }
 
 private:
+    /// The logging interval in use, in seconds.
+    int loggingInterval() const;
+    /// "Keeps the newest N rows (<span> at <interval>)": how far back the history reaches.
+    void showBound();
+
     feature::ModuleContext context;
     presentation::BindingWalk& walk;
     MonitorHistoryModel model_;

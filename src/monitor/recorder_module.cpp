@@ -44,12 +44,11 @@ void RecorderModule::install(feature::ServiceTasks& tasks, feature::StartupHooks
 
 void RecorderModule::DSO_CsvStartLogging(QWidget* dialogParent)
 {
-    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_CSV"), dialogParent);
+    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_CSV"), dialogParent, context.settings);
     dialog->selectFile(QStringLiteral("Real Time Log"));
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
-        return;
+    if (const std::optional<QString> path = runFileDialog(*dialog, context.settings)) {
+        csvLog.DSO_CsvStartLogging(*path);
     }
-    csvLog.DSO_CsvStartLogging(dialog->selectedFiles().constFirst());
 }
 
 void RecorderModule::closeLogs()

@@ -15,8 +15,10 @@
 #include <QTabWidget>
 #include <string>
 
+#include "app/access_levels.h"
 #include "app/control_listing.h"
 #include "presentation/binding_table.h"
+#include "support/label_fit.h"
 #include "support/program_fixture.h"
 
 namespace soltara {
@@ -123,6 +125,7 @@ std::vector<Expected> designedLayout()
     l.add("label_DriverStatus", "label", "", "");
     l.textBox("textBox_login", "");
     l.button("button_login", "Login");
+    l.add("label_AccessLevel", "label", "", "Basic");
     l.add("label369", "label", "", "CH1");
     l.add("label_Bar_ObjectTemp1", "label", "", "Object T");
     l.add("label_Bar_ActCurrent1", "label", "", "Act Current");
@@ -620,6 +623,53 @@ TEST(Layout, ValueLabelsArePlainTextAndChoicesFitTheirLongestItem)
         }
     }
     EXPECT_GT(choices, 0);
+}
+
+// Labels that show a device's or the user's text of a known form have room for its widest instance
+// at the window's own size.
+TEST(Layout, IdentifiersAndTheLevelShowWhole)
+{
+    test::Program fixture;
+    Form1& form = *fixture.form;
+    form.accessLevels().applyLevel(AccessLevel::Full);
+    form.show();
+    const auto showPage = [&](const char* page) {
+        fixture.get<QTabWidget>("tabControl1")->setCurrentWidget(fixture.get<QWidget>(page));
+        QCoreApplication::processEvents();
+    };
+    // Every text of a pattern, each '#' one character of the alphabet.
+    const auto everyText = [](const QString& pattern, const QString& alphabet) {
+        QStringList texts;
+        for (const QChar character : alphabet) {
+            QString text = pattern;
+            text.replace(QLatin1Char('#'), character);
+            texts << text;
+        }
+        return texts;
+    };
+    const struct
+    {
+        const char* page;
+        const char* label;
+        QStringList texts;
+    } cases[] = {
+        {"tabPage_Debug", "label_UniqueId",
+         everyText("####-####-####-####-####-####", "0123456789ABCDEF") << "0123-4567-89AB-CDEF-0123-4567"},
+        {"tabPage_Maintenance", "label_Ethernet_IP",
+         everyText("###.###.###.###:#####", "0123456789") << "192.168.100.200:50000"},
+        {"tabPage_Main", "label_AccessLevel", {"Basic", "Customer", "Full"}},
+    };
+    for (const auto& c : cases) {
+        showPage(c.page);
+        auto* label = fixture.get<QLabel>(c.label);
+        for (const QString& text : c.texts) {
+            label->setText(text);
+            EXPECT_TRUE(test::showsWholeText(label));
+        }
+    }
+    EXPECT_EQ(qobject_cast<QScrollArea*>(form.centralWidget())->widget()->size(),
+              QSize(Form1::kContentWidth, Form1::kContentHeight))
+        << "at the window's own size";
 }
 
 }  // namespace

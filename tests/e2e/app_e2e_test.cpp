@@ -9,11 +9,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "app/access_levels.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
 #include "sim/virtual_device.h"
+#include "support/label_fit.h"
 #include "support/program_fixture.h"
 
 namespace soltara {
@@ -266,9 +269,95 @@ TEST_F(ProgramAgainstDevice, SimulateStartsTheBuiltInDevice)
     EXPECT_TRUE(text("textBox_Ethernet_IP").startsWith("127.0.0.1:"));
     // Nothing real can be harmed: the demo shows every page.
     EXPECT_EQ(f.get<QTabWidget>("tabControl1")->count(), 15);
+    EXPECT_EQ(text("label_AccessLevel"), "Full");
     ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
     EXPECT_EQ(indicator(), kLime);
     EXPECT_EQ(text("label_ServiceSoftware_Connection"), "Ethernet");
+}
+
+// A new user learns what a login did: the strip names the level, and a wrong phrase is said in the
+// status line until a right one brings the link's status back.
+TEST_F(ProgramAgainstDevice, LoginNamesTheLevelAndSaysAWrongPhrase)
+{
+    auto device = test::startTcpDevice();
+    load({QStringLiteral("/IP"), test::hostOf(*device)});
+    ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
+    ASSERT_EQ(text("label_status"), "Connected");
+    EXPECT_EQ(text("label_AccessLevel"), "Basic");
+
+    auto* button = f.get<QPushButton>("button_login");
+    const auto login = [&](const char* phrase) {
+        f.get<QLineEdit>("textBox_login")->setText(QString::fromUtf8(phrase));
+        button->click();
+        ASSERT_TRUE(f.passUntil([&] { return button->isEnabled(); })) << "the check ends";
+    };
+    const struct
+    {
+        const char* phrase;
+        const char* level;
+        const char* status;
+    } steps[] = {
+        {"pkvdmx", "Basic", "Wrong pass phrase"},
+        {"", "Basic", "Wrong pass phrase"},  // an empty phrase changes nothing
+        {"marlo_7351", "Customer", "Connected"},
+        {"", "Customer", "Connected"},
+        {"Marlo_7351", "Customer", "Wrong pass phrase"},
+        {"pkvdm", "Full", "Connected"},
+        {"vorlek", "Basic", "Connected"},
+    };
+    for (const auto& step : steps) {
+        login(step.phrase);
+        EXPECT_EQ(text("label_AccessLevel"), step.level) << step.phrase;
+        EXPECT_EQ(text("label_status"), step.status) << step.phrase;
+        EXPECT_TRUE(text("textBox_login").isEmpty());
+    }
+    EXPECT_EQ(f.get<QTabWidget>("tabControl1")->count(), 1);
+
+    // A status the link wrote after the message is not replaced by an older one.
+    login("nothing");
+    ASSERT_EQ(text("label_status"), "Wrong pass phrase");
+    device->stop();
+    ASSERT_TRUE(passUntil([&] { return !serviceRuns(); }, 300));
+    ASSERT_NE(text("label_status"), "Wrong pass phrase");
+    login("pkvdm");
+    EXPECT_NE(text("label_status"), "Wrong pass phrase");
+    EXPECT_NE(text("label_status"), "Connected");
+    EXPECT_EQ(text("label_AccessLevel"), "Full");
+}
+
+// The device's unique id in its widest digits and the address the program reached it at show whole
+// on their pages at the window's own size.
+TEST_F(ProgramAgainstDevice, TheUniqueIdAndTheEthernetAddressShowWhole)
+{
+    auto device = test::startTcpDevice();
+    const QFontMetrics metrics = f.get<QLabel>("label_UniqueId")->fontMetrics();
+    QChar widest = QLatin1Char('0');
+    for (const QChar digit : QStringLiteral("0123456789ABCDEF")) {
+        widest = metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest) ? digit : widest;
+    }
+    // The id is made of the device type, serial number, hardware version and build number.
+    const std::uint32_t raw = QString(8, widest).toUInt(nullptr, 16);
+    for (const std::uint32_t id : {0x02010002u, 0x02010001u, 0x02010000u, 0x01010021u}) {
+        ASSERT_TRUE(device->setParameterRaw(id, 1, raw));
+    }
+    load({QStringLiteral("/IP"), test::hostOf(*device)});
+    ASSERT_TRUE(passUntil([&] { return serviceRuns(); }));
+    const QString group(4, widest);
+    ASSERT_EQ(text("label_UniqueId"), QStringList(6, group).join('-'));
+
+    f.form->accessLevels().applyLevel(AccessLevel::Full);
+    f.form->show();
+    auto* tabs = f.get<QTabWidget>("tabControl1");
+    tabs->setCurrentWidget(f.get<QWidget>("tabPage_Debug"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::showsWholeText(f.get<QLabel>("label_UniqueId")));
+
+    tabs->setCurrentWidget(f.get<QWidget>("tabPage_Maintenance"));
+    QCoreApplication::processEvents();
+    auto* address = f.get<QLabel>("label_Ethernet_IP");
+    EXPECT_EQ(address->text(), test::hostOf(*device));
+    EXPECT_TRUE(test::showsWholeText(address));
+    EXPECT_EQ(address->toolTip(), address->text());
 }
 
 }  // namespace soltara

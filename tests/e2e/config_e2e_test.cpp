@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
 #include "sim/virtual_device.h"
+#include "support/file_dialog_answer.h"
 #include "support/program_fixture.h"
 
 namespace soltara {
@@ -274,6 +276,47 @@ TEST_F(ConfigFiles, UnreadableAnswersAreFailures)
     EXPECT_FALSE(station.f.serviceRuns());
     EXPECT_TRUE(station.debug().contains("Malformed answer to a bulk read"));
     EXPECT_EQ(station.f.get<QLabel>("labelM_PAR_VER_HW_SERNR")->text(), "12345") << "no zeros shown";
+}
+
+// The configuration dialogs open where the user last took a file of their kind, in this run and
+// the next, whichever folder a dialog of another kind visited since.
+TEST_F(ConfigFiles, DialogsOpenInTheFolderLastUsedForTheirKindOfFile)
+{
+    const QString settingsFile = dir.filePath("user.conf");
+    const auto useSettings = [&](Form1Settings& settings) { settings.settingsFile = settingsFile; };
+    ASSERT_TRUE(QDir(dir.path()).mkpath("exports"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("dumps"));
+    const QString exports = QDir(dir.path()).absoluteFilePath("exports");
+    const QString dumps = QDir(dir.path()).absoluteFilePath("dumps");
+    const auto answer = [](const test::Program& f, const char* button, const QString& file = {}) {
+        test::FileDialogAnswer dialog(file);
+        f.get<QPushButton>(button)->click();
+        EXPECT_EQ(dialog.shown, 1) << button;
+        return dialog.openedIn;
+    };
+    {
+        auto device = test::startTcpDevice();
+        test::Program f(64, useSettings);
+        f.startUnattended({QStringLiteral("/IP"), test::hostOf(*device)});
+        ASSERT_TRUE(f.passUntilConnected());
+
+        answer(f, "button_ExportConfig", QDir(exports).filePath("device.ini"));
+        EXPECT_TRUE(readAll(QDir(exports).filePath("device.ini")).startsWith("[SRV_PAR]"));
+        answer(f, "button_create_vexaparFile", QDir(dumps).filePath("device.vexapar"));
+        EXPECT_TRUE(QFile::exists(QDir(dumps).filePath("device.vexapar")));
+
+        EXPECT_EQ(answer(f, "button_ImportConfig"), exports) << "an INI file was saved there";
+        EXPECT_EQ(answer(f, "button_create_vexaparFile"), dumps);
+        EXPECT_EQ(answer(f, "button_ExportConfig"), exports);
+    }
+    test::Program next(64, useSettings);
+    next.startUnattended({});
+    EXPECT_EQ(answer(next, "button_ImportConfig"), exports) << "the next run remembers it";
+
+    ASSERT_TRUE(QDir(exports).removeRecursively());
+    const QString fallback = answer(next, "button_ImportConfig");
+    EXPECT_FALSE(fallback.isEmpty());
+    EXPECT_NE(fallback, exports) << "a folder that is gone is not proposed";
 }
 
 }  // namespace soltara

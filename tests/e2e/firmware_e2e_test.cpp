@@ -29,6 +29,7 @@
 #include "common/pending_actions.h"
 #include "firmware/firmware_module.h"
 #include "sim/virtual_device.h"
+#include "support/file_dialog_answer.h"
 #include "support/intel_hex.h"
 #include "support/program_fixture.h"
 
@@ -655,6 +656,31 @@ TEST_F(FirmwareRun, BrowseTakesTheChosenFile)
     f.get<QPushButton>("button_LoadHex")->click();
     EXPECT_EQ(f.get<QLineEdit>("textBox_BootloaderPath")->text(), chosen);
     EXPECT_TRUE(button->isEnabled());
+}
+
+// "Browse" opens where the last firmware file was taken, whatever folder another dialog visited since.
+TEST_F(FirmwareRun, BrowseOpensWhereTheLastFirmwareFileWasTaken)
+{
+    ASSERT_TRUE(QDir(f.dir.path()).mkpath("releases"));
+    ASSERT_TRUE(QDir(f.dir.path()).mkpath("configs"));
+    const QString releases = QDir(f.dir.path()).absoluteFilePath("releases");
+    const QString chosen = f.writeFile("releases/app.hex", makeImage(1).text("\n"));
+    {
+        test::FileDialogAnswer browse(chosen);
+        f.get<QPushButton>("button_LoadHex")->click();
+        ASSERT_EQ(browse.shown, 1);
+    }
+    ASSERT_EQ(f.get<QLineEdit>("textBox_BootloaderPath")->text(), chosen);
+    {
+        test::FileDialogAnswer exportIni(QDir(f.dir.path()).absoluteFilePath("configs/device.ini"));
+        f.get<QPushButton>("button_ExportConfig")->click();
+        ASSERT_EQ(exportIni.shown, 1);
+    }
+    test::FileDialogAnswer browse;
+    f.get<QPushButton>("button_LoadHex")->click();
+    ASSERT_EQ(browse.shown, 1);
+    EXPECT_EQ(browse.openedIn, releases);
+    EXPECT_EQ(f.get<QLineEdit>("textBox_BootloaderPath")->text(), chosen) << "cancelled: the file stays";
 }
 
 /// The program on a clock the test moves: the run's waits and the pass's once-a-second reads

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include "common/controls.h"
 #include "feature/file_dialogs.h"
 
@@ -37,15 +41,102 @@ TEST(FileDialogs, EachDialogIsSetUpAsTheFeaturesExpect)
          {"PNG image (*.png)", "PDF document (*.pdf)"}},
     };
     ASSERT_EQ(fileDialogSpecs().size(), std::size(cases));
+    QTemporaryDir dir;
+    const QSettings settings(dir.filePath(QStringLiteral("user.conf")), QSettings::IniFormat);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto dialog = makeFileDialog(QLatin1String(c.name), nullptr);
+        const auto dialog = makeFileDialog(QLatin1String(c.name), nullptr, settings);
         EXPECT_EQ(dialog->acceptMode(), c.mode);
         EXPECT_EQ(dialog->defaultSuffix(), QLatin1String(c.suffix));
         EXPECT_EQ(dialog->nameFilters(), c.filters);
     }
     EXPECT_EQ(fileDialogSpecs()[5].fileName, QStringLiteral("Settings Dump File"));
-    EXPECT_THROW(makeFileDialog(QStringLiteral("openFileDialog_Nothing"), nullptr), ControlError);
+    EXPECT_THROW(makeFileDialog(QStringLiteral("openFileDialog_Nothing"), nullptr, settings), ControlError);
+}
+
+// Dialogs of one kind of file share the folder last used; other kinds keep their own.
+TEST(FileDialogs, EachKindOfFileHasItsOwnRememberedFolder)
+{
+    const std::pair<const char*, const char*> keys[] = {
+        {"openFileDialog_Ini", "dialogs/lastFolder/ini"},
+        {"saveFileDialog_Ini", "dialogs/lastFolder/ini"},
+        {"openFileDialog_hex", "dialogs/lastFolder/firmware"},
+        {"openFileDialog_LUT", "dialogs/lastFolder/lookupTable"},
+        {"saveFileDialog_CSV", "dialogs/lastFolder/logs"},
+        {"saveFileDialog_vexapar", "dialogs/lastFolder/settingsDump"},
+        {"saveFileDialog_ChartImage", "dialogs/lastFolder/chartImages"},
+    };
+    ASSERT_EQ(fileDialogSpecs().size(), std::size(keys));
+    for (const auto& [name, key] : keys) {
+        EXPECT_EQ(lastFolderKey(QLatin1String(name)), QLatin1String(key)) << name;
+    }
+    EXPECT_THROW(lastFolderKey(QStringLiteral("openFileDialog_Nothing")), ControlError);
+}
+
+class FolderMemory : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("configs")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("fallback")));
+    }
+
+    /// Runs the dialog, which picks `fileName` in `folder` and is accepted, or is cancelled.
+    std::optional<QString> choose(const char* name, const QString& folder, const QString& fileName,
+                                  bool accept)
+    {
+        auto dialog = makeFileDialog(QLatin1String(name), nullptr, settings);
+        dialog->setDirectory(folder);
+        dialog->selectFile(fileName);
+        // Delivered by the dialog's own event loop.
+        QMetaObject::invokeMethod(dialog.get(), accept ? "accept" : "reject", Qt::QueuedConnection);
+        return runFileDialog(*dialog, settings);
+    }
+
+    QString opensIn(const char* name, const QString& otherwise = {})
+    {
+        return QDir(makeFileDialog(QLatin1String(name), nullptr, settings, otherwise)->directory())
+            .absolutePath();
+    }
+
+    QTemporaryDir dir;
+    QString configs = QDir(dir.path()).absoluteFilePath(QStringLiteral("configs"));
+    QString fallback = QDir(dir.path()).absoluteFilePath(QStringLiteral("fallback"));
+    QSettings settings{dir.filePath(QStringLiteral("user.conf")), QSettings::IniFormat};
+};
+
+TEST_F(FolderMemory, TheChosenFilesFolderIsWhereTheNextDialogOfItsKindOpens)
+{
+    EXPECT_EQ(opensIn("openFileDialog_Ini", fallback), fallback) << "nothing remembered yet";
+
+    const auto chosen = choose("saveFileDialog_Ini", configs, QStringLiteral("device.ini"), true);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, QDir(configs).absoluteFilePath(QStringLiteral("device.ini")));
+    EXPECT_EQ(settings.value(QStringLiteral("dialogs/lastFolder/ini")).toString(), configs);
+    // Stored in the file at once, for the next start.
+    EXPECT_EQ(QSettings(settings.fileName(), QSettings::IniFormat).value("dialogs/lastFolder/ini").toString(),
+              configs);
+
+    EXPECT_EQ(opensIn("openFileDialog_Ini", fallback), configs);
+    EXPECT_EQ(opensIn("saveFileDialog_Ini"), configs);
+    EXPECT_EQ(opensIn("saveFileDialog_vexapar", fallback), fallback) << "another kind of file";
+    EXPECT_FALSE(lastFolder(QStringLiteral("openFileDialog_hex"), settings).has_value());
+}
+
+TEST_F(FolderMemory, ACancelledDialogKeepsTheFolderAndAVanishedFolderFallsBack)
+{
+    ASSERT_TRUE(choose("saveFileDialog_CSV", configs, QStringLiteral("log.csv"), true).has_value());
+    EXPECT_FALSE(choose("saveFileDialog_CSV", fallback, QStringLiteral("other.csv"), false).has_value());
+    EXPECT_EQ(settings.value(QStringLiteral("dialogs/lastFolder/logs")).toString(), configs);
+
+    ASSERT_TRUE(QDir(configs).removeRecursively());
+    EXPECT_FALSE(lastFolder(QStringLiteral("saveFileDialog_CSV"), settings).has_value());
+    EXPECT_EQ(opensIn("saveFileDialog_CSV", fallback), fallback);
+
+    // A file where the folder was is no folder either.
+    settings.setValue(QStringLiteral("dialogs/lastFolder/logs"), dir.filePath(QStringLiteral("user.conf")));
+    EXPECT_EQ(opensIn("saveFileDialog_CSV", fallback), fallback);
 }
 
 }  // namespace

@@ -231,6 +231,55 @@ TEST_F(MonitorHistoryBound, TheUsersSettingBoundsTheRowsAndThePageSaysSo)
     EXPECT_EQ(exported(false).size(), 4);
 }
 
+// The bound is said as the time it covers at the logging interval in use, which the rows then span.
+TEST_F(MonitorHistoryBound, ThePageSaysTheSpanAtTheLoggingIntervalInUse)
+{
+    const struct
+    {
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {"5", "Keeps the newest 3 rows (15 s at 5 s)"},
+        {"25", "Keeps the newest 3 rows (1 min 15 s at 25 s)"},
+        {"1234", "Keeps the newest 3 rows (1 h 1 min 42 s at 20 min 34 s)"},
+        {"86400", "Keeps the newest 3 rows (72 h at 24 h)"},
+        {"90000", "Keeps the newest 3 rows (3 d 3 h at 25 h)"},
+        {"0", "Keeps the newest 3 rows (3 s at 1 s)"},
+        {"many", "Keeps the newest 3 rows (3 s at 1 s)"},
+        {"5", "Keeps the newest 3 rows (15 s at 5 s)"},
+    };
+    for (const auto& c : cases) {
+        f.get<QLineEdit>("textBox_MonitorLoggingInterval")->setText(c.typed);
+        f.get<QPushButton>("button_SetMonitorlogIntervall")->click();
+        EXPECT_EQ(text("label_MonitorHistoryBound"), c.text) << c.typed;
+    }
+    module().CSV_SaveMonitorData_Run();
+    run(30);
+    EXPECT_EQ(rowTimes(), QStringList({"2024-03-05 14:07:28", "2024-03-05 14:07:33", "2024-03-05 14:07:38"}))
+        << "three rows five seconds apart";
+}
+
+TEST(MonitorHistoryDefaults, ADayOfRowsLastsLongerAtALongerInterval)
+{
+    const struct
+    {
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {"2", "Keeps the newest 86400 rows (48 h at 2 s)"},
+        {"7", "Keeps the newest 86400 rows (7 d at 7 s)"},
+        {"90", "Keeps the newest 86400 rows (90 d at 1 min 30 s)"},
+        {"2147483647", "Keeps the newest 86400 rows (2147483647 d at 24855 d 3 h 14 min 7 s)"},
+        {"1", "Keeps the newest 86400 rows (24 h at 1 s)"},
+    };
+    test::Program f;
+    for (const auto& c : cases) {
+        f.get<QLineEdit>("textBox_MonitorLoggingInterval")->setText(c.typed);
+        f.get<QPushButton>("button_SetMonitorlogIntervall")->click();
+        EXPECT_EQ(f.get<QLabel>("label_MonitorHistoryBound")->text(), c.text) << c.typed;
+    }
+}
+
 TEST(MonitorHistoryDefaults, ASettingItCannotUseIsNamedAndTheDefaultOrTheLimitKept)
 {
     constexpr auto kLimit = monitor::MonitorHistoryModule::kMaxRowsLimit;

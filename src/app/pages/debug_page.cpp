@@ -55,7 +55,9 @@ QWidget* buildDebugPage()
                    QStringLiteral("label_PAR_SYSTICK_AVG_CYCLE"));
     system.display(QStringLiteral("Main Process Execution Time Max [us]"),
                    QStringLiteral("label_PAR_SYSTICK_MAX_CYCLE"));
-    system.display(QStringLiteral("UniqueId"), QStringLiteral("label_UniqueId"));
+    // Six groups of four hex digits, e.g. "0123-4567-89AB-CDEF-0123-4567".
+    fitLabelToPattern(system.display(QStringLiteral("UniqueId"), QStringLiteral("label_UniqueId")),
+                      QStringLiteral("####-####-####-####-####-####"), QStringLiteral("0123456789ABCDEF"));
     right->addWidget(system.box());
 
     RowGroup driver(QStringLiteral("CH1 Debug Values"), Headers::None, widths,

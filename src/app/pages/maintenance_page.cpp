@@ -44,8 +44,10 @@ QWidget* buildMaintenancePage()
                                          {QStringLiteral("USB"), QStringLiteral("Ethernet")}, false);
     connection->setProperty(kCaptionProperty, QStringLiteral("Communication Interface"));
     com.attach(connection);
-    com.display(QStringLiteral("Ethernet Address [..]"), QStringLiteral("label_Ethernet_IP"),
-                QStringLiteral("-"));
+    QLabel* ethernet = com.display(QStringLiteral("Ethernet Address [..]"),
+                                   QStringLiteral("label_Ethernet_IP"), QStringLiteral("-"));
+    // A whole IPv4 address with a port; a longer host name shows whole in the tool tip and the title.
+    fitLabelToPattern(ethernet, QStringLiteral("###.###.###.###:#####"), QStringLiteral("0123456789"));
     QLineEdit* host = makeTextBox(QStringLiteral("textBox_Ethernet_IP"));
     host->setProperty(kCaptionProperty, QStringLiteral("Ethernet Address [..]"));
     com.attach(host);

@@ -56,6 +56,35 @@ QWidget* makeTabPage(const QString& name, const QString& caption)
     return page;
 }
 
+void fitLabelToPattern(QLabel* label, const QString& pattern, const QString& alphabet)
+{
+    const QFontMetrics metrics = label->fontMetrics();
+    int widestCharacter = 0;
+    QChar widest;
+    for (const QChar character : alphabet) {
+        if (metrics.horizontalAdvance(character) > widestCharacter) {
+            widestCharacter = metrics.horizontalAdvance(character);
+            widest = character;
+        }
+    }
+    // Character by character gives room without kerning, the whole widest text with it: the larger.
+    QString widestText = pattern;
+    int sum = 0;
+    for (QChar& character : widestText) {
+        if (character == QLatin1Char('#')) {
+            character = widest;
+            sum += widestCharacter;
+        } else {
+            sum += metrics.horizontalAdvance(character);
+        }
+    }
+    const int text = std::max(sum, metrics.horizontalAdvance(widestText));
+    const int needed = text + 2 * label->margin() + 2 * label->frameWidth() + 2;
+    if (label->maximumWidth() < needed || label->minimumWidth() < needed) {
+        label->setFixedWidth(std::max(needed, label->minimumWidth()));
+    }
+}
+
 QString entryName(const QString& labelName, const QString& prefix)
 {
     Q_ASSERT(labelName.startsWith(QLatin1String("label_")));

@@ -40,6 +40,10 @@ QCheckBox* makeCheckBox(const QString& name, const QString& caption, bool checke
 /// A tab page: its caption travels with it while the access level keeps it out of the tab control.
 QWidget* makeTabPage(const QString& name, const QString& caption);
 
+/// Widens `label` to show every text of `pattern` in its font, each '#' of the pattern standing for
+/// any character of `alphabet`; a label already wide enough stays as it is.
+void fitLabelToPattern(QLabel* label, const QString& pattern, const QString& alphabet);
+
 /// "label_X" -> "textBox_X" / "comboBox_X".
 QString entryName(const QString& labelName, const QString& prefix);
 

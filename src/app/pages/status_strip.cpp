@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/pages/page_builder.h"
 #include "app/pages/pages.h"
 
@@ -62,6 +64,13 @@ QWidget* buildStatusStrip()
     login->setFixedWidth(110);
     second->addWidget(login);
     second->addWidget(makeButton(QStringLiteral("button_login"), QStringLiteral("Login")));
+    second->addWidget(new QLabel(QStringLiteral("Access Level")));
+    QLabel* level = barLabel(QStringLiteral("label_AccessLevel"), QStringLiteral("Basic"));
+    // Room for the longest level name, whatever the font.
+    level->setMinimumWidth(
+        std::max(level->minimumWidth(), level->fontMetrics().horizontalAdvance(QStringLiteral("Customer")) +
+                                            2 * level->frameWidth() + 2 * level->margin() + 8));
+    second->addWidget(level);
     second->addSpacing(12);
 
     second->addWidget(makeLabel(QStringLiteral("label369"), QStringLiteral("CH1")));
