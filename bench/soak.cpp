@@ -474,6 +474,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_soak: the program did not connect to the virtual device within 60 s\n");
         return 1;
     }
+    // The debug text keeps its newest lines up to a bound, by design; a session of faults fills it
+    // over half an hour. Filled here, so that the memory curve after the warm-up shows what has no
+    // bound. (It held 3.4 MB of the 14 MB heap twelve minutes into an unfilled run.)
+    for (int line = 0; line < MessagePolicy::kDebugLines; ++line) {
+        form.messagePolicy().DebugMsg(
+            QStringLiteral("soak: a line as long as the link's own, to fill the debug text to its bound %1")
+                .arg(line));
+    }
+    QCoreApplication::processEvents();
 
     // Each pass ends with the remote server: there the link's state of the pass is counted.
     long passes = 0;

@@ -58,7 +58,7 @@ for target in "${selected[@]}"; do
     options=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/")
     case "$target" in
         lut_compiler) options+=(-max_len=65536) ;;  # 8193 of the shortest lines that compile, to reach the table's end
-        request_assembler) options+=(-max_len=70000) ;;  # past the longest request kept
+        request_assembler) options+=(-max_len=4096) ;;  # runs of one byte reach the longest request kept
         remote_program) options+=(-max_len=4096 -timeout=120) ;;  # a whole program: slow per input
         command_line) options+=(-max_len=256) ;;  # a dozen arguments and more; longer inputs only cost time
         ini_document) options+=(-max_len=2048) ;;  # four edits and a file of many entries

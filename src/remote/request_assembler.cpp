@@ -8,11 +8,12 @@ namespace soltara::remote {
 
 void RequestAssembler::append(const QByteArray& bytes)
 {
-    QString text;
-    text.reserve(bytes.size());
-    for (const char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
-        text.append(code < 0x80 ? QChar(code) : QLatin1Char('?'));
+    // Requests are 7-bit ASCII: any other byte stands as "?".
+    QString text = QString::fromLatin1(bytes);
+    for (QChar& character : text) {
+        if (character.unicode() >= 0x80) {
+            character = QLatin1Char('?');
+        }
     }
     DuViTCP_RxMessage += text;
     if (!DuViTCP_RxMessage.contains(QLatin1Char('\r'))) {

@@ -1,7 +1,8 @@
 // Any bytes from a station, in chunks the input chooses, through the request assembler and the command
 // dispatcher: a request's message holds no ">" or CR and stays within the bound, the assembler keeps
 // no more than the bound while it has no complete request, and every request gets one reply line with
-// one part per command (none, or two, for the commands that add so many).
+// one part per command (none, or two, for the commands that add so many). Runs of one byte reach the
+// bound with short inputs.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -33,6 +34,11 @@ CommandDispatcher& dispatcher()
         commands.add(QStringLiteral("Two"), [](const QStringList& fields) {
             commands.DuViTCP_AddTxMessage(reply::linkState());
             commands.DuViTCP_AddTxMessage(fields.value(1));
+        });
+        // A part worded when the reply goes out, from outside text.
+        commands.add(QStringLiteral("Later"), [](const QStringList& fields) {
+            commands.addDeferredPart(
+                [text = fields.value(1)](const soltara::feature::LinkStatus&) { return text; });
         });
         return true;
     }();
@@ -76,8 +82,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     RequestAssembler assembler;
     while (input.remaining_bytes() > 0) {
-        const auto chunk = input.ConsumeIntegralInRange<std::size_t>(1, 1024);
-        const std::string bytes = input.ConsumeBytesAsString(chunk);
+        std::string bytes;
+        if (input.ConsumeBool()) {
+            const auto chunk = input.ConsumeIntegralInRange<std::size_t>(1, 1024);
+            bytes = input.ConsumeBytesAsString(chunk);
+        } else {
+            // A run of one byte, its length on a log scale up to past the bound: long requests from
+            // short inputs.
+            const char filler = input.ConsumeIntegral<char>();
+            const int bits = input.ConsumeIntegralInRange(0, 16);
+            const std::size_t length = (std::size_t{1} << bits) + input.ConsumeIntegralInRange<std::size_t>(
+                                                                      0, (std::size_t{1} << bits) - 1);
+            bytes.assign(length, filler);
+        }
         assembler.append(QByteArray::fromStdString(bytes));
         if (bytes.find('\r') == std::string::npos) {
             check(assembler.pendingSize() <= RequestAssembler::kMaxPending);
