@@ -25,22 +25,26 @@ using Handler = std::function<void(const QStringList&, qsizetype, Options&)>;
 
 struct OptionRule
 {
-    const char* name;
+    QLatin1StringView name;
     Handler handle;
 };
 
 const OptionRule kRules[] = {
-    {"/IP", [](const QStringList& a, qsizetype i, Options& o) { o.IP = valueAfter(a, i); }},
-    {"/DevAddr", [](const QStringList& a, qsizetype i, Options& o) { o.DevAddr = valueAfter(a, i); }},
-    {"/LoSpeed", [](const QStringList& a, qsizetype i, Options& o) { o.LoSpeed = valueAfter(a, i); }},
-    {"/HiSpeed", [](const QStringList& a, qsizetype i, Options& o) { o.HiSpeed = valueAfter(a, i); }},
-    {"/Speed",
+    {QLatin1StringView("/IP"),
+     [](const QStringList& a, qsizetype i, Options& o) { o.IP = valueAfter(a, i); }},
+    {QLatin1StringView("/DevAddr"),
+     [](const QStringList& a, qsizetype i, Options& o) { o.DevAddr = valueAfter(a, i); }},
+    {QLatin1StringView("/LoSpeed"),
+     [](const QStringList& a, qsizetype i, Options& o) { o.LoSpeed = valueAfter(a, i); }},
+    {QLatin1StringView("/HiSpeed"),
+     [](const QStringList& a, qsizetype i, Options& o) { o.HiSpeed = valueAfter(a, i); }},
+    {QLatin1StringView("/Speed"),
      [](const QStringList& a, qsizetype i, Options& o) {
          const QString& speed = valueAfter(a, i);
          o.LoSpeed = speed;
          o.HiSpeed = speed;
      }},
-    {"/DuViTCP_Interface",
+    {QLatin1StringView("/DuViTCP_Interface"),
      [](const QStringList& a, qsizetype i, Options& o) {
          // Enabled first: a missing or bad port leaves the interface on with the port unchanged.
          o.DuViTCP_Enabled = true;
@@ -51,18 +55,23 @@ const OptionRule kRules[] = {
          }
          o.DuViTCP_Port = port;
      }},
-    {"/DuViTCP_Bind",
+    {QLatin1StringView("/DuViTCP_Bind"),
      [](const QStringList& a, qsizetype i, Options& o) { o.DuViTCP_Bind = valueAfter(a, i); }},
-    {"/NoUSBDelay", [](const QStringList&, qsizetype, Options& o) { o.DuViTCP_NoUSBDelay = true; }},
-    {"/DummyBranchID", [](const QStringList&, qsizetype, Options& o) { o.QueryDummyBranchId = true; }},
-    {"/Port", [](const QStringList& a, qsizetype i, Options& o) { o.Port = valueAfter(a, i); }},
-    {"/Simulate", [](const QStringList&, qsizetype, Options& o) { o.Simulate = true; }},
-    {"/Unattended", [](const QStringList&, qsizetype, Options& o) { o.Unattended = true; }},
-    {"/ListControls", [](const QStringList&, qsizetype, Options& o) { o.ListControls = true; }},
-    {"/?", [](const QStringList&, qsizetype, Options& o) { o.ShowHelp = true; }},
-    {"--help", [](const QStringList&, qsizetype, Options& o) { o.ShowHelp = true; }},
-    {"--version", [](const QStringList&, qsizetype, Options& o) { o.ShowVersion = true; }},
-    {"--screenshot",
+    {QLatin1StringView("/NoUSBDelay"),
+     [](const QStringList&, qsizetype, Options& o) { o.DuViTCP_NoUSBDelay = true; }},
+    {QLatin1StringView("/DummyBranchID"),
+     [](const QStringList&, qsizetype, Options& o) { o.QueryDummyBranchId = true; }},
+    {QLatin1StringView("/Port"),
+     [](const QStringList& a, qsizetype i, Options& o) { o.Port = valueAfter(a, i); }},
+    {QLatin1StringView("/Simulate"), [](const QStringList&, qsizetype, Options& o) { o.Simulate = true; }},
+    {QLatin1StringView("/Unattended"),
+     [](const QStringList&, qsizetype, Options& o) { o.Unattended = true; }},
+    {QLatin1StringView("/ListControls"),
+     [](const QStringList&, qsizetype, Options& o) { o.ListControls = true; }},
+    {QLatin1StringView("/?"), [](const QStringList&, qsizetype, Options& o) { o.ShowHelp = true; }},
+    {QLatin1StringView("--help"), [](const QStringList&, qsizetype, Options& o) { o.ShowHelp = true; }},
+    {QLatin1StringView("--version"), [](const QStringList&, qsizetype, Options& o) { o.ShowVersion = true; }},
+    {QLatin1StringView("--screenshot"),
      [](const QStringList& a, qsizetype i, Options& o) { o.ScreenshotDir = valueAfter(a, i); }},
 };
 
@@ -72,8 +81,13 @@ void scanCommandLine(const QStringList& arguments, Options& options)
 {
     options.programPath = arguments.value(0);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        // Every option starts so; values and stray words are passed over at once.
+        if (!argument.startsWith(QLatin1Char('/')) && !argument.startsWith(QLatin1Char('-'))) {
+            continue;
+        }
         for (const OptionRule& rule : kRules) {
-            if (arguments[i] != QLatin1String(rule.name)) {
+            if (argument != rule.name) {
                 continue;
             }
             try {
