@@ -1,27 +1,13 @@
 #include "app/options.h"
 
-#include <functional>
-#include <stdexcept>
-
 #include "app/version.h"
 
 namespace soltara {
 namespace {
 
-struct ArgumentError : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-const QString& valueAfter(const QStringList& arguments, qsizetype index)
-{
-    if (index + 1 >= arguments.size()) {
-        throw ArgumentError("option without value");
-    }
-    return arguments[index + 1];
-}
-
-using Handler = std::function<void(const QStringList&, qsizetype, Options&)>;
+/// An option's value is the next argument; `value` is null when the option is the last argument.
+/// A handler with nothing to use leaves the options as they are.
+using Handler = void (*)(const QString* value, Options& options);
 
 struct OptionRule
 {
@@ -31,48 +17,72 @@ struct OptionRule
 
 const OptionRule kRules[] = {
     {QLatin1StringView("/IP"),
-     [](const QStringList& a, qsizetype i, Options& o) { o.IP = valueAfter(a, i); }},
+     [](const QString* v, Options& o) {
+         if (v) {
+             o.IP = *v;
+         }
+     }},
     {QLatin1StringView("/DevAddr"),
-     [](const QStringList& a, qsizetype i, Options& o) { o.DevAddr = valueAfter(a, i); }},
+     [](const QString* v, Options& o) {
+         if (v) {
+             o.DevAddr = *v;
+         }
+     }},
     {QLatin1StringView("/LoSpeed"),
-     [](const QStringList& a, qsizetype i, Options& o) { o.LoSpeed = valueAfter(a, i); }},
+     [](const QString* v, Options& o) {
+         if (v) {
+             o.LoSpeed = *v;
+         }
+     }},
     {QLatin1StringView("/HiSpeed"),
-     [](const QStringList& a, qsizetype i, Options& o) { o.HiSpeed = valueAfter(a, i); }},
+     [](const QString* v, Options& o) {
+         if (v) {
+             o.HiSpeed = *v;
+         }
+     }},
     {QLatin1StringView("/Speed"),
-     [](const QStringList& a, qsizetype i, Options& o) {
-         const QString& speed = valueAfter(a, i);
-         o.LoSpeed = speed;
-         o.HiSpeed = speed;
+     [](const QString* v, Options& o) {
+         if (v) {
+             o.LoSpeed = *v;
+             o.HiSpeed = *v;
+         }
      }},
     {QLatin1StringView("/DuViTCP_Interface"),
-     [](const QStringList& a, qsizetype i, Options& o) {
+     [](const QString* v, Options& o) {
          // Enabled first: a missing or bad port leaves the interface on with the port unchanged.
          o.DuViTCP_Enabled = true;
          bool ok = false;
-         const ushort port = valueAfter(a, i).toUShort(&ok);
-         if (!ok) {
-             throw ArgumentError("port is not a 16-bit number");
+         const ushort port = v ? v->toUShort(&ok) : 0;
+         if (ok) {
+             o.DuViTCP_Port = port;
          }
-         o.DuViTCP_Port = port;
      }},
     {QLatin1StringView("/DuViTCP_Bind"),
-     [](const QStringList& a, qsizetype i, Options& o) { o.DuViTCP_Bind = valueAfter(a, i); }},
-    {QLatin1StringView("/NoUSBDelay"),
-     [](const QStringList&, qsizetype, Options& o) { o.DuViTCP_NoUSBDelay = true; }},
-    {QLatin1StringView("/DummyBranchID"),
-     [](const QStringList&, qsizetype, Options& o) { o.QueryDummyBranchId = true; }},
+     [](const QString* v, Options& o) {
+         if (v) {
+             o.DuViTCP_Bind = *v;
+         }
+     }},
+    {QLatin1StringView("/NoUSBDelay"), [](const QString*, Options& o) { o.DuViTCP_NoUSBDelay = true; }},
+    {QLatin1StringView("/DummyBranchID"), [](const QString*, Options& o) { o.QueryDummyBranchId = true; }},
     {QLatin1StringView("/Port"),
-     [](const QStringList& a, qsizetype i, Options& o) { o.Port = valueAfter(a, i); }},
-    {QLatin1StringView("/Simulate"), [](const QStringList&, qsizetype, Options& o) { o.Simulate = true; }},
-    {QLatin1StringView("/Unattended"),
-     [](const QStringList&, qsizetype, Options& o) { o.Unattended = true; }},
-    {QLatin1StringView("/ListControls"),
-     [](const QStringList&, qsizetype, Options& o) { o.ListControls = true; }},
-    {QLatin1StringView("/?"), [](const QStringList&, qsizetype, Options& o) { o.ShowHelp = true; }},
-    {QLatin1StringView("--help"), [](const QStringList&, qsizetype, Options& o) { o.ShowHelp = true; }},
-    {QLatin1StringView("--version"), [](const QStringList&, qsizetype, Options& o) { o.ShowVersion = true; }},
+     [](const QString* v, Options& o) {
+         if (v) {
+             o.Port = *v;
+         }
+     }},
+    {QLatin1StringView("/Simulate"), [](const QString*, Options& o) { o.Simulate = true; }},
+    {QLatin1StringView("/Unattended"), [](const QString*, Options& o) { o.Unattended = true; }},
+    {QLatin1StringView("/ListControls"), [](const QString*, Options& o) { o.ListControls = true; }},
+    {QLatin1StringView("/?"), [](const QString*, Options& o) { o.ShowHelp = true; }},
+    {QLatin1StringView("--help"), [](const QString*, Options& o) { o.ShowHelp = true; }},
+    {QLatin1StringView("--version"), [](const QString*, Options& o) { o.ShowVersion = true; }},
     {QLatin1StringView("--screenshot"),
-     [](const QStringList& a, qsizetype i, Options& o) { o.ScreenshotDir = valueAfter(a, i); }},
+     [](const QString* v, Options& o) {
+         if (v) {
+             o.ScreenshotDir = *v;
+         }
+     }},
 };
 
 }  // namespace
@@ -86,14 +96,12 @@ void scanCommandLine(const QStringList& arguments, Options& options)
         if (!argument.startsWith(QLatin1Char('/')) && !argument.startsWith(QLatin1Char('-'))) {
             continue;
         }
+        const QString* value = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
         for (const OptionRule& rule : kRules) {
-            if (argument != rule.name) {
-                continue;
-            }
-            try {
-                rule.handle(arguments, i, options);
-            } catch (const ArgumentError&) {
-                // A bad argument never stops start-up; the scan goes on with the next one.
+            if (argument == rule.name) {
+                // A bad or missing value never stops start-up; the scan goes on with the next argument.
+                rule.handle(value, options);
+                break;
             }
         }
     }
