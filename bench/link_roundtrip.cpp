@@ -20,8 +20,8 @@
 #include <unistd.h>
 
 #include "../tests/link/fake_link_window.h"
+#include "link/device_link.h"
 #include "link/frame_codec.h"
-#include "link/routing.h"
 #include "link/usb_link.h"
 #include "sim/virtual_device.h"
 
@@ -57,7 +57,7 @@ double measure(Round&& round)
 
 double linkRoundTrip(link::DeviceLink& deviceLink)
 {
-    return measure([&](std::uint16_t) { return !deviceLink.Service_Query(0, kPayload); });
+    return measure([&](std::uint16_t) { return deviceLink.Service_Query(kPayload).ok(); });
 }
 
 bool connect(link::DeviceLink& deviceLink)

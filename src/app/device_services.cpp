@@ -56,7 +56,8 @@ void DeviceServices::install(QTimer& timer_com, feature::ServiceTasks& tasks, fe
     tasks.FTDI_ComManagement = [this] { link.usb().FTDI_ComManagement(); };
     tasks.ETH_ComManagement = [this] { link.eth().ETH_ComManagement(); };
     tasks.CommSetTimeoutShort = [this] { link.CommSetTimeout(link::STimeout::Short); };
-    tasks.ResetTheDevice = [this] { link.ResetTheDevice(); };
+    // The result is not used: the link manager recovers the connection after the restart.
+    tasks.ResetTheDevice = [this] { (void)link.ResetTheDevice(); };
     tasks.DuViTCP_Run = [this] { server.DuViTCP_Run(); };
 
     stateDisplay.GetDeviceStatus = [this](int& code) {

@@ -12,7 +12,7 @@
 #include "feature/parameter_module.h"
 #include "feature/running_operations.h"
 #include "firmware/firmware_module.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 #include "lut/lookup_table_module.h"
 #include "monitor/monitor_history_module.h"
 #include "monitor/recorder_module.h"

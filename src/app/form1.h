@@ -15,7 +15,7 @@
 #include "common/notifier.h"
 #include "common/pending_actions.h"
 #include "feature/service_tasks.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 #include "link/usb_link.h"
 
 namespace soltara {

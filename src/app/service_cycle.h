@@ -11,7 +11,7 @@
 #include "common/pending_actions.h"
 #include "feature/running_operations.h"
 #include "feature/service_tasks.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 
 class QCheckBox;
 class QPushButton;

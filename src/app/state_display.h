@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QString>
 
-#include "link/routing.h"
+#include "link/device_link.h"
 
 class QLabel;
 

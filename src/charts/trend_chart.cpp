@@ -13,7 +13,7 @@
 #include "common/clock.h"
 #include "common/controls.h"
 #include "common/number_format.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 
 namespace soltara::charts {
 namespace {

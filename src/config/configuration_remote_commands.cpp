@@ -9,7 +9,7 @@
 #include "config/ini_configuration.h"
 #include "feature/command_dispatcher.h"
 #include "feature/running_operations.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 #include "presentation/binding_walk.h"
 
 namespace soltara::config {

@@ -10,8 +10,8 @@
 #include "common/notifier.h"
 #include "config/setting_line.h"
 #include "link/answer_reader.h"
+#include "link/device_link.h"
 #include "link/frame_codec.h"
-#include "link/routing.h"
 #include "params/parameter_commands.h"
 #include "presentation/binding_walk.h"
 
@@ -64,13 +64,12 @@ bool SettingsDump::Send_vexapar_FileString()
         notifier.showMessage(kSendCaption, QStringLiteral("String is too long!"), MessageIcon::Information);
         return false;
     }
-    const auto reply =
-        params::queryReply(link, link.query(link::Route::Control, "?SD" + text.toLatin1().toStdString()));
+    const auto reply = link.Control_Query("?SD" + text.toLatin1().toStdString());
     if (!reply) {
-        if (reply.failure.kind == params::RequestFailure::LinkLost) {
+        if (reply.failure().endsLink()) {
             return true;
         }
-        notifier.showMessage(kSendCaption, QStringLiteral("String not sent: %1").arg(reply.failure.text()),
+        notifier.showMessage(kSendCaption, QStringLiteral("String not sent: %1").arg(reply.failure().text()),
                              MessageIcon::Error);
         return false;
     }

@@ -214,14 +214,13 @@ void ParameterRemoteCommands::TCPIF_ReadVexaComParameter(const QStringList& fiel
 
 void ParameterRemoteCommands::DuViTCP_ReadVexaComPar(std::uint32_t ParamId, std::uint32_t ParamInst)
 {
-    std::string answer;
-    params::RequestFailure failure;
-    if (tool.Control_ReadMetaData(ParamId, ParamInst, answer, 39, &failure)) {
-        dispatcher.DuViTCP_AddTxMessage(reply::exception(failure.text()));
+    const auto answer = tool.Control_ReadMetaData(ParamId, ParamInst, 39);
+    if (!answer) {
+        dispatcher.DuViTCP_AddTxMessage(reply::exception(answer.failure().text()));
         return;
     }
     // A short or garbled description is no value: "01" alone would read as the integer 0.
-    const auto description = params::answer::vexaDescription(answer);
+    const auto description = params::answer::vexaDescription(*answer);
     if (!description) {
         dispatcher.DuViTCP_AddTxMessage(reply::exception(QStringLiteral("malformed answer from the device")));
         return;

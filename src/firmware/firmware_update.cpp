@@ -18,8 +18,8 @@
 #include "firmware/bootloader_flags.h"
 #include "firmware/configuration_backup.h"
 #include "link/answer_reader.h"
+#include "link/device_link.h"
 #include "link/frame_codec.h"
-#include "link/routing.h"
 
 namespace soltara::firmware {
 namespace {
@@ -42,10 +42,10 @@ constexpr char kSuccessText[] =
 
 QString seconds(std::chrono::seconds limit) { return QString::number(limit.count()); }
 
-/// The flag word at the start of the last answer, or nothing when it is not one.
-std::optional<std::uint32_t> answeredFlags(const link::DeviceLink& link)
+/// The flag word at the start of an answer, or nothing when there is no answer or it has none.
+std::optional<std::uint32_t> answeredFlags(const link::Result<std::string>& answer)
 {
-    return link::strictHexField(link.answerPayload(), 0, 8);
+    return answer ? link::strictHexField(*answer, 0, 8) : std::nullopt;
 }
 
 }  // namespace
@@ -252,10 +252,7 @@ void FirmwareUpdate::downloadStep()
     if (request.data.size() < 4) {
         return;  // blank lines only: nothing worth sending
     }
-    std::optional<std::uint32_t> flags;
-    if (link.query(link::Route::Bootloader, request.payload()) == link::Outcome::Ok) {
-        flags = answeredFlags(link);
-    }
+    const auto flags = answeredFlags(link.BL_Query(request.payload()));
     if (!flags) {
         link.CommError();
         status = OpenFile;
@@ -294,10 +291,7 @@ std::optional<bool> FirmwareUpdate::pollFor(std::uint32_t bit, const char* comEr
 
 std::optional<std::uint32_t> FirmwareUpdate::BootloaderControl(std::uint32_t CMD)
 {
-    std::optional<std::uint32_t> flags;
-    if (link.query(link::Route::Bootloader, "?BC" + link::ulHex(CMD)) == link::Outcome::Ok) {
-        flags = answeredFlags(link);  // an answer without a flag word is no answer
-    }
+    const auto flags = answeredFlags(link.BL_Query("?BC" + link::ulHex(CMD)));  // no flag word: no answer
     if (!flags) {
         BootloaderErrorSetState();
         link.CommError();

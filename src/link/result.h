@@ -32,8 +32,8 @@ template <typename T>
 class Result
 {
 public:
-    Result(T value) : value_(std::move(value)) {}                   // NOLINT: implicit by design
-    Result(Failure failure) : failure_(failure) {}                  // NOLINT: implicit by design
+    Result(T value) : value_(std::move(value)) {}                          // NOLINT: implicit by design
+    Result(Failure failure) : failure_(failure) {}                         // NOLINT: implicit by design
     Result(Failure::Kind kind) : failure_(Failure{kind, std::nullopt}) {}  // NOLINT
 
     bool ok() const { return value_.has_value(); }
@@ -60,7 +60,8 @@ private:
 
 /// What a write brings back: done, or why not.
 struct Done
-{};
+{
+};
 using WriteResult = Result<Done>;
 
 }  // namespace soltara::link

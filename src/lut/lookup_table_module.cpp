@@ -17,7 +17,7 @@
 #include "feature/command_dispatcher.h"
 #include "feature/file_dialogs.h"
 #include "feature/running_operations.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 
 namespace soltara::lut {
 namespace {

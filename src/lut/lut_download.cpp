@@ -9,8 +9,8 @@
 #include "common/controls.h"
 #include "common/pending_actions.h"
 #include "link/answer_reader.h"
+#include "link/device_link.h"
 #include "link/frame_codec.h"
-#include "link/routing.h"
 #include "params/parameter_commands.h"
 
 namespace soltara::lut {
@@ -178,15 +178,15 @@ std::int32_t LutDownload::LUT_DownloadPage(std::uint32_t PageOffset, std::int32_
     } else {
         payload += '2';
     }
-    if (const auto failure = params::setReply(link, link.query(link::Route::Control, payload))) {
-        if (failure->kind == params::RequestFailure::Refused) {
-            refusal = failure->text();
+    const auto answer = link.Control_Query(payload);
+    if (!answer) {
+        if (answer.failure().kind == link::Failure::Refused) {
+            refusal = answer.failure().text();
             return kRefused;
         }
         return kQueryFailed;
     }
-    const auto answer = link.answerPayload();
-    const auto digit = answer.empty() ? std::nullopt : link::strictHexDigit(answer.front());
+    const auto digit = answer->empty() ? std::nullopt : link::strictHexDigit(answer->front());
     return digit ? static_cast<std::int32_t>(*digit) : kNoDigit;
 }
 

@@ -10,8 +10,8 @@
 #include "common/notifier.h"
 #include "common/number_format.h"
 #include "link/answer_reader.h"
+#include "link/device_link.h"
 #include "link/frame_codec.h"
-#include "link/routing.h"
 #include "monitor/realtime_csv_log.h"
 #include "monitor/recorder_cache.h"
 
@@ -119,22 +119,15 @@ bool Recorder::acquire()
     return true;
 }
 
-bool Recorder::queried(link::Outcome outcome)
-{
-    if (outcome == link::Outcome::Failed) {
-        link.CommError();
-    }
-    // A refusal is the device's answer to this request, not a broken link: the step ends and the
-    // next one reads the position again.
-    return outcome == link::Outcome::Ok;
-}
-
 std::optional<std::uint16_t> Recorder::DSO_GetCurrentReadPtr()
 {
-    if (!queried(link.query(link::Route::Control, request(1, kCurrentPosition)))) {
+    // A refusal is the device's answer to this request, not a broken link: the step ends and the
+    // next one reads the position again.
+    const auto answer = link.Control_Query(request(1, kCurrentPosition));
+    if (!answer) {
         return std::nullopt;
     }
-    const auto position = link::strictHexField(link.answerPayload(), 0, 4);
+    const auto position = link::strictHexField(*answer, 0, 4);
     if (!position) {
         return std::nullopt;
     }
@@ -148,10 +141,11 @@ bool Recorder::DSO_GetData(int Inst, sDSO_QueryData& p)
          link.gbServiceComOK && requests < kMaxRequestsPerPass && samples < kMaxSamplesPerPass; ++requests) {
         const std::string payload =
             request(Inst, kReadSamples) + link::uiHex(p.readPtr) + link::uiHex(kSamplesPerRequest);
-        if (!queried(link.query(link::Route::Control, payload))) {
+        const auto reply = link.Control_Query(payload);
+        if (!reply) {
             return false;
         }
-        const std::string_view answer = link.answerPayload();
+        const std::string_view answer = *reply;
         const auto header = link::strictHexField(answer, 0, 4);
         const auto more = link::strictHexField(answer, 4, 2);
         const auto count = link::strictHexField(answer, 6, 4);

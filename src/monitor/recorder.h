@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "link/outcome.h"
-
 class QLabel;
 
 namespace soltara {
@@ -59,7 +57,6 @@ private:
     bool step();
     bool acquire();
     /// Whether a recorder query was answered; a failed one is reported as a communication error.
-    bool queried(link::Outcome outcome);
 
     link::DeviceLink& link;
     Notifier& notifier;

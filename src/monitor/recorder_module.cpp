@@ -75,7 +75,7 @@ void RecorderModule::TCPIF_DSO(const QStringList& fields)
         }
         // A lost link answers "ERROR COM" through the placeholder; a refusal keeps the link.
         const auto failure = context.parameters.writeVexa(kRecordModeParameter, 1, *mode);
-        dispatcher.DuViTCP_AddTxMessage(failure && failure->kind != params::RequestFailure::LinkLost
+        dispatcher.DuViTCP_AddTxMessage(failure && !failure->endsLink()
                                             ? feature::reply::exception(failure->text())
                                             : feature::reply::linkState());
     } else if (command == QLatin1String("GET ALL DATA")) {

@@ -9,8 +9,8 @@
 #include "common/notifier.h"
 #include "common/number_format.h"
 #include "common/pending_actions.h"
+#include "link/device_link.h"
 #include "link/frame_codec.h"
-#include "link/routing.h"
 #include "link/usb_link.h"
 #include "params/parameter_payloads.h"
 
@@ -75,7 +75,7 @@ void AddressSetting::SetAddressFeature()
         payload::setAddress(*deviceType, *serialNumber, static_cast<std::uint8_t>(*option),
                             static_cast<std::uint8_t>(*newAddress));
     // A broadcast is not answered, so the frame goes out directly instead of as a transaction.
-    link.usb().FTDI_SendFrame(link::kControlStart, link::kBroadcastAddress, package, link.sequence().next());
+    link.sendUnanswered(link::kControlStart, link::kBroadcastAddress, package, link.nextSequenceNumber());
     notifier.showMessage(QStringLiteral("Set Address"), QStringLiteral("Package sent!"),
                          MessageIcon::Information);
 }

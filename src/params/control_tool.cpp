@@ -9,7 +9,7 @@
 
 #include "common/controls.h"
 #include "common/number_format.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 
 namespace soltara::params {
 namespace {
@@ -69,14 +69,13 @@ bool ControlTool::Control_ReadParameter()
         return false;
     }
     const auto request = payload::readVexa(address->id, address->instance);
-    RequestFailure failure;
-    const auto reply = query(request, &failure);
+    const auto reply = link.Control_Query(request);
     if (!reply) {
-        return failedLink(request, failure);
+        return failedLink(request, reply.failure());
     }
     const auto bits = answer::value(*reply);
     if (!bits) {
-        reportFailure(request, malformedAnswer(link, request));
+        reportFailure(request, malformedAnswer(link, request, *reply));
         return false;
     }
     appendLine(valueLine(*bits));
@@ -122,29 +121,27 @@ bool ControlTool::Control_ReadLimit()
         return false;
     }
     const auto request = payload::readVexaLimits(address->id, address->instance);
-    RequestFailure failure;
-    const auto reply = query(request, &failure);
+    const auto reply = link.Control_Query(request);
     if (!reply) {
-        return failedLink(request, failure);
+        return failedLink(request, reply.failure());
     }
     const auto limits = answer::limits(*reply);
     if (!limits) {
-        reportFailure(request, malformedAnswer(link, request));
+        reportFailure(request, malformedAnswer(link, request, *reply));
         return false;
     }
     appendLine(limitsLine(*limits));
     return false;
 }
 
-bool ControlTool::Control_ReadMetaData(std::uint32_t ParamId, std::uint32_t ParamInst, std::string& answer,
-                                       std::size_t maxLength, RequestFailure* why)
+Result<std::string> ControlTool::Control_ReadMetaData(std::uint32_t ParamId, std::uint32_t ParamInst,
+                                                      std::size_t maxLength)
 {
-    const auto reply = query(payload::describeVexa(ParamId, ParamInst), why);
+    auto reply = link.Control_Query(payload::describeVexa(ParamId, ParamInst));
     if (!reply) {
-        return true;
+        return reply;
     }
-    answer = std::string(reply->substr(0, maxLength));
-    return false;
+    return reply->substr(0, maxLength);
 }
 
 std::optional<ControlTool::Address> ControlTool::typedAddress()
@@ -166,34 +163,22 @@ std::optional<ControlTool::Address> ControlTool::typedAddress()
     return Address{*id, *instance};
 }
 
-std::optional<std::string_view> ControlTool::query(const std::string& payload, RequestFailure* why)
-{
-    const auto reply = queryReply(link, link.query(link::Route::Control, payload));
-    if (reply) {
-        return reply.value;
-    }
-    if (why) {
-        *why = reply.failure;
-    }
-    return std::nullopt;
-}
-
 bool ControlTool::set(const std::string& payload)
 {
-    const auto failure = setReply(link, link.set(link::Route::Control, kDestination, payload));
-    return failure && failedLink(payload, *failure);
+    const auto written = link.Control_Set(kDestination, payload);
+    return !written && failedLink(payload, written.failure());
 }
 
-bool ControlTool::failedLink(const std::string& payload, const RequestFailure& failure)
+bool ControlTool::failedLink(const std::string& payload, const Failure& failure)
 {
-    if (failure.kind == RequestFailure::LinkLost) {
+    if (failure.kind == Failure::NoAnswer) {
         return true;
     }
     reportFailure(payload, failure);
     return false;
 }
 
-void ControlTool::reportFailure(const std::string& payload, const RequestFailure& failure)
+void ControlTool::reportFailure(const std::string& payload, const Failure& failure)
 {
     appendLine(QStringLiteral("%1: %2").arg(QString::fromStdString(payload), failure.text()));
 }

@@ -46,10 +46,9 @@ public:
     bool Control_SetAsintParameter();
     bool Control_SendReset();
     bool Control_ReadLimit();
-    /// The first `maxLength` characters of the "?VM" answer for the remote interface; true on any
-    /// failure, whose reason goes to `why` when given.
-    bool Control_ReadMetaData(std::uint32_t ParamId, std::uint32_t ParamInst, std::string& answer,
-                              std::size_t maxLength, RequestFailure* why = nullptr);
+    /// The first `maxLength` characters of the "?VM" answer, for the remote interface.
+    Result<std::string> Control_ReadMetaData(std::uint32_t ParamId, std::uint32_t ParamInst,
+                                             std::size_t maxLength);
 
 private:
     struct Address
@@ -60,14 +59,12 @@ private:
 
     /// Id and instance from the text boxes; nothing (and a list line) when one is not a number.
     std::optional<Address> typedAddress();
-    /// The answer's payload, or nothing and the reason in `why`.
-    std::optional<std::string_view> query(const std::string& payload, RequestFailure* why);
     /// True when the link failed; a refusal is reported in the list.
     bool set(const std::string& payload);
     /// True for a lost link; any other failure gets its list line.
-    bool failedLink(const std::string& payload, const RequestFailure& failure);
+    bool failedLink(const std::string& payload, const Failure& failure);
     /// The list line of a request that failed without losing the link.
-    void reportFailure(const std::string& payload, const RequestFailure& failure);
+    void reportFailure(const std::string& payload, const Failure& failure);
     void appendLine(const QString& line);
 
     link::DeviceLink& link;

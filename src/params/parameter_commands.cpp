@@ -3,61 +3,32 @@
 #include <bit>
 
 #include "common/notifier.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 #include "params/limit_cache.h"
 
 namespace soltara::params {
 
-QString RequestFailure::text() const
+WriteFailure failureOf(const link::WriteResult& result)
 {
-    switch (kind) {
-        case Refused:
-            return refusalCode ? QStringLiteral("refused by the device (error code %1)").arg(*refusalCode)
-                               : QStringLiteral("refused by the device");
-        case Malformed:
-            return QStringLiteral("malformed answer from the device");
-        case LinkLost:
-            break;
-    }
-    return QStringLiteral("no answer from the device");
+    return result ? std::nullopt : std::optional(result.failure());
 }
 
-Reply<std::string_view> queryReply(link::DeviceLink& link, link::Outcome outcome)
+Failure malformedAnswer(link::DeviceLink& link, std::string_view request, std::string_view answer)
 {
-    if (auto failure = setReply(link, outcome)) {
-        return {std::nullopt, *failure};
-    }
-    return {link.answerPayload(), {}};
-}
-
-WriteFailure setReply(link::DeviceLink& link, link::Outcome outcome)
-{
-    if (!link.handleFailure(outcome)) {
-        return std::nullopt;
-    }
-    if (outcome == link::Outcome::DeviceError) {
-        return RequestFailure{RequestFailure::Refused, link.refusalCode()};
-    }
-    return RequestFailure{RequestFailure::LinkLost, std::nullopt};
-}
-
-RequestFailure malformedAnswer(link::DeviceLink& link, std::string_view request)
-{
-    const auto answer = link.answerPayload();
     link.notifier().DebugMsg(
         QStringLiteral("Malformed answer to %1: \"%2\"")
             .arg(QString::fromLatin1(request.data(), static_cast<qsizetype>(request.size())),
                  QString::fromLatin1(answer.data(), static_cast<qsizetype>(answer.size()))));
-    return {RequestFailure::Malformed, std::nullopt};
+    return {Failure::Garbled, std::nullopt};
 }
 
 ParameterCommands::ParameterCommands(link::DeviceLink& deviceLink, LimitCache& cache)
     : link(deviceLink), limits(cache)
 {}
 
-Reply<std::string_view> ParameterCommands::serviceQuery(const std::string& payload)
+Result<std::string> ParameterCommands::serviceQuery(const std::string& payload)
 {
-    return queryReply(link, link.query(link::Route::Service, payload));
+    return link.Service_Query(payload);
 }
 
 bool ParameterCommands::PAR_Get(std::uint32_t ParID, std::uint32_t Inst, std::int32_t& value)
@@ -69,7 +40,7 @@ bool ParameterCommands::PAR_Get(std::uint32_t ParID, std::uint32_t Inst, std::in
     }
     const auto bits = answer::value(*reply);
     if (!bits) {
-        malformedAnswer(link, request);
+        malformedAnswer(link, request, *reply);
         return true;
     }
     value = static_cast<std::int32_t>(*bits);
@@ -83,22 +54,21 @@ bool ParameterCommands::PAR_Set(std::uint32_t ParID, std::uint32_t Inst, std::in
 
 WriteFailure ParameterCommands::writeParameter(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value)
 {
-    return setReply(link, link.set(link::Route::Service, 0, payload::writeParameter(ParID, Inst, value)));
+    return failureOf(link.Service_Set(0, payload::writeParameter(ParID, Inst, value)));
 }
 
 std::int32_t ParameterCommands::GetDeviceStatus(std::int32_t& Status)
 {
     // With service communication disabled only control requests reach the device.
-    const auto route =
-        link.window().disableServiceCommunication() ? link::Route::Control : link::Route::Service;
     const auto request = payload::deviceStatus();
-    const auto reply = queryReply(link, link.query(route, request));
+    const auto reply = link.window().disableServiceCommunication() ? link.Control_Query(request)
+                                                                   : link.Service_Query(request);
     if (!reply) {
         return 1;
     }
     const auto status = answer::status(*reply);
     if (!status) {
-        malformedAnswer(link, request);
+        malformedAnswer(link, request, *reply);
         return 1;
     }
     Status = *status;
@@ -114,7 +84,7 @@ sParLimits ParameterCommands::PAR_GetLimit(std::uint32_t ParID, std::uint32_t In
     }
     const auto read = answer::limits(*reply);
     if (!read) {
-        malformedAnswer(link, request);
+        malformedAnswer(link, request, *reply);
         return {};
     }
     return *read;
@@ -143,28 +113,28 @@ std::optional<QString> ParameterCommands::readUniqueId()
     }
     auto id = answer::uniqueId(*reply);
     if (!id) {
-        malformedAnswer(link, request);
+        malformedAnswer(link, request, *reply);
     }
     return id;
 }
 
-Reply<std::uint32_t> ParameterCommands::readVexa(std::uint32_t id, std::uint32_t instance)
+Result<std::uint32_t> ParameterCommands::readVexa(std::uint32_t id, std::uint32_t instance)
 {
     const auto request = payload::readVexa(id, instance);
     const auto reply = serviceQuery(request);
     if (!reply) {
-        return {std::nullopt, reply.failure};
+        return reply.failure();
     }
     const auto bits = answer::value(*reply);
     if (!bits) {
-        return {std::nullopt, malformedAnswer(link, request)};
+        return malformedAnswer(link, request, *reply);
     }
-    return {bits, {}};
+    return *bits;
 }
 
 WriteFailure ParameterCommands::writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value)
 {
-    return setReply(link, link.set(link::Route::Service, 0, payload::writeVexa(id, instance, value)));
+    return failureOf(link.Service_Set(0, payload::writeVexa(id, instance, value)));
 }
 
 std::optional<std::int32_t> ParameterCommands::readVexaInt(std::uint32_t id, std::uint32_t instance)

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "link/outcome.h"
+#include "link/result.h"
 #include "params/parameter_payloads.h"
 
 namespace soltara::link {
@@ -18,35 +18,14 @@ namespace soltara::params {
 
 class LimitCache;
 
-/// Why a request brought no usable answer. Only a lost link ends the connection: a refusal and a
-/// malformed answer concern that one request.
-struct RequestFailure
-{
-    enum Kind {
-        LinkLost,   ///< no link, no answer in time, or the transport broke; `CommError` has run
-        Refused,    ///< the device refused the request with its error answer
-        Malformed,  ///< the answer was too short for its fields or not hex
-    };
-    Kind kind = LinkLost;
-    std::optional<std::uint8_t> refusalCode;  ///< the device's error code of a refusal
-
-    /// A short text for messages and replies, e.g. "refused by the device (error code 2)".
-    QString text() const;
-};
-
-/// A read's value, or why it has none.
-template <typename T>
-struct Reply
-{
-    std::optional<T> value;
-    RequestFailure failure;  ///< meaningful only without a value
-
-    explicit operator bool() const { return value.has_value(); }
-    const T& operator*() const { return *value; }
-};
+using link::Failure;
+using link::Result;
 
 /// A write's failure; nothing when the device acknowledged it.
-using WriteFailure = std::optional<RequestFailure>;
+using WriteFailure = std::optional<Failure>;
+
+/// The failure of a write, or nothing when it was acknowledged.
+WriteFailure failureOf(const link::WriteResult& result);
 
 /// The device's parameter requests as the window uses them. A lost link is followed by `CommError`,
 /// so a pass that meets one failure does not wait for the others; a refusal or a malformed answer
@@ -77,7 +56,7 @@ public:
 
     // VexaCom values through service requests.
     /// The 32 bits of a VexaCom parameter, or why there are none.
-    [[nodiscard]] Reply<std::uint32_t> readVexa(std::uint32_t id, std::uint32_t instance);
+    [[nodiscard]] Result<std::uint32_t> readVexa(std::uint32_t id, std::uint32_t instance);
     /// Writes a VexaCom parameter's 32 bits.
     [[nodiscard]] WriteFailure writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value);
     /// The integer value, or nothing when the read failed.
@@ -92,18 +71,13 @@ public:
     [[nodiscard]] bool vexaWriteInt(std::uint32_t id, std::uint32_t instance, std::int32_t value);
 
 private:
-    Reply<std::string_view> serviceQuery(const std::string& payload);
+    Result<std::string> serviceQuery(const std::string& payload);
 
     link::DeviceLink& link;
     LimitCache& limits;
 };
 
-/// After a routed query: the answer's payload, or why there is none (`CommError` has run after a
-/// lost link).
-Reply<std::string_view> queryReply(link::DeviceLink& link, link::Outcome outcome);
-/// After a routed set: nothing when it was acknowledged, else why not.
-WriteFailure setReply(link::DeviceLink& link, link::Outcome outcome);
 /// Reports an answer to `request` that cannot be read to the debug output; the failure it is.
-RequestFailure malformedAnswer(link::DeviceLink& link, std::string_view request);
+Failure malformedAnswer(link::DeviceLink& link, std::string_view request, std::string_view answer);
 
 }  // namespace soltara::params

@@ -15,7 +15,7 @@
 #include "common/controls.h"
 #include "common/notifier.h"
 #include "common/number_format.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
 #include "presentation/error_texts.h"
@@ -183,9 +183,9 @@ void BindingWalk::PAR_Config(int iMode)
     }
 }
 
-bool BindingWalk::refusedWrite(const BindingEntry& entry, const params::RequestFailure& failure)
+bool BindingWalk::refusedWrite(const BindingEntry& entry, const link::Failure& failure)
 {
-    if (failure.kind == params::RequestFailure::LinkLost) {
+    if (failure.endsLink()) {
         return true;
     }
     // The device turned down this one value: it stays pending, the others are still written.

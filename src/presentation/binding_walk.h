@@ -21,11 +21,11 @@ class QWidget;
 
 namespace soltara::link {
 class DeviceLink;
-}
+struct Failure;
+}  // namespace soltara::link
 namespace soltara::params {
 class LimitCache;
 class ParameterCommands;
-struct RequestFailure;
 }  // namespace soltara::params
 
 namespace soltara::presentation {
@@ -110,7 +110,7 @@ private:
     bool PAR_TextB(int iMode, const Bound& bound);
     /// After a failed write: true (stop the walk) for a lost link; a refusal is noted for the
     /// message after the walk.
-    bool refusedWrite(const BindingEntry& entry, const params::RequestFailure& failure);
+    bool refusedWrite(const BindingEntry& entry, const link::Failure& failure);
     bool PAR_Combo(int iMode, const Bound& bound);
 
     std::vector<Bound> entries;

@@ -6,7 +6,7 @@
 
 #include "common/notifier.h"
 #include "link/answer_reader.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 #include "params/limit_cache.h"
 #include "params/parameter_payloads.h"
 #include "presentation/value_format.h"
@@ -52,12 +52,13 @@ void BulkRead::BulkParMultipleValues()
         for (std::size_t i = first; i < first + count; ++i) {
             batch.push_back({records[i].parId, static_cast<std::uint8_t>(records[i].inst)});
         }
-        if (link.Service_Query(0, params::payload::readSeveral(batch))) {
-            link.CommError();
+        const auto answer = link.Service_Query(params::payload::readSeveral(batch));
+        if (!answer) {
+            link.CommError();  // a refused batch too: the walk cannot go on without its values
             return;
         }
         // A short or malformed answer is a failed batch, never a row of zeros.
-        const auto values = link::strictHexFields(link.answerPayload(), count, 8);
+        const auto values = link::strictHexFields(*answer, count, 8);
         if (!values) {
             link.notifier().DebugMsg(QStringLiteral("Malformed answer to a bulk read"));
             link.CommError();

@@ -6,7 +6,7 @@
 
 #include "common/notifier.h"
 #include "common/pending_actions.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 #include "presentation/binding_walk.h"
 
 namespace soltara::presentation {

@@ -7,7 +7,7 @@
 
 #include "common/controls.h"
 #include "common/notifier.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 #include "params/parameter_commands.h"
 #include "params/parameter_payloads.h"
 
@@ -126,9 +126,9 @@ void StatusPanel::ChekAdsSelfTestTriggerButtons(bool& requested)
     }
     requested = false;
     const auto payload = params::payload::writeVexa(kSelfCheckTrigger, 1, 1);
-    const auto failure = params::setReply(link, link.set(link::Route::Service, 0, payload));
-    if (failure && failure->kind != params::RequestFailure::LinkLost) {
-        link.notifier().DebugMsg(QStringLiteral("Self check not started: %1").arg(failure->text()));
+    const auto written = link.Service_Set(0, payload);
+    if (!written && !written.failure().endsLink()) {
+        link.notifier().DebugMsg(QStringLiteral("Self check not started: %1").arg(written.failure().text()));
     }
 }
 

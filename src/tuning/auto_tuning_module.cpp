@@ -10,7 +10,7 @@
 #include "common/number_format.h"
 #include "common/pending_actions.h"
 #include "feature/command_dispatcher.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 
 namespace soltara::tuning {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "../link/fake_link_window.h"
 #include "../presentation/binding_controls.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 #include "link/usb_link.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"

@@ -151,20 +151,19 @@ TEST_F(ToolAgainstDevice, ReadsTheDescriptionForTheRemoteSide)
 {
     auto device = connectOverEthernet();
     auto& tool = f.form->deviceServices().parameters().parameterTool();
-    std::string answer = "old";
-    ASSERT_FALSE(tool.Control_ReadMetaData(kGenericFloat, 1, answer, 39));
-    ASSERT_EQ(answer.size(), 39u);
-    EXPECT_EQ(answer.substr(0, 2), "00") << "float type";
-    EXPECT_EQ(answer.substr(30, 8), "3F800000") << "the current value";
+    const auto answer = tool.Control_ReadMetaData(kGenericFloat, 1, 39);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->size(), 39u);
+    EXPECT_EQ(answer->substr(0, 2), "00") << "float type";
+    EXPECT_EQ(answer->substr(30, 8), "3F800000") << "the current value";
     EXPECT_EQ(controlRequests(*device, "?VM03E901"), 1);
 
     auto modes = device->failureModes();
     modes.errorForRequest = "?VM";
     device->setFailureModes(modes);
-    params::RequestFailure failure;
-    EXPECT_TRUE(tool.Control_ReadMetaData(kGenericFloat, 1, answer, 39, &failure));
-    EXPECT_EQ(answer.substr(30, 8), "3F800000") << "a refusal leaves the answer alone";
-    EXPECT_EQ(failure.kind, params::RequestFailure::Refused);
+    const auto refused = tool.Control_ReadMetaData(kGenericFloat, 1, 39);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().kind, soltara::link::Failure::Refused);
     EXPECT_TRUE(serviceRuns()) << "a refusal keeps the link";
 }
 
@@ -376,7 +375,7 @@ TEST_F(ToolAgainstDevice, AddressSettingBroadcastsOverUsb)
         {{"2736", "12346", "0", "7"}, "[information] Set Address: Package sent!"},
         {{"2736", "12345", "0", "7"}, "[information] Set Address: Package sent!"},
     };
-    const std::uint16_t sequenceBefore = f.form->deviceLink().sequence().current();
+    const std::uint16_t sequenceBefore = f.form->deviceLink().lastSequenceNumber();
     for (const auto& c : cases) {
         for (int i = 0; i < 4; ++i) {
             f.get<QLineEdit>(fields[i])->setText(QString::fromLatin1(c.values[i]));
@@ -393,7 +392,7 @@ TEST_F(ToolAgainstDevice, AddressSettingBroadcastsOverUsb)
     EXPECT_TRUE(packages[0].contains("SA00000AB00000303A0007"));
     EXPECT_TRUE(packages[1].contains("SA00000AB0000030390007"));
     // Each package takes the next number of the link's one counter.
-    const std::uint16_t sequenceAfter = f.form->deviceLink().sequence().current();
+    const std::uint16_t sequenceAfter = f.form->deviceLink().lastSequenceNumber();
     EXPECT_EQ(sequenceAfter, static_cast<std::uint16_t>(sequenceBefore + 2));
     EXPECT_TRUE(packages[1].contains(
         QStringLiteral("#FF%1SA").arg(sequenceAfter, 4, 16, QLatin1Char('0')).toUpper()));

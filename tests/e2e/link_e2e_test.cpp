@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 
 #include "../link/fake_link_window.h"
+#include "link/device_link.h"
 #include "link/eth_link.h"
-#include "link/routing.h"
 #include "link/usb_link.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
@@ -203,7 +203,7 @@ TEST(LinkOverEthernet, ErrorAnswerFailsWithoutRetryAndBroadcastWaits)
     modes.errorCode = 0x1A;
     device->setFailureModes(modes);
     device->clearRequestLog();
-    EXPECT_TRUE(program.link->Service_Query(0, "?PR0102004701"));
+    EXPECT_FALSE(program.link->Service_Query("?PR0102004701"));
     EXPECT_TRUE(program.window.debug.contains("Error Code: 26"));
     EXPECT_EQ(countContaining(device->requestLog(), "?PR0102004701"), 1);
     EXPECT_TRUE(program.link->FTDI_Connected) << "a refusal alone does not end the connection";
@@ -211,7 +211,7 @@ TEST(LinkOverEthernet, ErrorAnswerFailsWithoutRetryAndBroadcastWaits)
     // A broadcast set waits for an acknowledgement like any other, which never comes.
     device->setFailureModes({});
     program.link->ETH_QueryTimeout = 300;
-    EXPECT_EQ(program.link->Service_Set(255, "PS000200130142200000"), 1);
+    EXPECT_EQ(program.link->Service_Set(255, "PS000200130142200000").failure().kind, Failure::NoAnswer);
     EXPECT_FALSE(program.link->FTDI_Connected);
     EXPECT_EQ(program.window.statusHistory.count("Communication error with Device"), 1);
 }
@@ -241,7 +241,7 @@ TEST(LinkOverEthernet, ALateFrameBeforeTheReplyIsSkipped)
     auto modes = device->failureModes();
     modes.errorForRequest = "PS";
     device->setFailureModes(modes);
-    EXPECT_EQ(program.link->Service_Set(0, "PS000200130142200000"), 2);
+    EXPECT_EQ(program.link->Service_Set(0, "PS000200130142200000").failure().kind, Failure::Refused);
 
     EXPECT_GT(program.window.debug.count("Wrong Sequence Nr"), 3) << "the late frames came first";
     EXPECT_EQ(program.window.statusHistory.count("Communication error with Device"), 0);
@@ -302,7 +302,7 @@ TEST(LinkOverEthernet, RequestedResetReconnectsQuietly)
     program.link->DuViTCP_ResetIsPending = true;
     program.link->CommSetTimeout(STimeout::Short);
     program.link->ETH_QueryTimeout = 300;
-    program.link->ResetTheDevice();
+    static_cast<void>(program.link->ResetTheDevice());
     program.window.statusHistory.clear();
     params::LimitCache cache(program.window);
     params::ParameterCommands commands(*program.link, cache);
@@ -394,7 +394,7 @@ TEST_F(PtyDevices, TransactionsRetriesAndErrors)
     device->setFailureModes(modes);
     device->clearRequestLog();
     program.link->FTDI_QueryTimeout = 20;
-    EXPECT_TRUE(program.link->Service_Query(0, "?PR0102004701"));
+    EXPECT_FALSE(program.link->Service_Query("?PR0102004701"));
     QStringList requests;
     // The device may log the last dropped send after the query has given up on it.
     sim::testing::waitUntil([&] {
@@ -410,14 +410,19 @@ TEST_F(PtyDevices, TransactionsRetriesAndErrors)
     EXPECT_EQ(requests[0], requests[1]);
     EXPECT_EQ(requests[1], requests[2]);
     EXPECT_EQ(program.window.debug.count("Query Timeout!"), 3);
+    EXPECT_FALSE(program.link->FTDI_Connected) << "no answer ends the connection";
 
     // An acknowledgement with a wrong CRC echo is ignored until the time-out.
+    device->setFailureModes({});
+    ASSERT_TRUE(program.connectService());
     program.link->FTDI_QueryTimeout = 300;
     modes = {};
     modes.wrongAckCrcRate = 1;
     device->setFailureModes(modes);
-    EXPECT_EQ(program.link->Service_Set(0, "PS000200130142200000"), 1);
+    EXPECT_EQ(program.link->Service_Set(0, "PS000200130142200000").failure().kind, Failure::NoAnswer);
     EXPECT_EQ(program.window.debug.count("Wrong CRC"), 3);
+    device->setFailureModes({});
+    ASSERT_TRUE(program.connectService());
 
     // "+1A": the query fails at once, without a retry.
     modes = {};
@@ -425,14 +430,14 @@ TEST_F(PtyDevices, TransactionsRetriesAndErrors)
     modes.errorCode = 0x1A;
     device->setFailureModes(modes);
     device->clearRequestLog();
-    EXPECT_TRUE(program.link->Service_Query(0, "?PL0102004701"));
+    EXPECT_FALSE(program.link->Service_Query("?PL0102004701"));
     EXPECT_TRUE(program.window.debug.contains("Error Code: 26"));
     EXPECT_EQ(countContaining(device->requestLog(), "?PL0102004701"), 1);
 
     // A broadcast set never waits for an acknowledgement; 42.0 is a value the device did not have.
     device->setFailureModes({});
     ASSERT_NE(device->parameterValue(kTargetTemperature, 1), 42.0);
-    EXPECT_EQ(program.link->Service_Set(255, "PS000200130142280000"), 0);
+    EXPECT_TRUE(program.link->Service_Set(255, "PS000200130142280000"));
     EXPECT_TRUE(
         sim::testing::waitUntil([&] { return device->parameterValue(kTargetTemperature, 1) == 42.0; }));
 }
@@ -535,7 +540,7 @@ TEST_F(PtyDevices, RecoversAfterHangUpAndAfterReset)
     program.window.statusHistory.clear();
     program.link->DuViTCP_ResetIsPending = true;
     program.link->CommSetTimeout(STimeout::Short);
-    program.link->ResetTheDevice();
+    static_cast<void>(program.link->ResetTheDevice());
     // Polls like the status panel; failures while the device restarts are expected.
     const auto monitor = [&] { static_cast<void>(commands.PAR_Get(kObjectTemperature, 1, value)); };
     ASSERT_TRUE(program.passUntil([&] { return program.window.serviceStarts == 3; }, 200, monitor));

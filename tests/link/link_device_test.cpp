@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::uint32_t kTargetTemperature = 0x00020013;
 
-class LinkToDevice : public ::testing::TestWithParam<Transport>
+class LinkToDevice : public ::testing::TestWithParam<Wire>
 {
 };
 
@@ -44,11 +44,9 @@ TEST_P(LinkToDevice, ShortenedLongClassEndsTheWaitForASilentDevice)
     link.CommSetTimeout(STimeout::Long);
     EXPECT_EQ(link.FTDI_QueryTimeout, 30u);
     EXPECT_EQ(link.ETH_QueryTimeout, 200u);
-    const bool failed = link.Service_Query(0, "?VI");
-    EXPECT_TRUE(failed);
-    if (failed) {
-        link.CommError();  // as every caller does; over Ethernet the link has done it already
-    }
+    const auto answer = link.Service_Query("?VI");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.failure().kind, Failure::NoAnswer);
 
     const auto log = linked.device->requestLog();
     EXPECT_GE(countContaining(log, QStringLiteral("?VI")), 1) << "the request went out";
@@ -58,7 +56,7 @@ TEST_P(LinkToDevice, ShortenedLongClassEndsTheWaitForASilentDevice)
     EXPECT_FALSE(link.FTDI_Connected || link.gbServiceComOK);
 }
 
-TEST_P(LinkToDevice, NamedOutcomes)
+TEST_P(LinkToDevice, EachResultSaysWhatCameBack)
 {
     LinkOptions options;
     options.waitClasses[STimeout::Normal] = {30, 200};
@@ -67,24 +65,33 @@ TEST_P(LinkToDevice, NamedOutcomes)
     auto& link = *linked.link;
     auto& device = *linked.device;
 
-    ASSERT_EQ(link.query(Route::Service, "?VI"), Outcome::Ok);
-    EXPECT_EQ(link.answerPayload().substr(0, 4), "00CD") << "version 2.05";
+    const auto version = link.Service_Query("?VI");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->substr(0, 4), "00CD") << "version 2.05";
     const std::string write = "PS000200130141FA0000";  // 31.25 into the target temperature
-    EXPECT_EQ(link.set(Route::Service, 0, write), Outcome::Ok);
+    EXPECT_TRUE(link.Service_Set(0, write));
     EXPECT_EQ(device.parameterValue(kTargetTemperature, 1), 31.25);
 
     sim::FailureModes modes;
     modes.errorForRequest = "PS";
     device.setFailureModes(modes);
-    EXPECT_EQ(link.set(Route::Service, 0, write), Outcome::DeviceError);
+    const auto refusedWrite = link.Service_Set(0, write);
+    ASSERT_FALSE(refusedWrite);
+    EXPECT_EQ(refusedWrite.failure().kind, Failure::Refused);
+    EXPECT_TRUE(refusedWrite.failure().refusalCode.has_value());
     modes.errorForRequest = "?VI";
     device.setFailureModes(modes);
-    EXPECT_EQ(link.query(Route::Service, "?VI"), Outcome::DeviceError);
+    const auto refusedQuery = link.Service_Query("?VI");
+    ASSERT_FALSE(refusedQuery);
+    EXPECT_EQ(refusedQuery.failure().kind, Failure::Refused);
     EXPECT_TRUE(link.FTDI_Connected) << "a refusal alone keeps the connection";
 
     linked.silence();
-    EXPECT_EQ(link.query(Route::Service, "?VI"), Outcome::Failed);
-    EXPECT_EQ(link.set(Route::Service, 0, write), Outcome::Failed);
+    const auto unanswered = link.Service_Query("?VI");
+    ASSERT_FALSE(unanswered);
+    EXPECT_EQ(unanswered.failure().kind, Failure::NoAnswer);
+    EXPECT_FALSE(link.FTDI_Connected) << "no answer ends the connection";
+    EXPECT_EQ(link.Service_Set(0, write).failure().kind, Failure::NoAnswer);
     EXPECT_GE(countContaining(device.requestLog(), QStringLiteral("silent")), 1);
 }
 
@@ -93,26 +100,32 @@ TEST_P(LinkToDevice, RoutesPickTheStartCharacter)
     LinkedDevice linked(GetParam());
     ASSERT_TRUE(linked.connected());
     auto& link = *linked.link;
+    using Query = Result<std::string> (DeviceLink::*)(std::string_view);
     struct Case
     {
-        Route route;
+        const char* name;
+        Query query;
         bool serviceCommunicationDisabled;
         char start;
     };
     const Case cases[] = {
-        {Route::Service, false, '%'},    {Route::Service, true, '%'},    {Route::Control, false, '#'},
-        {Route::Control, true, '#'},     {Route::Vexa, false, '%'},      {Route::Vexa, true, '#'},
-        {Route::Bootloader, false, '%'}, {Route::Bootloader, true, '#'},
+        {"Service", &DeviceLink::Service_Query, false, '%'},
+        {"Service", &DeviceLink::Service_Query, true, '%'},
+        {"Control", &DeviceLink::Control_Query, false, '#'},
+        {"Control", &DeviceLink::Control_Query, true, '#'},
+        {"VEXA", &DeviceLink::VEXA_Query, false, '%'},
+        {"VEXA", &DeviceLink::VEXA_Query, true, '#'},
+        {"BL", &DeviceLink::BL_Query, false, '%'},
+        {"BL", &DeviceLink::BL_Query, true, '#'},
     };
     for (const auto& c : cases) {
         linked.window.disableServiceCom = c.serviceCommunicationDisabled;
         linked.device->clearRequestLog();
-        const auto trace = ::testing::Message() << "route " << static_cast<int>(c.route) << ", disabled "
-                                                << c.serviceCommunicationDisabled;
-        EXPECT_EQ(link.query(c.route, "?VI"), Outcome::Ok) << trace;
+        const auto trace = ::testing::Message() << c.name << ", disabled " << c.serviceCommunicationDisabled;
+        EXPECT_TRUE((link.*c.query)("?VI")) << trace;
         EXPECT_EQ(startOfRequest(linked.device->requestLog(), "?VI"), c.start) << trace;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, LinkToDevice, ::testing::Values(Transport::Ethernet, Transport::Usb),
+INSTANTIATE_TEST_SUITE_P(Transports, LinkToDevice, ::testing::Values(Wire::Ethernet, Wire::Usb),
                          [](const auto& param) { return std::string(transportName(param.param)); });

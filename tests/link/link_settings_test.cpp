@@ -6,9 +6,9 @@
 #include <QTcpServer>
 
 #include "fake_link_window.h"
+#include "link/device_link.h"
 #include "link/eth_link.h"
 #include "link/firmware_version.h"
-#include "link/routing.h"
 #include "link/usb_link.h"
 
 using namespace soltara::link;
@@ -135,19 +135,18 @@ TEST(Routing, NoLinkSendsNothing)
 {
     FakeLinkWindow window;
     DeviceLink link(window, window, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
-    const auto before = link.sequence().current();
-    EXPECT_TRUE(link.Service_Query(1, "?IF"));
-    EXPECT_TRUE(link.Control_Query(1, "?IF"));
-    EXPECT_TRUE(link.VEXA_Query(1, "?VR"));
-    EXPECT_TRUE(link.BL_Query(1, "?BL"));
-    EXPECT_EQ(link.Service_Set(1, "RS"), 1);
-    EXPECT_EQ(link.Control_Set(255, "RS"), 1);
-    EXPECT_EQ(link.VEXA_Set(1, "VS"), 1);
-    for (const auto route : {Route::Service, Route::Control, Route::Vexa, Route::Bootloader}) {
-        EXPECT_EQ(link.query(route, "?IF"), Outcome::Failed);
-        EXPECT_EQ(link.set(route, 255, "RS"), Outcome::Failed);
+    const auto before = link.lastSequenceNumber();
+    for (const auto& answer : {link.Service_Query("?IF"), link.Control_Query("?IF"), link.VEXA_Query("?VR"),
+                               link.BL_Query("?BL")}) {
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.failure().kind, Failure::NoAnswer);
     }
-    EXPECT_EQ(link.sequence().current(), before) << "no transaction started";
+    for (const auto& written :
+         {link.Service_Set(1, "RS"), link.Control_Set(255, "RS"), link.VEXA_Set(1, "VS")}) {
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.failure().kind, Failure::NoAnswer);
+    }
+    EXPECT_EQ(link.lastSequenceNumber(), before) << "no transaction started";
     EXPECT_TRUE(window.debug.isEmpty());
     EXPECT_EQ(window.graphicsResets, 0) << "no communication error without a link";
 }

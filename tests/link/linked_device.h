@@ -9,21 +9,21 @@
 #include <QTemporaryDir>
 
 #include "fake_link_window.h"
-#include "link/routing.h"
+#include "link/device_link.h"
 #include "link/usb_link.h"
 #include "sim/virtual_device.h"
 
 namespace soltara::link::testing {
 
-enum class Transport { Ethernet, Usb };
+enum class Wire { Ethernet, Usb };
 
-inline const char* transportName(Transport transport)
+inline const char* transportName(Wire transport)
 {
-    return transport == Transport::Ethernet ? "Ethernet" : "USB";
+    return transport == Wire::Ethernet ? "Ethernet" : "USB";
 }
 
 /// How test names show the transport.
-inline void PrintTo(Transport transport, std::ostream* out) { *out << transportName(transport); }
+inline void PrintTo(Wire transport, std::ostream* out) { *out << transportName(transport); }
 
 inline int countContaining(const QStringList& lines, const QString& text)
 {
@@ -40,11 +40,11 @@ class LinkedDevice
     QTemporaryDir dir;  // first: the pseudo-terminal's link lives here until the device is gone
 
 public:
-    explicit LinkedDevice(Transport transport, LinkOptions options = {})
+    explicit LinkedDevice(Wire transport, LinkOptions options = {})
     {
         sim::DeviceOptions deviceOptions;
         deviceOptions.initMs = 0;
-        if (transport == Transport::Ethernet) {
+        if (transport == Wire::Ethernet) {
             deviceOptions.tcpPort = 0;
         } else {
             deviceOptions.ptyLink = dir.filePath(QStringLiteral("tty"));
@@ -58,7 +58,7 @@ public:
 
         options.DuViTCP_NoUSBDelay = true;
         const QStringList ports =
-            transport == Transport::Usb ? QStringList{device->ptyPath()} : QStringList{};
+            transport == Wire::Usb ? QStringList{device->ptyPath()} : QStringList{};
         link = std::make_unique<DeviceLink>(window, window, options, std::make_unique<FixedPortList>(ports));
         window.connection = QString::fromLatin1(transportName(transport));
         window.host = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());

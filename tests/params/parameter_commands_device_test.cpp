@@ -22,7 +22,7 @@ TEST(ParameterCommandsOnDevice, VexaReadsGiveValuesOrNothing)
 {
     link::LinkOptions options;
     options.waitClasses[link::STimeout::Normal] = {30, 200};
-    LinkedDevice linked(Transport::Ethernet, options);
+    LinkedDevice linked(Wire::Ethernet, options);
     ASSERT_TRUE(linked.connected());
     params::LimitCache cache(linked.window);
     params::ParameterCommands commands(*linked.link, cache);
@@ -47,7 +47,7 @@ TEST(ParameterCommandsOnDevice, VexaReadsGiveValuesOrNothing)
 
 TEST(ParameterCommandsOnDevice, RefusedOrMalformedAnswersFailTheRequestAndKeepTheLink)
 {
-    for (const auto transport : {Transport::Ethernet, Transport::Usb}) {
+    for (const auto transport : {Wire::Ethernet, Wire::Usb}) {
         LinkedDevice linked(transport);
         ASSERT_TRUE(linked.connected());
         params::LimitCache cache(linked.window);
@@ -56,12 +56,12 @@ TEST(ParameterCommandsOnDevice, RefusedOrMalformedAnswersFailTheRequestAndKeepTh
         // A VexaCom id the device does not know: refused, with the device's code.
         const auto unknown = commands.readVexa(4321, 1);
         EXPECT_FALSE(unknown);
-        EXPECT_EQ(unknown.failure.kind, params::RequestFailure::Refused);
-        EXPECT_TRUE(unknown.failure.refusalCode.has_value());
+        EXPECT_EQ(unknown.failure().kind, link::Failure::Refused);
+        EXPECT_TRUE(unknown.failure().refusalCode.has_value());
         // A value beyond the parameter's limits.
         const auto outOfRange = commands.writeVexa(kVexaInt, 1, 1000);
         ASSERT_TRUE(outOfRange);
-        EXPECT_EQ(outOfRange->kind, params::RequestFailure::Refused);
+        EXPECT_EQ(outOfRange->kind, link::Failure::Refused);
 
         // Answers that are too short or not hex are no values.
         sim::FailureModes modes;
@@ -72,7 +72,7 @@ TEST(ParameterCommandsOnDevice, RefusedOrMalformedAnswersFailTheRequestAndKeepTh
             linked.device->setFailureModes(modes);
             const auto read = commands.readVexa(kVexaInt, 1);
             EXPECT_FALSE(read);
-            EXPECT_EQ(read.failure.kind, params::RequestFailure::Malformed);
+            EXPECT_EQ(read.failure().kind, link::Failure::Garbled);
             std::int32_t value = 17;
             EXPECT_TRUE(commands.PAR_Get(params::ParameterCommands::kFlashStatusId, 1, value));
             EXPECT_EQ(value, 17);

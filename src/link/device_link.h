@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include "link/frame_codec.h"
 #include "link/link_window.h"
-#include "link/outcome.h"
+#include "link/result.h"
 
 namespace soltara {
 class Notifier;
@@ -22,6 +25,9 @@ namespace soltara::link {
 class UsbLink;
 class EthLink;
 class SerialPortList;
+class SerialTransport;
+class TcpTransport;
+class Transport;
 
 /// Time-out class of the transactions.
 enum class STimeout { Normal = 0, Short = 1, Long = 2 };
@@ -61,6 +67,22 @@ struct LinkOptions
     WaitClassTable waitClasses;       ///< what `CommSetTimeout` selects from
 };
 
+/// One request as the routing hands it to `DeviceLink::transact`.
+struct Request
+{
+    enum Expect {
+        Answer,           ///< a query: the answer with the request's sequence number and address
+        Acknowledgement,  ///< a set: the acknowledgement echoing sequence number, address and CRC
+    };
+    Expect expect = Answer;
+    char start = kServiceStart;  ///< '%' service or '#' control request
+    std::uint8_t address = 0;    ///< the device's address, or the broadcast address
+    std::string_view payload;
+    /// An identification probe: silence is reported to the caller, who tries another device or
+    /// speed, and does not end the connection.
+    bool probe = false;
+};
+
 /// The one door to the device: routes every request over the selected transport, owns the
 /// connection flags, turns a failed transaction into a clean loss of connection, applies the
 /// communication settings and runs the start-of-service sequence.
@@ -82,32 +104,27 @@ public:
     /// One step of the selected transport's link manager; called once per service pass.
     void manageConnection();
 
-    // Request routing. Queries return true on failure; on success the answer is in answer().
-    // Sets return 0 success, 1 failure, 2 the device answered with an error code. Every request
-    // goes to `ServiceSWAddress`, except a set to the broadcast address. Callers follow a failure
-    // with `CommError`.
-    [[nodiscard]] bool Service_Query(std::uint8_t address, std::string_view payload);
-    [[nodiscard]] std::uint8_t Service_Set(std::uint8_t address, std::string_view payload);
-    [[nodiscard]] bool Control_Query(std::uint8_t address, std::string_view payload);
-    [[nodiscard]] std::uint8_t Control_Set(std::uint8_t address, std::string_view payload);
-    [[nodiscard]] bool VEXA_Query(std::uint8_t address, std::string_view payload);
-    [[nodiscard]] std::uint8_t VEXA_Set(std::uint8_t address, std::string_view payload);
-    [[nodiscard]] bool BL_Query(std::uint8_t address, std::string_view payload);
+    /// Sends one request over the selected transport and waits, until the budget of the selected
+    /// wait class has passed since the send, for its answer or acknowledgement (an acknowledgement's
+    /// payload is empty). A serial request left unanswered is sent again up to `FTDI_NrOfTries`
+    /// times with the same sequence number. No answer ends the connection through `CommError`,
+    /// unless the request is a probe; a refusal or a stray frame keeps it.
+    [[nodiscard]] Result<std::string> transact(const Request& request);
+    /// Sends one frame with the given sequence number and waits for nothing.
+    void sendUnanswered(char start, std::uint8_t address, std::string_view payload,
+                        std::uint16_t sequenceNumber);
+    std::uint16_t nextSequenceNumber() { return communicationSequenceNumber.next(); }
 
-    // The same routing with a named result, for new code.
-    /// On `Outcome::Ok` the answer is in answer().
-    [[nodiscard]] Outcome query(Route route, std::string_view payload);
-    [[nodiscard]] Outcome set(Route route, std::uint8_t address, std::string_view payload);
-
-    /// After a request that did not succeed: a failed transaction ends the connection (`CommError`),
-    /// while a refusal concerns that one request and keeps the link. True unless `outcome` is Ok.
-    bool handleFailure(Outcome outcome);
-    /// The device's error code, right after a request ended in `Outcome::DeviceError`.
-    std::optional<std::uint8_t> refusalCode() const;
-
-    /// The payload of the last answer (`USB_FrameData`), valid right after a successful query.
-    const char* answer() const { return decoder.frameData(); }
-    std::string_view answerPayload() const { return decoder.framePayload(); }
+    // Request routing. Queries go to `ServiceSWAddress`; a set too, unless it goes to the broadcast
+    // address. VEXA and BL requests are control requests while service communication is disabled,
+    // else service requests.
+    [[nodiscard]] Result<std::string> Service_Query(std::string_view payload);
+    [[nodiscard]] WriteResult Service_Set(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] Result<std::string> Control_Query(std::string_view payload);
+    [[nodiscard]] WriteResult Control_Set(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] Result<std::string> VEXA_Query(std::string_view payload);
+    [[nodiscard]] WriteResult VEXA_Set(std::uint8_t address, std::string_view payload);
+    [[nodiscard]] Result<std::string> BL_Query(std::string_view payload);
 
     /// Takes the class's row of the wait-class table; any other value only shows a message.
     void CommSetTimeout(int timeoutClass);
@@ -116,8 +133,8 @@ public:
     void ChangeServiceCommunication();
     void initialise_service();
 
-    /// Sends the reset command; a failure is a communication error.
-    bool ResetTheDevice();
+    /// Sends the reset command; any failure, a refusal too, ends the connection.
+    WriteResult ResetTheDevice();
 
     /// 1 with "/NoUSBDelay", else 2000 ms.
     int FTDI_GetTimeToWaitForUSB() const;
@@ -136,18 +153,35 @@ public:
 
     UsbLink& usb() { return *usbLink; }
     EthLink& eth() { return *ethLink; }
+    SerialTransport& serial() { return *serialTransport; }
+    TcpTransport& tcp() { return *tcpTransport; }
     const LinkOptions& options() const { return linkOptions; }
     LinkWindow& window() { return linkWindow; }
     Notifier& notifier() { return linkNotifier; }
-    FrameDecoder& frameDecoder() { return decoder; }
-    SequenceNumber& sequence() { return communicationSequenceNumber; }
+    /// The sequence number of the last transaction.
+    std::uint16_t lastSequenceNumber() const { return communicationSequenceNumber.current(); }
+    /// Forgets bytes received but not yet decoded: after the transport was opened or closed.
+    void dropReceived();
     /// The host and optional port the Ethernet link connects to (`label_Ethernet_IP`).
     const QString& ethernetHost() const { return ethernetHostText; }
 
 private:
-    Outcome routeQuery(char start, std::string_view payload);
-    Outcome routeSet(char start, std::uint8_t address, std::string_view payload);
-    char startOf(Route route) const;
+    enum class Wait { Replied, Refused, TimedOut, Broken };
+
+    Transport& transport();
+    Result<std::string> route(Request::Expect expect, char start, std::uint8_t address,
+                              std::string_view payload);
+    /// Decodes received bytes and judges each frame until the reply comes or the deadline passes.
+    Wait awaitReply(const Request& request, std::uint16_t sequenceNumber, std::uint16_t crc,
+                    const QDeadlineTimer& deadline);
+    /// Whether an attempt that timed out is the last one: a requested reset is under way.
+    bool giveUpAfterTimeout(const char* what);
+    /// The control start while service communication is disabled, else the service start.
+    char vexaStart() const;
+    std::uint8_t deviceAddress() const;
+    /// Where a set goes: the broadcast address stays, any other goes to the device's address.
+    std::uint8_t setTarget(std::uint8_t address) const;
+    WaitClass currentWaitClass() const;
 
     LinkWindow& linkWindow;
     Notifier& linkNotifier;
@@ -155,6 +189,10 @@ private:
     FrameDecoder decoder;
     SequenceNumber communicationSequenceNumber;
     QString ethernetHostText;
+    QByteArray received;         ///< bytes read but not yet decoded: a frame may follow the reply
+    qsizetype receivedNext = 0;  ///< the next byte of `received` to decode
+    std::unique_ptr<SerialTransport> serialTransport;
+    std::unique_ptr<TcpTransport> tcpTransport;
     std::unique_ptr<UsbLink> usbLink;
     std::unique_ptr<EthLink> ethLink;
 };
