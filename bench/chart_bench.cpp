@@ -26,6 +26,9 @@
 #include "link/usb_link.h"
 
 #include "resident_memory.h"
+#include "support/link_test_access.h"
+
+using soltara::link::testing::LinkTestAccess;
 
 using namespace soltara;
 using Steady = std::chrono::steady_clock;
@@ -61,7 +64,7 @@ int main(int argc, char** argv)
     Form1 form(std::move(settings));
     form.Form1_Load(
         {QStringLiteral("soltara-service"), QStringLiteral("/Unattended"), QStringLiteral("/NoUSBDelay")});
-    form.serviceCycle().timer_com.stop();
+    form.serviceCycle().setPassesRunning(false);
     form.serviceCycle().timer_ChartRun.stop();
     form.accessLevels().applyLevel(AccessLevel::Full);
     form.show();
@@ -77,7 +80,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < filled; ++i) {
         trend.appendPoints(start.addMSecs(500LL * i), {signal(i, 25), 25, signal(i, 1) / 5, signal(i, 10)});
     }
-    form.deviceLink().gbServiceComOK = true;
+    LinkTestAccess::enterFlags(form.deviceLink(), true, false);
     QLabel* temperature = form.controls().get<QLabel>("label_PAR_OBJ1_TEMPERATURE");
     const auto tick = [&](int i) {
         temperature->setProperty("tag", QString::number(signal(i, 25)));

@@ -96,11 +96,11 @@ std::optional<Measured> measure(const char* mode, int version, const QString& pa
     const auto program = bench::startProgram(folder, device, {QStringLiteral("/NoUSBDelay")});
     Form1& form = *program;
     auto& link = form.deviceLink();
-    for (int pass = 0; pass < 200 && !(link.gbServiceComOK || link.gbBootloaderComOK); ++pass) {
+    for (int pass = 0; pass < 200 && !(link.gbServiceComOK() || link.gbBootloaderComOK()); ++pass) {
         QCoreApplication::processEvents();
         form.serviceCycle().CommunicationManagement();
     }
-    if (!(link.gbServiceComOK || link.gbBootloaderComOK)) {
+    if (!(link.gbServiceComOK() || link.gbBootloaderComOK())) {
         std::fprintf(stderr, "no connection to the virtual device\n");
         return std::nullopt;
     }

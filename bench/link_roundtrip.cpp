@@ -62,11 +62,11 @@ double linkRoundTrip(link::DeviceLink& deviceLink)
 
 bool connect(link::DeviceLink& deviceLink)
 {
-    for (int pass = 0; pass < 100 && !deviceLink.gbServiceComOK; ++pass) {
+    for (int pass = 0; pass < 100 && !deviceLink.gbServiceComOK(); ++pass) {
         QCoreApplication::processEvents();
         deviceLink.manageConnection();
     }
-    return deviceLink.gbServiceComOK;
+    return deviceLink.gbServiceComOK();
 }
 
 void report(const char* transport, double linkMedian, double bareMedian)

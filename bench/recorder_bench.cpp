@@ -84,12 +84,12 @@ int main(int argc, char** argv)
 
     const auto program = bench::startProgram(dir.path(), device);
     Form1& form = *program;
-    for (int i = 0; i < 300 && !form.deviceLink().gbServiceComOK; ++i) {
+    for (int i = 0; i < 300 && !form.deviceLink().gbServiceComOK(); ++i) {
         runFor(std::chrono::milliseconds(10));
     }
     auto& recorder = form.deviceServices().recorder();
     runFor(std::chrono::seconds(2));  // the time base is running
-    if (!form.deviceLink().gbServiceComOK || recorder.cache().pointsInCache == 0) {
+    if (!form.deviceLink().gbServiceComOK() || recorder.cache().pointsInCache == 0) {
         std::fprintf(stderr, "no recording from the virtual device\n");
         return 1;
     }

@@ -65,12 +65,12 @@ int main(int argc, char** argv)
     // Let the real timer drive the cycle until the device is connected and the server listens.
     const auto deadline = SteadyClock::now() + std::chrono::seconds(20);
     while (
-        (!form.deviceLink().gbServiceComOK || form.deviceServices().commandServer().listeningPort() == 0) &&
+        (!form.deviceLink().gbServiceComOK() || form.deviceServices().commandServer().listeningPort() == 0) &&
         SteadyClock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     const quint16 port = form.deviceServices().commandServer().listeningPort();
-    if (!form.deviceLink().gbServiceComOK || port == 0) {
+    if (!form.deviceLink().gbServiceComOK() || port == 0) {
         std::fprintf(stderr, "not connected\n");
         return 1;
     }

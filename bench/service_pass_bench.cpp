@@ -90,11 +90,11 @@ int main(int argc, char** argv)
 
     const auto program = bench::startProgram(dir.path(), device);
     Form1& form = *program;
-    for (int pass = 0; pass < 100 && !form.deviceLink().gbServiceComOK; ++pass) {
+    for (int pass = 0; pass < 100 && !form.deviceLink().gbServiceComOK(); ++pass) {
         QCoreApplication::processEvents();
         form.serviceCycle().CommunicationManagement();
     }
-    if (!form.deviceLink().gbServiceComOK) {
+    if (!form.deviceLink().gbServiceComOK()) {
         std::fprintf(stderr, "no connection to the virtual device\n");
         return 1;
     }

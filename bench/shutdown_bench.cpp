@@ -80,7 +80,7 @@ bool measure(const Activity& activity, double& loopMs, double& windowMs)
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!started && form->deviceLink().gbServiceComOK) {
+        if (!started && form->deviceLink().gbServiceComOK()) {
             started = true;
             activity.start(*form, dir.path());
         } else if (started && !sent && activity.underWay(device)) {

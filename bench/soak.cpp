@@ -468,7 +468,7 @@ int main(int argc, char** argv)
         dir.path(), {QStringLiteral("/Port"), options.ptyLink, QStringLiteral("/DuViTCP_Interface"),
                      QStringLiteral("0"), QStringLiteral("/NoUSBDelay")});
     Form1& form = *program;
-    auto connected = [&form] { return form.deviceLink().gbServiceComOK; };
+    auto connected = [&form] { return form.deviceLink().gbServiceComOK(); };
     if (!runUntil([&] { return connected() && form.deviceServices().commandServer().listeningPort() != 0; },
                   60s)) {
         std::fprintf(stderr, "bench_soak: the program did not connect to the virtual device within 60 s\n");

@@ -32,14 +32,14 @@ DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, Pen
       server(
           dispatcher,
           [this] {
-              return feature::LinkStatus{link.gbServiceComOK, link.gbWrongVersionConnected};
+              return feature::LinkStatus{link.gbServiceComOK(), link.gbWrongVersionConnected()};
           },
           notifier)
 {}
 
 DeviceServices::~DeviceServices() = default;
 
-void DeviceServices::install(QTimer& timer_com, feature::ServiceTasks& tasks, feature::StartupHooks& hooks,
+void DeviceServices::install(ServiceCycle& cycle, feature::ServiceTasks& tasks, feature::StartupHooks& hooks,
                              StateDisplay& stateDisplay, std::function<void()> changeSoftwareTitle)
 {
     for (feature::FeatureModule* module : std::initializer_list<feature::FeatureModule*>{
@@ -48,7 +48,7 @@ void DeviceServices::install(QTimer& timer_com, feature::ServiceTasks& tasks, fe
         module->install(tasks, hooks);
     }
 
-    linkWindow.attachTimer(timer_com);
+    linkWindow.attachCycle(cycle);
     linkWindow.onChangeSoftwareTitle = std::move(changeSoftwareTitle);
     linkWindow.onServiceStart = [&tasks, &hooks] { feature::runServiceStart(tasks, hooks); };
     linkWindow.onSetAddressFeature = [&hooks] { hooks.SetAddressFeature(); };

@@ -53,7 +53,7 @@ public:
 
     /// Connects the link to the service timer and the window title, and has every module fill its
     /// task and hook slots; the caller checks afterwards that none stayed empty.
-    void install(QTimer& timer_com, feature::ServiceTasks& tasks, feature::StartupHooks& hooks,
+    void install(ServiceCycle& cycle, feature::ServiceTasks& tasks, feature::StartupHooks& hooks,
                  StateDisplay& stateDisplay, std::function<void()> changeSoftwareTitle);
 
     /// Settings from the command line, applied before the first connection.

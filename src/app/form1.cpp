@@ -54,7 +54,7 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
     accessLevels_ = std::make_unique<AccessLevels>(controls_, passPhrases_);
     stateDisplay_ = std::make_unique<StateDisplay>(
         controls_.get<QLabel>(QStringLiteral("label_DriverStatus")), deviceLink());
-    deviceServices_->install(serviceCycle_->timer_com, serviceCycle_->tasks, hooks, *stateDisplay_,
+    deviceServices_->install(*serviceCycle_, serviceCycle_->tasks, hooks, *stateDisplay_,
                              [this] { ChangeSoftwareTitle(); });
     serviceCycle_->tasks.SetStateInfo = [this] { stateDisplay_->SetStateInfo(); };
 
@@ -127,7 +127,7 @@ void Form1::Form1_Load(const QStringList& arguments)
 
     ChangeServiceCommunication();
     timerResolution_.raise();
-    serviceCycle_->timer_com.start();
+    serviceCycle_->setPassesRunning(true);
 
     // The demo talks to the built-in virtual device only: nothing real can be harmed, so it shows
     // every page without a pass phrase.
@@ -202,7 +202,7 @@ void Form1::ChangeServiceCommunication() { hooks.ChangeServiceCommunication(); }
 void Form1::ChangeSoftwareTitle()
 {
     setWindowTitle(composeSoftwareTitle(
-        ServiceSWName, deviceLink().ConETH, deviceLink().ServiceSWAddress,
+        ServiceSWName, deviceLink().ConETH(), deviceLink().ServiceSWAddress(),
         controls_.get<QLabel>(QStringLiteral("label_Ethernet_IP"))->text(),
         controls_.get<QLabel>(QStringLiteral("label_DeviceAddressForServiceCom"))->text()));
 }

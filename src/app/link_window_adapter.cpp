@@ -1,5 +1,7 @@
 #include "app/link_window_adapter.h"
 
+#include "app/service_cycle.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -69,22 +71,17 @@ void LinkWindowAdapter::setIndicator(link::Indicator colour)
     panel_connect->setPalette(palette);
 }
 
-void LinkWindowAdapter::setTimerInterval(int milliseconds)
+void LinkWindowAdapter::requestPassInterval(int milliseconds)
 {
-    if (timer_com) {
-        timer_com->setInterval(milliseconds);
+    if (serviceCycle) {
+        serviceCycle->requestPassInterval(milliseconds);
     }
 }
 
-void LinkWindowAdapter::setTimerEnabled(bool enabled)
+void LinkWindowAdapter::setPassesRunning(bool running)
 {
-    if (!timer_com) {
-        return;
-    }
-    if (enabled) {
-        timer_com->start();
-    } else {
-        timer_com->stop();
+    if (serviceCycle) {
+        serviceCycle->setPassesRunning(running);
     }
 }
 

@@ -14,6 +14,7 @@ class QTimer;
 namespace soltara {
 
 class Controls;
+class ServiceCycle;
 
 /// The window side of the device link: the controls it reads and writes, the service timer, and
 /// the steps it asks the window to take.
@@ -22,8 +23,8 @@ class LinkWindowAdapter : public link::LinkWindow
 public:
     explicit LinkWindowAdapter(const Controls& controls);
 
-    /// The timer of the service cycle, whose interval the link decides.
-    void attachTimer(QTimer& timer) { timer_com = &timer; }
+    /// The service cycle, whose pace the link asks for.
+    void attachCycle(ServiceCycle& cycle) { serviceCycle = &cycle; }
 
     std::function<void()> onSetAddressFeature;
     std::function<void()> onServiceStart;
@@ -31,8 +32,8 @@ public:
 
     void setStatus(const QString& text) override;
     void setIndicator(link::Indicator colour) override;
-    void setTimerInterval(int milliseconds) override;
-    void setTimerEnabled(bool enabled) override;
+    void requestPassInterval(int milliseconds) override;
+    void setPassesRunning(bool running) override;
     QString initialComSpeedText() const override;
     QString hiComSpeedText() const override;
     bool disableServiceCommunication() const override;
@@ -51,7 +52,7 @@ public:
     void ChangeSoftwareTitle() override;
 
 private:
-    QTimer* timer_com = nullptr;
+    ServiceCycle* serviceCycle = nullptr;
     QLabel* label_status;
     QFrame* panel_connect;
     QLineEdit* textBox_InitialComSpeed;

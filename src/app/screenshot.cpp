@@ -43,13 +43,13 @@ int saveScreenshots(Form1& form, const QString& directory)
     form.show();
     if (form.options().Simulate) {
         // The demo pictures show a connected device: let the service cycle connect and read first.
-        for (int waited = 0; waited < 15000 && !form.deviceLink().gbServiceComOK; waited += 100) {
+        for (int waited = 0; waited < 15000 && !form.deviceLink().gbServiceComOK(); waited += 100) {
             settle(100);
         }
         settle(1500);
     }
     // No pass changes the window while the pages are photographed.
-    form.serviceCycle().timer_com.stop();
+    form.serviceCycle().setPassesRunning(false);
     form.raise();
     form.activateWindow();
 

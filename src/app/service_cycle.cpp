@@ -60,9 +60,9 @@ void ServiceCycle::CommunicationManagement()
     const auto endOfPass = qScopeGuard([this] { inPass_ = false; });
     timer_com.stop();
 
-    run(link_.ConETH ? tasks.ETH_ComManagement : tasks.FTDI_ComManagement);
+    run(link_.ConETH() ? tasks.ETH_ComManagement : tasks.FTDI_ComManagement);
 
-    const bool service = link_.gbServiceComOK;
+    const bool service = link_.gbServiceComOK();
     button_ReadConfig_->setEnabled(service);
     button_WriteConfig_->setEnabled(service);
     button_Send_vexapar_String_->setEnabled(service);
@@ -71,14 +71,14 @@ void ServiceCycle::CommunicationManagement()
         tasks.PAR_Config(presentation::BindingWalk::Validate);
     }
 
-    if (!link_.gbServiceComOK && !link_.gbBootloaderComOK) {
+    if (!link_.gbServiceComOK() && !link_.gbBootloaderComOK()) {
         // Asked for while no device answers: dropped, not kept for whichever device comes next.
         PendingActions::take(actions_.gbButton_Reset);
     }
     // While a firmware update runs the pass serves its transfer; the other polls wait.
     auto polls = feature::PassPolls::Everything;
     // Each test reads the flags afresh: a task that meets a communication error clears them.
-    if (link_.gbServiceComOK || link_.gbBootloaderComOK) {
+    if (link_.gbServiceComOK() || link_.gbBootloaderComOK()) {
         run(tasks.BootloaderRun);
         polls = tasks.BootloaderPassPolls ? tasks.BootloaderPassPolls() : polls;
         if (PendingActions::take(actions_.gbButton_Reset)) {
@@ -88,12 +88,12 @@ void ServiceCycle::CommunicationManagement()
                                       QStringLiteral("The device is not reset while %1 runs.").arg(*running),
                                       MessageIcon::Error);
             } else {
-                link_.DuViTCP_ResetIsPending = true;
+                link_.markResetPending();
                 run(tasks.CommSetTimeoutShort);
                 run(tasks.ResetTheDevice);
             }
         }
-        if (link_.gbServiceComOK) {
+        if (link_.gbServiceComOK()) {
             if (!checkBox_DisableSericeCom_->isChecked()) {
                 if (polls != feature::PassPolls::Nothing && !ShutdownSignals::pending()) {
                     tasks.PAR_Config(presentation::BindingWalk::Poll);
@@ -114,7 +114,7 @@ void ServiceCycle::CommunicationManagement()
         }
     }
 
-    if (!link_.gbServiceComOK) {
+    if (!link_.gbServiceComOK()) {
         run(tasks.LUT_LinkDown);
     }
     if (polls == feature::PassPolls::Everything) {
@@ -123,7 +123,14 @@ void ServiceCycle::CommunicationManagement()
     run(tasks.SetStateInfo);
     run(tasks.DuViTCP_Run);
 
-    if (gbAutoRestartTimer && !stopped_) {
+    setPassesRunning(gbAutoRestartTimer);
+}
+
+void ServiceCycle::requestPassInterval(int milliseconds) { timer_com.setInterval(milliseconds); }
+
+void ServiceCycle::setPassesRunning(bool running)
+{
+    if (running && !stopped_) {
         timer_com.start();
     } else {
         timer_com.stop();
@@ -142,7 +149,7 @@ void ServiceCycle::ServiceEvents()
 {
     if (PendingActions::take(actions_.gbButton_ReadConfig_Clicked)) {
         tasks.PAR_Config(presentation::BindingWalk::Read);
-        if (!link_.gbServiceComOK) {
+        if (!link_.gbServiceComOK()) {
             notifier_.showMessage(QStringLiteral("Error"), QStringLiteral("Read Configuration Error"),
                                   MessageIcon::Error);
         }
@@ -150,12 +157,12 @@ void ServiceCycle::ServiceEvents()
     if (actions_.gbButton_WriteConfig_Clicked) {
         // A link lost earlier in this pass (by the poll) leaves the write pending for the next
         // connection instead of dropping the typed values.
-        if (link_.gbServiceComOK) {
+        if (link_.gbServiceComOK()) {
             PendingActions::take(actions_.gbButton_WriteConfig_Clicked);
             tasks.PAR_Config(presentation::BindingWalk::Nothing);
             tasks.PAR_Config(presentation::BindingWalk::Write);
         }
-        if (!link_.gbServiceComOK) {
+        if (!link_.gbServiceComOK()) {
             notifier_.showMessage(QStringLiteral("Error"), QStringLiteral("Write Configuration Error"),
                                   MessageIcon::Error);
         }

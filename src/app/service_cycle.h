@@ -32,8 +32,14 @@ public:
 
     feature::ServiceTasks tasks;
 
-    /// The timer that starts a pass: off and 100 ms at construction, 500 ms once settings are applied.
-    QTimer timer_com;
+    /// The pace of the passes. The link's managers and the features ask for it; this is the only
+    /// place that sets the timer. Off and 100 ms at construction, 500 ms once settings are applied.
+    void requestPassInterval(int milliseconds);
+    /// Starts or stops the passes; nothing starts them again once the cycle has stopped.
+    void setPassesRunning(bool running);
+    /// The timer that starts a pass, for a look at its state.
+    const QTimer& passTimer() const { return timer_com; }
+
     QTimer timer_ChartRun;
     QTimer timer_SaveMoniData;
 
@@ -53,6 +59,7 @@ public:
     void ControlEvents();
 
 private:
+    QTimer timer_com;
     PendingActions& actions_;
     link::DeviceLink& link_;
     const feature::RunningOperations& operations_;

@@ -33,7 +33,7 @@ StateDisplay::StateDisplay(QLabel* label_DriverStatus, const link::DeviceLink& l
 
 void StateDisplay::SetStateInfo()
 {
-    if (!link_.gbServiceComOK && !link_.gbBootloaderComOK) {
+    if (!link_.gbServiceComOK() && !link_.gbBootloaderComOK()) {
         show(255);
         return;
     }

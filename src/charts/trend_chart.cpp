@@ -97,7 +97,7 @@ void TrendChart::GraphFunctions_Run()
 {
     const QDateTime now = clock.wallTime();
     std::array<double, 4> values = {kNaN, kNaN, kNaN, kNaN};
-    if (link.gbServiceComOK) {
+    if (link.gbServiceComOK()) {
         for (std::size_t i = 0; i < values.size(); ++i) {
             values[i] = labelValue(valueLabels[i]);
         }

@@ -122,7 +122,7 @@ void ConfigurationRemoteCommands::TCPIF_ReadConfig(const QStringList&)
 void ConfigurationRemoteCommands::TCPIF_ResetTEC(const QStringList&)
 {
     // Queued without a link, the reset would hit whichever device is plugged in next.
-    if (!link.gbServiceComOK && !link.gbBootloaderComOK) {
+    if (!link.gbServiceComOK() && !link.gbBootloaderComOK()) {
         dispatcher.DuViTCP_AddTxMessage(feature::reply::noLink());
         return;
     }
@@ -136,8 +136,8 @@ void ConfigurationRemoteCommands::TCPIF_ResetTEC(const QStringList&)
 
 void ConfigurationRemoteCommands::TCPIF_IsConnected(const QStringList&)
 {
-    dispatcher.DuViTCP_AddTxMessage(link.DuViTCP_ResetIsPending ? QStringLiteral("Reset is pending")
-                                                                : feature::reply::linkState());
+    dispatcher.DuViTCP_AddTxMessage(link.DuViTCP_ResetIsPending() ? QStringLiteral("Reset is pending")
+                                                                  : feature::reply::linkState());
 }
 
 void ConfigurationRemoteCommands::TCPIF_ExpertImportTMeas(const QStringList& fields)

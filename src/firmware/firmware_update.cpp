@@ -148,7 +148,7 @@ void FirmwareUpdate::BootloaderExec()
                 return;
             }
             // The transfer is bounded by the device's replies, not by the service timer.
-            link.window().setTimerInterval(1);
+            link.window().requestPassInterval(1);
             setStatusText("Downloading hex file...");
             marquee = false;
             showProgress();
@@ -216,7 +216,7 @@ bool FirmwareUpdate::saveBackup()
     if (!backup) {
         return true;
     }
-    if (!link.gbServiceComOK || link.window().disableServiceCommunication()) {
+    if (!link.gbServiceComOK() || link.window().disableServiceCommunication()) {
         notifier.DebugMsg(
             QStringLiteral("Firmware update without a configuration backup: the device's "
                            "configuration cannot be read over this connection."));
@@ -322,7 +322,7 @@ void FirmwareUpdate::BootloaderErrorSetState()
 {
     // A run that never reached the device leaves the cycle as it was.
     if (touchedDevice) {
-        link.window().setTimerInterval(link.FTDI_GetTimeToWaitForUSB());
+        link.window().requestPassInterval(link.FTDI_GetTimeToWaitForUSB());
     }
     actions.gbButton_Bootloader = false;
     completed = false;
@@ -341,7 +341,7 @@ std::optional<StartRefusal> FirmwareUpdate::start(bool messageBoxes)
     if (running()) {
         return StartRefusal::Busy;
     }
-    if (!link.gbServiceComOK && !link.gbBootloaderComOK) {
+    if (!link.gbServiceComOK() && !link.gbBootloaderComOK()) {
         return StartRefusal::NoLink;
     }
     gbBootloaderShowMessageBoxes = messageBoxes;

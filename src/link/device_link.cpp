@@ -63,7 +63,7 @@ void DeviceLink::applyOptions(LinkOptions options)
 
 void DeviceLink::manageConnection()
 {
-    if (ConETH) {
+    if (conEth) {
         ethLink->ETH_ComManagement();
     } else {
         usbLink->FTDI_ComManagement();
@@ -72,7 +72,7 @@ void DeviceLink::manageConnection()
 
 Transport& DeviceLink::transport()
 {
-    return ConETH ? static_cast<Transport&>(*tcpTransport) : static_cast<Transport&>(*serialTransport);
+    return conEth ? static_cast<Transport&>(*tcpTransport) : static_cast<Transport&>(*serialTransport);
 }
 
 void DeviceLink::dropReceived()
@@ -90,7 +90,7 @@ void DeviceLink::sendUnanswered(char start, std::uint8_t address, std::string_vi
         return;
     }
     auto& bytes = transport();
-    (void)bytes.write(frame->bytes, QDeadlineTimer(bytes.answerBudgetMs(currentWaitClass())));
+    (void)bytes.write(frame->bytes, QDeadlineTimer(bytes.answerBudgetMs(selectedWaitClass)));
 }
 
 DeviceLink::Wait DeviceLink::awaitReply(const Request& request, std::uint16_t sequenceNumber,
@@ -127,7 +127,7 @@ DeviceLink::Wait DeviceLink::awaitReply(const Request& request, std::uint16_t se
 bool DeviceLink::giveUpAfterTimeout(const char* what)
 {
     linkNotifier.DebugMsg(QLatin1String(what));
-    if (DuViTCP_ResetIsPending && transport().resendsUnanswered()) {
+    if (resetIsPending && transport().resendsUnanswered()) {
         linkNotifier.DebugMsg(QStringLiteral("Reset Requested exit!"));
         return true;
     }
@@ -136,7 +136,7 @@ bool DeviceLink::giveUpAfterTimeout(const char* what)
 
 Result<std::string> DeviceLink::transact(const Request& request)
 {
-    if (!FTDI_Connected) {
+    if (!FTDI_Connected()) {
         return Failure::NoAnswer;
     }
     const std::uint16_t sequenceNumber = communicationSequenceNumber.next();
@@ -150,10 +150,10 @@ Result<std::string> DeviceLink::transact(const Request& request)
         return Failure::NoAnswer;
     }
     auto& bytes = transport();
-    const std::uint32_t attempts = bytes.resendsUnanswered() ? FTDI_NrOfTries : 1;
+    const std::uint32_t attempts = bytes.resendsUnanswered() ? attemptsPerRequest : 1;
     Wait wait = Wait::TimedOut;
     for (std::uint32_t attempt = 0; attempt < attempts; ++attempt) {
-        const QDeadlineTimer deadline(bytes.answerBudgetMs(currentWaitClass()), Qt::PreciseTimer);
+        const QDeadlineTimer deadline(bytes.answerBudgetMs(selectedWaitClass), Qt::PreciseTimer);
         if (!bytes.write(frame->bytes, deadline)) {
             wait = Wait::Broken;
             break;
@@ -247,14 +247,21 @@ Result<std::string> DeviceLink::BL_Query(std::string_view payload)
     return route(Request::Answer, vexaStart(), deviceAddress(), payload);
 }
 
-std::uint8_t DeviceLink::deviceAddress() const { return static_cast<std::uint8_t>(ServiceSWAddress); }
+std::uint8_t DeviceLink::deviceAddress() const { return static_cast<std::uint8_t>(serviceAddress); }
 
 std::uint8_t DeviceLink::setTarget(std::uint8_t address) const
 {
     return address == kBroadcastAddress ? kBroadcastAddress : deviceAddress();
 }
 
-WaitClass DeviceLink::currentWaitClass() const { return {FTDI_QueryTimeout, ETH_QueryTimeout}; }
+void DeviceLink::enterState(LinkState next)
+{
+    if (next == linkState) {
+        return;
+    }
+    linkState = next;
+    emit stateChanged(next);
+}
 
 void DeviceLink::CommSetTimeout(int timeoutClass)
 {
@@ -264,78 +271,71 @@ void DeviceLink::CommSetTimeout(int timeoutClass)
                                  QStringLiteral("CommSetTimeout: unexpected case!"), MessageIcon::Error);
         return;
     }
-    FTDI_QueryTimeout = row->FTDI_QueryTimeout;
-    ETH_QueryTimeout = row->ETH_QueryTimeout;
+    selectedWaitClass = *row;
 }
 
 int DeviceLink::FTDI_GetTimeToWaitForUSB() const { return linkOptions.DuViTCP_NoUSBDelay ? 1 : 2000; }
 
 void DeviceLink::CommError()
 {
-    if (!FTDI_Connected) {
+    if (!FTDI_Connected()) {
         return;
     }
-    gbServiceComOK = false;
-    gbWrongVersionConnected = false;
-    gbBootloaderComOK = false;
-    FTDI_Connected = false;
+    enterState(LinkState::Disconnected);
     linkWindow.ResetGraphicalElementsUponComError();
-    if (DuViTCP_ResetIsPending) {
+    if (resetIsPending) {
         // The silence is the device restarting on request: keep the transport, reconnect quietly.
         return;
     }
     linkWindow.setStatus(QStringLiteral("Communication error with Device"));
     linkWindow.setIndicator(Indicator::Red);
-    if (ConETH) {
+    if (conEth) {
         ethLink->ETH_CommError();
     } else {
         usbLink->FTDI_CommError();
     }
-    linkWindow.setTimerInterval(FTDI_GetTimeToWaitForUSB());
-    linkWindow.setTimerEnabled(true);
+    linkWindow.requestPassInterval(FTDI_GetTimeToWaitForUSB());
+    linkWindow.setPassesRunning(true);
 }
 
 void DeviceLink::ChangeServiceCommunication()
 {
-    linkWindow.setTimerEnabled(false);
+    linkWindow.setPassesRunning(false);
 
     bool ok = false;
     const int address = linkWindow.deviceAddressText().trimmed().toInt(&ok);
-    ServiceSWAddress = ok ? std::clamp(address, 0, 255) : 0;
+    serviceAddress = ok ? std::clamp(address, 0, 255) : 0;
 
-    FTDI_Connected = false;
-    gbServiceComOK = false;
-    gbWrongVersionConnected = false;
-    gbBootloaderComOK = false;
+    enterState(LinkState::Disconnected);
     linkWindow.setIndicator(Indicator::Red);
 
-    if (ConETH && ethLink->hasConnection()) {
+    if (conEth && ethLink->hasConnection()) {
         ethLink->ETH_CommError();
     } else if (usbLink->isOpen()) {
         usbLink->FTDI_CommError();
     }
 
-    linkWindow.setTimerInterval(500);
-    linkWindow.showDeviceAddress(ServiceSWAddress);
+    linkWindow.requestPassInterval(500);
+    linkWindow.showDeviceAddress(serviceAddress);
 
     const QString connection = linkWindow.selectedConnectionText();
     linkWindow.showConnection(connection);
-    ConETH = connection == QLatin1String("Ethernet");
+    conEth = connection == QLatin1String("Ethernet");
 
     ethernetHostText = linkWindow.ethernetHostText();
     linkWindow.showEthernetHost(ethernetHostText);
 
     QString arguments = QFileInfo(linkOptions.programFileName).fileName();
-    if (ConETH) {
+    if (conEth) {
         arguments += QStringLiteral(" /IP ") + ethernetHostText;
     }
-    if (ServiceSWAddress != 0) {
-        arguments += QStringLiteral(" /DevAddr ") + QString::number(ServiceSWAddress);
+    if (serviceAddress != 0) {
+        arguments += QStringLiteral(" /DevAddr ") + QString::number(serviceAddress);
     }
     linkWindow.showApplicationArguments(arguments);
 
-    linkWindow.setTimerEnabled(true);
-    linkWindow.setStatus(ConETH ? QStringLiteral("Connecting Ehernet: ...")
+    linkWindow.setPassesRunning(true);
+    linkWindow.setStatus(conEth ? QStringLiteral("Connecting Ehernet: ...")
                                 : QStringLiteral("Scanning USB: ..."));
     linkWindow.ChangeSoftwareTitle();
 }
@@ -345,7 +345,7 @@ void DeviceLink::initialise_service()
     linkWindow.setIndicator(Indicator::Lime);
     linkWindow.setStatus(QStringLiteral("Connected"));
     linkWindow.runServiceStartSteps();
-    DuViTCP_ResetIsPending = false;
+    resetIsPending = false;
 }
 
 WriteResult DeviceLink::ResetTheDevice()

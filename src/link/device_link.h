@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QObject>
 #include <QString>
 
 #include "link/frame_codec.h"
@@ -22,12 +23,16 @@ class Notifier;
 
 namespace soltara::link {
 
+class LinkManager;
 class UsbLink;
 class EthLink;
 class SerialPortList;
 class SerialTransport;
 class TcpTransport;
 class Transport;
+namespace testing {
+class LinkTestAccess;
+}
 
 /// Time-out class of the transactions.
 enum class STimeout { Normal = 0, Short = 1, Long = 2 };
@@ -67,6 +72,16 @@ struct LinkOptions
     WaitClassTable waitClasses;       ///< what `CommSetTimeout` selects from
 };
 
+/// How far the connection has come. Both link managers move it; the program-wide flags are read
+/// from it.
+enum class LinkState {
+    Disconnected,  ///< no device: searching, connecting, or the device was lost
+    Connected,     ///< a transport is open: identifying the device, or setting its address
+    WrongVersion,  ///< identified, with a firmware too old or too new for this program
+    UpdateOnly,    ///< identified, with a firmware that is only good for an update
+    Service,       ///< identified and compatible, or service communication disabled: service runs
+};
+
 /// One request as the routing hands it to `DeviceLink::transact`.
 struct Request
 {
@@ -86,8 +101,10 @@ struct Request
 /// The one door to the device: routes every request over the selected transport, owns the
 /// connection flags, turns a failed transaction into a clean loss of connection, applies the
 /// communication settings and runs the start-of-service sequence.
-class DeviceLink
+class DeviceLink : public QObject
 {
+    Q_OBJECT
+
 public:
     DeviceLink(LinkWindow& window, Notifier& notifier, LinkOptions options);
     /// `serialPorts` replaces the search for USB bridges; null keeps the search.
@@ -97,6 +114,29 @@ public:
 
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
+
+    LinkState state() const { return linkState; }
+    // The program-wide connection flags, read from the state.
+    bool FTDI_Connected() const { return linkState != LinkState::Disconnected; }
+    bool gbServiceComOK() const { return linkState == LinkState::Service; }
+    bool gbBootloaderComOK() const
+    {
+        return linkState == LinkState::Service || linkState == LinkState::UpdateOnly;
+    }
+    /// Only the USB link reports a refused firmware version; over Ethernet the flag stays clear.
+    bool gbWrongVersionConnected() const
+    {
+        return !conEth && (linkState == LinkState::WrongVersion || linkState == LinkState::UpdateOnly);
+    }
+    bool ConETH() const { return conEth; }
+    int ServiceSWAddress() const { return serviceAddress; }
+    /// Set by a requested reset until the device is identified again: the silence meanwhile is the
+    /// restart, not a lost device.
+    bool DuViTCP_ResetIsPending() const { return resetIsPending; }
+    void markResetPending() { resetIsPending = true; }
+    /// The wait budgets of the class `CommSetTimeout` selected last.
+    std::uint32_t FTDI_QueryTimeout() const { return selectedWaitClass.FTDI_QueryTimeout; }
+    std::uint32_t ETH_QueryTimeout() const { return selectedWaitClass.ETH_QueryTimeout; }
 
     /// Replaces the command-line settings; a fixed serial port replaces the bridge list.
     void applyOptions(LinkOptions options);
@@ -139,18 +179,6 @@ public:
     /// 1 with "/NoUSBDelay", else 2000 ms.
     int FTDI_GetTimeToWaitForUSB() const;
 
-    // Program-wide link state, owned here.
-    int ServiceSWAddress = 0;
-    bool ConETH = false;
-    bool FTDI_Connected = false;
-    bool gbServiceComOK = false;
-    bool gbBootloaderComOK = false;
-    bool gbWrongVersionConnected = false;
-    bool DuViTCP_ResetIsPending = false;
-    std::uint32_t FTDI_NrOfTries = 3;
-    std::uint32_t FTDI_QueryTimeout = 0;
-    std::uint32_t ETH_QueryTimeout = 0;
-
     UsbLink& usb() { return *usbLink; }
     EthLink& eth() { return *ethLink; }
     SerialTransport& serial() { return *serialTransport; }
@@ -165,8 +193,19 @@ public:
     /// The host and optional port the Ethernet link connects to (`label_Ethernet_IP`).
     const QString& ethernetHost() const { return ethernetHostText; }
 
+signals:
+    void stateChanged(soltara::link::LinkState state);
+
 private:
+    friend class LinkManager;
+    friend class UsbLink;
+    friend class EthLink;
+    friend class testing::LinkTestAccess;
+
     enum class Wait { Replied, Refused, TimedOut, Broken };
+
+    /// The one place the state changes; observers hear of every change.
+    void enterState(LinkState next);
 
     Transport& transport();
     Result<std::string> route(Request::Expect expect, char start, std::uint8_t address,
@@ -181,8 +220,13 @@ private:
     std::uint8_t deviceAddress() const;
     /// Where a set goes: the broadcast address stays, any other goes to the device's address.
     std::uint8_t setTarget(std::uint8_t address) const;
-    WaitClass currentWaitClass() const;
 
+    LinkState linkState = LinkState::Disconnected;
+    int serviceAddress = 0;  ///< `ServiceSWAddress`
+    bool conEth = false;     ///< `ConETH`
+    bool resetIsPending = false;
+    std::uint32_t attemptsPerRequest = 3;  ///< `FTDI_NrOfTries`
+    WaitClass selectedWaitClass{0, 0};
     LinkWindow& linkWindow;
     Notifier& linkNotifier;
     LinkOptions linkOptions;

@@ -66,7 +66,7 @@ std::optional<HostAndPort> splitHostAndPort(const QString& text)
     return result;
 }
 
-EthLink::EthLink(DeviceLink& owner) : link(owner) {}
+EthLink::EthLink(DeviceLink& owner) : LinkManager(owner) {}
 
 EthLink::~EthLink() = default;
 
@@ -86,15 +86,15 @@ void EthLink::ETH_ComManagement()
             checkVersion();
             return;
         case ServiceConnected:
-            if (!(link.gbServiceComOK && link.gbBootloaderComOK)) {
+            if (!link.gbServiceComOK()) {
                 stateConnection = Connect;
-                link.window().setTimerInterval(500);
+                link.window().requestPassInterval(500);
             }
             return;
         case UpdateOnly:
-            if (!link.gbBootloaderComOK) {
+            if (!link.gbBootloaderComOK()) {
                 stateConnection = Connect;
-                link.window().setTimerInterval(500);
+                link.window().requestPassInterval(500);
             }
             return;
         default:
@@ -152,7 +152,7 @@ void EthLink::waitConnected()
         return;
     }
     link.window().setStatus(QStringLiteral("Device DataLink connected"));
-    link.FTDI_Connected = true;
+    link.enterState(LinkState::Connected);
     stateConnection = Identify;
     link.CommSetTimeout(STimeout::Normal);
 }
@@ -160,12 +160,8 @@ void EthLink::waitConnected()
 void EthLink::identify()
 {
     auto& window = link.window();
-    if (window.disableServiceCommunication()) {
+    if (serveWithoutService(QStringLiteral("Connected: Serice functions disabled!"))) {
         stateConnection = ServiceConnected;
-        link.gbServiceComOK = true;
-        link.gbBootloaderComOK = true;
-        window.setIndicator(Indicator::Lime);
-        window.setStatus(QStringLiteral("Connected: Serice functions disabled!"));
         return;
     }
     link.dropReceived();
@@ -178,7 +174,7 @@ void EthLink::identify()
     const auto answer =
         QString::fromLatin1(identification->data(), static_cast<qsizetype>(identification->size()));
     if (answer.left(20) == QLatin1String(ExpectedFirmwareId)) {
-        window.setTimerInterval(100);
+        window.requestPassInterval(100);
         stateConnection = CheckVersion;
         return;
     }
@@ -189,40 +185,25 @@ void EthLink::identify()
 
 void EthLink::checkVersion()
 {
-    auto& window = link.window();
-    const auto answer = link.Service_Query("?VI");
-    if (!answer) {
+    // Unlike the USB link: no version labels, no speed switch, and no wrong-version flag.
+    const auto firmware = askFirmwareVersion(false);
+    if (!firmware) {
         stateConnection = Connect;
-        link.CommError();  // also after a refusal: a device that will not say its version is no use
         return;
     }
-    const auto version = strictHexField(*answer, 0, 4);
-    if (!version) {
-        // A version that cannot be read is no version: never classify garbage as "too old".
-        link.notifier().DebugMsg(QStringLiteral("Malformed answer to ?VI"));
-        stateConnection = Connect;
-        link.CommError();
-        return;
-    }
-    const unsigned v = *version;
-    switch (classifyFirmware(v)) {
+    switch (firmware->versionClass) {
         case FirmwareClass::Supported:
             stateConnection = ServiceConnected;
-            link.gbServiceComOK = true;
-            link.gbBootloaderComOK = true;
-            QThread::msleep(100);
-            link.initialise_service();
+            startService();
             return;
         case FirmwareClass::UpdateOnly:
-            window.setStatus(firmwareVersionMessage(v));
-            window.setIndicator(Indicator::Orange);
+            showUpdateOnly(firmware->version);
             stateConnection = UpdateOnly;
-            link.gbBootloaderComOK = true;
+            link.enterState(LinkState::UpdateOnly);
             return;
         case FirmwareClass::TooOld:
         case FirmwareClass::TooNew:
-            window.setStatus(firmwareVersionMessage(v));
-            window.setIndicator(Indicator::Black);
+            refuseVersion(firmware->version);
             return;
     }
 }

@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+#include "link/link_manager.h"
+
 namespace soltara::link {
 
 class DeviceLink;
@@ -24,7 +26,7 @@ std::optional<HostAndPort> splitHostAndPort(const QString& text);
 
 /// The Ethernet link manager: connects to the device over TCP, identifies it and supervises the
 /// connection. Requests go through `DeviceLink::transact`.
-class EthLink
+class EthLink : public LinkManager
 {
 public:
     enum State : std::uint32_t {
@@ -37,7 +39,7 @@ public:
     };
 
     explicit EthLink(DeviceLink& link);
-    ~EthLink();
+    ~EthLink() override;
 
     void ETH_ComManagement();
     /// Closes the connection: after a lost link, and on exit.
@@ -53,7 +55,6 @@ private:
     void checkVersion();
     void dataLinkError();
 
-    DeviceLink& link;
     std::uint32_t stateConnection = Connect;
     QDeadlineTimer connectDeadline;  ///< the end of the wait for the connection being made
 };

@@ -15,10 +15,11 @@ public:
     virtual ~LinkWindow() = default;
 
     // Status display.
-    virtual void setStatus(const QString& text) = 0;      ///< `label_status`
-    virtual void setIndicator(Indicator colour) = 0;      ///< `panel_connect`
-    virtual void setTimerInterval(int milliseconds) = 0;  ///< `timer_com`
-    virtual void setTimerEnabled(bool enabled) = 0;       ///< `timer_com`
+    virtual void setStatus(const QString& text) = 0;  ///< `label_status`
+    virtual void setIndicator(Indicator colour) = 0;  ///< `panel_connect`
+    // The pace of the service cycle (`timer_com`), which the cycle owns: the link asks for it.
+    virtual void requestPassInterval(int milliseconds) = 0;
+    virtual void setPassesRunning(bool running) = 0;
 
     // Read at the start of every USB link pass.
     virtual QString initialComSpeedText() const = 0;       ///< `textBox_InitialComSpeed`

@@ -51,7 +51,7 @@ QStringList FtdiPortList::ports() const
 }
 
 UsbLink::UsbLink(DeviceLink& owner, std::unique_ptr<SerialPortList> ports)
-    : link(owner), portList(std::move(ports))
+    : LinkManager(owner), portList(std::move(ports))
 {}
 
 UsbLink::~UsbLink() = default;
@@ -101,22 +101,22 @@ void UsbLink::FTDI_ComManagement()
     auto& window = link.window();
     switch (stateConnection) {
         case ScanDevices:
-            random.seed(static_cast<std::uint32_t>(std::time(nullptr) + link.ServiceSWAddress));
-            window.setTimerInterval(FTDI_GetRandomTimeToWaitForUSB());
+            random.seed(static_cast<std::uint32_t>(std::time(nullptr) + link.serviceAddress));
+            window.requestPassInterval(FTDI_GetRandomTimeToWaitForUSB());
             window.setStatus(QStringLiteral("Scanning USB: ..."));
             devicePaths = portList->ports();
             numDevs = static_cast<std::uint32_t>(devicePaths.size());
             if (numDevs == 0) {
                 window.setIndicator(Indicator::Red);
                 window.setStatus(QStringLiteral("No compatible USB device connected"));
-                window.setTimerInterval(link.FTDI_GetTimeToWaitForUSB());
+                window.requestPassInterval(link.FTDI_GetTimeToWaitForUSB());
                 return;
             }
             CurrentDev = 0;
             stateConnection = OpenDevice;
             return;
         case NextDevice:
-            window.setTimerInterval(FTDI_GetRandomTimeToWaitForUSB());
+            window.requestPassInterval(FTDI_GetRandomTimeToWaitForUSB());
             closeDevice();
             if (CurrentDev + 1 < numDevs) {
                 ++CurrentDev;
@@ -124,7 +124,7 @@ void UsbLink::FTDI_ComManagement()
             } else {
                 window.setIndicator(Indicator::Red);
                 window.setStatus(QStringLiteral("No compatible device free"));
-                window.setTimerInterval(link.FTDI_GetTimeToWaitForUSB());
+                window.requestPassInterval(link.FTDI_GetTimeToWaitForUSB());
                 stateConnection = ScanDevices;
             }
             return;
@@ -138,24 +138,24 @@ void UsbLink::FTDI_ComManagement()
             checkVersion();
             return;
         case ServiceConnected:
-            if (link.gbServiceComOK && link.gbBootloaderComOK) {
+            if (link.gbServiceComOK()) {
                 return;
             }
-            if (link.DuViTCP_ResetIsPending) {
+            if (link.resetIsPending) {
                 // The device restarts at its initial speed; keep it open and identify it again.
                 link.CommSetTimeout(STimeout::Normal);
                 link.serial().setSpeed(lowSpeed);
-                link.FTDI_Connected = true;
+                link.enterState(LinkState::Connected);
                 stateConnection = Identify;
             } else {
                 stateConnection = OpenDevice;
-                window.setTimerInterval(300);
+                window.requestPassInterval(300);
             }
             return;
         case UpdateOnly:
-            if (!link.gbBootloaderComOK) {
+            if (!link.gbBootloaderComOK()) {
                 stateConnection = OpenDevice;
-                window.setTimerInterval(500);
+                window.requestPassInterval(500);
             }
             return;
         case SetAddressMode:
@@ -182,7 +182,7 @@ void UsbLink::openDevice()
     }
     link.dropReceived();
     stateConnection = Identify;
-    link.FTDI_Connected = true;
+    link.enterState(LinkState::Connected);
     link.CommSetTimeout(STimeout::Short);
 }
 
@@ -195,12 +195,8 @@ void UsbLink::identify()
         window.setStatus(QStringLiteral(
             "Connected to FTDI: Service functions disabled! Restart Service SW to re Enable!"));
         link.CommSetTimeout(STimeout::Normal);
-    } else if (window.disableServiceCommunication()) {
+    } else if (serveWithoutService(QStringLiteral("Connected: Service functions disabled!"))) {
         stateConnection = ServiceConnected;
-        link.gbServiceComOK = true;
-        link.gbBootloaderComOK = true;
-        window.setIndicator(Indicator::Lime);
-        window.setStatus(QStringLiteral("Connected: Service functions disabled!"));
         link.CommSetTimeout(STimeout::Normal);
     } else {
         if (link.options().QueryDummyBranchId) {
@@ -208,15 +204,12 @@ void UsbLink::identify()
             sleepMs(20);
         }
         link.dropReceived();
-        const bool restarted = link.DuViTCP_ResetIsPending;
-        link.FTDI_NrOfTries = restarted ? 6 : 1;
-        link.DuViTCP_ResetIsPending = false;
+        const bool restarted = link.resetIsPending;
+        link.attemptsPerRequest = restarted ? 6 : 1;
+        link.resetIsPending = false;
         QString text;
         if (const auto answer = askIdentification(restarted); !answer) {
-            link.FTDI_Connected = false;
-            link.gbServiceComOK = false;
-            link.gbWrongVersionConnected = false;
-            link.gbBootloaderComOK = false;
+            link.enterState(LinkState::Disconnected);
             text =
                 scanText() + QStringLiteral(
                                  " Current Device:  No Answer! (Device Address does not match or device is "
@@ -227,7 +220,7 @@ void UsbLink::identify()
                 QString::fromLatin1(answer->data(), static_cast<qsizetype>(answer->size()));
             if (identification.left(20) == QLatin1String(ExpectedFirmwareId)) {
                 text = scanText() + QStringLiteral(" Current Device %1   OK").arg(identification);
-                window.setTimerInterval(10);
+                window.requestPassInterval(10);
                 stateConnection = CheckVersion;
             } else {
                 text = scanText() + QStringLiteral(" Current Device %1   Expected: %2")
@@ -238,14 +231,14 @@ void UsbLink::identify()
         window.setStatus(text);
         link.notifier().DebugMsg(text);
     }
-    link.FTDI_NrOfTries = 3;
+    link.attemptsPerRequest = 3;
 }
 
 std::optional<std::string> UsbLink::askIdentification(bool restarted)
 {
     const auto ask = [this] {
         return link.transact(Request{Request::Answer, kServiceStart,
-                                     static_cast<std::uint8_t>(link.ServiceSWAddress), "?IF", true});
+                                     static_cast<std::uint8_t>(link.serviceAddress), "?IF", true});
     };
     auto answer = ask();
     if (!answer && !restarted && highSpeed != lowSpeed && link.serial().isOpen()) {
@@ -265,55 +258,39 @@ std::optional<std::string> UsbLink::askIdentification(bool restarted)
 void UsbLink::checkVersion()
 {
     auto& window = link.window();
-    window.setTimerInterval(link.options().DuViTCP_NoUSBDelay ? 10 : 100);
+    window.requestPassInterval(link.options().DuViTCP_NoUSBDelay ? 10 : 100);
     link.CommSetTimeout(STimeout::Normal);
-    const auto answer = link.Service_Query("?VI");
-    if (!answer) {
+    const auto firmware = askFirmwareVersion(true);
+    if (!firmware) {
         stateConnection = OpenDevice;
-        link.CommError();  // also after a refusal: a device that will not say its version is no use
         return;
     }
-    const auto version = strictHexField(*answer, 0, 4);
-    const auto buildNumber = strictHexField(*answer, 4, 4);
-    if (!version || !buildNumber) {
-        // A version that cannot be read is no version: never classify garbage as "too old".
-        link.notifier().DebugMsg(QStringLiteral("Malformed answer to ?VI"));
-        stateConnection = OpenDevice;
-        link.CommError();
-        return;
-    }
-    const unsigned v = *version;
-    const unsigned build = *buildNumber;
-    window.showFirmwareVersion(numfmt::formatFixed(v * 0.01, 2), QString::number(build));
+    const unsigned v = firmware->version;
+    window.showFirmwareVersion(numfmt::formatFixed(v * 0.01, 2), QString::number(*firmware->buildNumber));
 
-    const auto versionClass = classifyFirmware(v);
-    if (versionClass == FirmwareClass::Supported || versionClass == FirmwareClass::UpdateOnly) {
-        if (versionClass == FirmwareClass::UpdateOnly) {
-            window.setStatus(firmwareVersionMessage(v));
-            window.setIndicator(Indicator::Orange);
-            link.gbWrongVersionConnected = true;
-        }
-        switchSpeed();
-        if (stateConnection == OpenDevice) {
+    switch (firmware->versionClass) {
+        case FirmwareClass::Supported:
+            switchSpeed();
+            if (stateConnection != OpenDevice) {
+                stateConnection = ServiceConnected;
+                startService();
+            }
             return;
-        }
-        if (versionClass == FirmwareClass::Supported) {
-            stateConnection = ServiceConnected;
-            link.gbServiceComOK = true;
-            link.gbBootloaderComOK = true;
-            sleepMs(100);
-            link.initialise_service();
-        } else {
-            stateConnection = UpdateOnly;
-            link.gbBootloaderComOK = true;
-            sleepMs(100);
-        }
-        return;
+        case FirmwareClass::UpdateOnly:
+            showUpdateOnly(v);
+            link.enterState(LinkState::WrongVersion);
+            switchSpeed();
+            if (stateConnection != OpenDevice) {
+                stateConnection = UpdateOnly;
+                link.enterState(LinkState::UpdateOnly);
+                sleepMs(100);
+            }
+            return;
+        case FirmwareClass::TooOld:
+        case FirmwareClass::TooNew:
+            refuseVersion(v);  // the link stays open and the next pass asks again
+            return;
     }
-    // Too old or too new: the link stays open and the next pass asks again.
-    window.setStatus(firmwareVersionMessage(v));
-    window.setIndicator(Indicator::Black);
-    link.gbWrongVersionConnected = true;
 }
 
 void UsbLink::switchSpeed()

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include "link/link_manager.h"
+
 namespace soltara::link {
 
 class DeviceLink;
@@ -40,7 +42,7 @@ private:
 
 /// The USB link manager: finds and opens the bridge, identifies the device, switches the line
 /// speed and supervises the connection. Requests go through `DeviceLink::transact`.
-class UsbLink
+class UsbLink : public LinkManager
 {
 public:
     enum State : std::int32_t {
@@ -55,7 +57,7 @@ public:
     };
 
     UsbLink(DeviceLink& link, std::unique_ptr<SerialPortList> portList);
-    ~UsbLink();
+    ~UsbLink() override;
 
     /// Takes another list of bridges; the next pass scans it.
     void setPortList(std::unique_ptr<SerialPortList> ports);
@@ -83,7 +85,6 @@ private:
     void closeDevice();
     QString scanText() const;
 
-    DeviceLink& link;
     std::unique_ptr<SerialPortList> portList;
     QStringList devicePaths;
     std::int32_t stateConnection = ScanDevices;

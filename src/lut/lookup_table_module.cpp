@@ -159,7 +159,7 @@ void LookupTableModule::TCPIF_LookupTable(const QStringList& fields)
     // Requests for the device are refused without it, never kept for a device that comes later.
     const bool needsLink = command == QLatin1String("Download") || command == QLatin1String("Start") ||
                            command == QLatin1String("Cancel");
-    if (needsLink && !context.link.gbServiceComOK) {
+    if (needsLink && !context.link.gbServiceComOK()) {
         reply(feature::reply::noLink());
         return;
     }
@@ -214,7 +214,7 @@ void LookupTableModule::TCPIF_LookupTable(const QStringList& fields)
         reply(feature::reply::linkState());
     } else if (command == QLatin1String("Get Status")) {
         // The pass reads the status only while it moves or the page is shown; a station gets it fresh.
-        if (!statusReadThisPass && context.link.gbServiceComOK &&
+        if (!statusReadThisPass && context.link.gbServiceComOK() &&
             !context.link.window().disableServiceCommunication()) {
             channel.readStatus();
             statusReadThisPass = true;

@@ -49,7 +49,7 @@ Recorder::Recorder(const Controls& controls, link::DeviceLink& deviceLink, Notif
 
 void Recorder::DSO_Run()
 {
-    if (!link.gbServiceComOK) {
+    if (!link.gbServiceComOK()) {
         status = FindPosition;
     }
     if (!step()) {
@@ -57,7 +57,7 @@ void Recorder::DSO_Run()
         status = FindPosition;
         notifier.DebugMsg(QStringLiteral("Exception in DSO"));
     }
-    if (!link.gbServiceComOK) {
+    if (!link.gbServiceComOK()) {
         status = FindPosition;
     }
 }
@@ -67,7 +67,7 @@ bool Recorder::step()
     if (status == Acquire) {
         return acquire();
     }
-    if (link.gbServiceComOK) {
+    if (link.gbServiceComOK()) {
         cacheIsCleared = false;
         const auto position = DSO_GetCurrentReadPtr();
         if (!position) {
@@ -138,7 +138,8 @@ bool Recorder::DSO_GetData(int Inst, sDSO_QueryData& p)
 {
     std::uint32_t samples = 0;
     for (int requests = 0;
-         link.gbServiceComOK && requests < kMaxRequestsPerPass && samples < kMaxSamplesPerPass; ++requests) {
+         link.gbServiceComOK() && requests < kMaxRequestsPerPass && samples < kMaxSamplesPerPass;
+         ++requests) {
         const std::string payload =
             request(Inst, kReadSamples) + link::uiHex(p.readPtr) + link::uiHex(kSamplesPerRequest);
         const auto reply = link.Control_Query(payload);

@@ -111,7 +111,7 @@ void BindingWalk::PAR_Config(int iMode)
 {
     // Nothing can be written without a link: the pending values stay pending and the labels keep
     // the device's values (the caller reports the failed write).
-    if (iMode == Write && !link.gbServiceComOK) {
+    if (iMode == Write && !link.gbServiceComOK()) {
         return;
     }
     const QString rememberedStatus = statusLabel->text();
@@ -275,7 +275,7 @@ bool BindingWalk::PAR_TextB(int iMode, const Bound& bound)
         }
         case Limits:
             commands.PAR_ReadLimitAndStore(entry.ParID, entry.Inst);
-            return !link.gbServiceComOK;
+            return !link.gbServiceComOK();
         case Dump: {
             if (!box || box->text().isEmpty()) {
                 return false;

@@ -31,7 +31,7 @@ PendingWritesGuard::PendingWritesGuard(BindingWalk& bindingWalk, PendingActions&
 void PendingWritesGuard::checkDevice()
 {
     // A connection lost while reading has not shown whose device it is; the next one decides.
-    if (!link.gbServiceComOK) {
+    if (!link.gbServiceComOK()) {
         return;
     }
     const QLabel* label = walk.label(QLatin1String(kSerialNumberLabel));

@@ -50,7 +50,7 @@ void AutoTuningModule::install(feature::ServiceTasks& tasks, feature::StartupHoo
         QObject::connect(button, &QPushButton::clicked, button,
                          [this, flag = entry.flag, why = entry.refused] {
                              // Kept until a link is up, the request would run on whichever device comes next.
-                             if (!context.link.gbServiceComOK) {
+                             if (!context.link.gbServiceComOK()) {
                                  context.notifier.showMessage(QStringLiteral("Auto Tuning"),
                                                               QString::fromUtf8(why), MessageIcon::Error);
                                  return;
@@ -70,7 +70,7 @@ void AutoTuningModule::TCPIF_AutoTuning(const QStringList& fields)
     }
     const QString& command = fields.at(1);
     const auto text = [this](const char* label) { return context.controls.get<QLabel>(label)->text(); };
-    const bool linked = context.link.gbServiceComOK;
+    const bool linked = context.link.gbServiceComOK();
     if (command == QLatin1String("Start")) {
         auto* model = context.controls.get<QComboBox>("comboBox_AutoTune_ThermalModelSpeed");
         const int index =

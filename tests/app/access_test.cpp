@@ -16,7 +16,10 @@
 #include "app/device_services.h"
 #include "app/service_cycle.h"
 #include "app/state_display.h"
+#include "support/link_test_access.h"
 #include "support/program_fixture.h"
+
+using soltara::link::testing::LinkTestAccess;
 
 namespace soltara {
 namespace {
@@ -330,7 +333,7 @@ TEST(StateDisplayTest, FollowsTheLinkAndKeepsTheLastStateOnAFailedQuery)
     EXPECT_EQ(queries, 0);
     EXPECT_EQ(label->palette().color(QPalette::Window), QColor(128, 128, 128));
 
-    f.form->deviceLink().gbBootloaderComOK = true;
+    LinkTestAccess::enterFlags(f.form->deviceLink(), false, true);
     display.SetStateInfo();
     EXPECT_EQ(label->text(), QStringLiteral("Run"));
 
@@ -339,7 +342,7 @@ TEST(StateDisplayTest, FollowsTheLinkAndKeepsTheLastStateOnAFailedQuery)
     EXPECT_EQ(queries, 2);
     EXPECT_EQ(label->text(), QStringLiteral("Run"));
 
-    f.form->deviceLink().gbBootloaderComOK = false;
+    LinkTestAccess::enterFlags(f.form->deviceLink(), false, false);
     f.form->serviceCycle().CommunicationManagement();
     EXPECT_EQ(label->text(), QString());
     EXPECT_EQ(label->property("tag").toString(), QString());

@@ -76,10 +76,10 @@ TEST(ModuleWiring, TheWindowSettingsShortenTheLinksWaitClasses)
     f.form->Form1_Load({QStringLiteral("p")});
     auto& deviceLink = f.form->deviceLink();
     deviceLink.CommSetTimeout(link::STimeout::Long);
-    EXPECT_EQ(deviceLink.FTDI_QueryTimeout, 20u);
-    EXPECT_EQ(deviceLink.ETH_QueryTimeout, 50u);
+    EXPECT_EQ(deviceLink.FTDI_QueryTimeout(), 20u);
+    EXPECT_EQ(deviceLink.ETH_QueryTimeout(), 50u);
     deviceLink.CommSetTimeout(link::STimeout::Normal);
-    EXPECT_EQ(deviceLink.FTDI_QueryTimeout, 300u) << "the other classes keep their defaults";
+    EXPECT_EQ(deviceLink.FTDI_QueryTimeout(), 300u) << "the other classes keep their defaults";
 }
 
 }  // namespace

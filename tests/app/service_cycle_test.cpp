@@ -7,7 +7,10 @@
 
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
+#include "support/link_test_access.h"
 #include "support/program_fixture.h"
+
+using soltara::link::testing::LinkTestAccess;
 
 namespace soltara {
 namespace {
@@ -90,21 +93,20 @@ TEST_F(Cycle, PassRunsTheTasksOfTheLinkState)
         {true, true, true, false, "FTDI PAR8 Bootloader DebugLog DSO State Remote"},
     };
     for (const Case& c : cases) {
-        link().gbServiceComOK = c.service;
-        link().gbBootloaderComOK = c.bootloader;
-        link().ConETH = c.eth;
+        LinkTestAccess::enterFlags(link(), c.service, c.bootloader);
+        LinkTestAccess::useEthernet(link(), c.eth);
         f.get<QCheckBox>("checkBox_DisableSericeCom")->setChecked(c.disableService);
         EXPECT_EQ(pass(), words(c.tasks)) << c.tasks;
         for (const char* button : {"button_ReadConfig", "button_WriteConfig", "button_Send_vexapar_String"}) {
             EXPECT_EQ(f.get<QPushButton>(button)->isEnabled(), c.service) << button;
         }
-        EXPECT_TRUE(cycle().timer_com.isActive());
+        EXPECT_TRUE(cycle().passTimer().isActive());
     }
 }
 
 TEST_F(Cycle, AFirmwareUpdateDecidesWhatElseThePassPolls)
 {
-    link().gbServiceComOK = true;
+    LinkTestAccess::enterFlags(link(), true, false);
     const struct
     {
         feature::PassPolls polls;
@@ -125,7 +127,7 @@ TEST_F(Cycle, TheLinkManagerStepDecidesForTheSamePass)
 {
     cycle().tasks.FTDI_ComManagement = [this] {
         log << QStringLiteral("FTDI");
-        link().gbServiceComOK = true;
+        LinkTestAccess::enterFlags(link(), true, false);
     };
     EXPECT_EQ(pass().mid(0, 4), words("FTDI PAR8 Bootloader PAR4"));
     EXPECT_TRUE(f.get<QPushButton>("button_ReadConfig")->isEnabled());
@@ -135,22 +137,22 @@ TEST_F(Cycle, TimerIsOffDuringThePassAndFollowsTheRestartFlag)
 {
     bool activeInside = true;
     cycle().tasks.DSO_Run = [&] {
-        activeInside = cycle().timer_com.isActive();
+        activeInside = cycle().passTimer().isActive();
         // As from a click handled while a message box of this pass is open: no second pass starts.
         cycle().CommunicationManagement();
     };
     EXPECT_EQ(pass().count(QStringLiteral("FTDI")), 1);
     EXPECT_FALSE(activeInside);
-    EXPECT_TRUE(cycle().timer_com.isActive());
+    EXPECT_TRUE(cycle().passTimer().isActive());
 
     cycle().gbAutoRestartTimer = false;
     pass();
-    EXPECT_FALSE(cycle().timer_com.isActive());
+    EXPECT_FALSE(cycle().passTimer().isActive());
 }
 
 TEST_F(Cycle, TwoClicksBeforeAPassReadOnce)
 {
-    link().gbServiceComOK = true;
+    LinkTestAccess::enterFlags(link(), true, false);
     f.get<QPushButton>("button_ReadConfig")->setEnabled(true);
     f.get<QPushButton>("button_ReadConfig")->click();
     f.get<QPushButton>("button_ReadConfig")->click();
@@ -160,7 +162,7 @@ TEST_F(Cycle, TwoClicksBeforeAPassReadOnce)
 
 TEST_F(Cycle, WriteRunsModeTwoThenOne)
 {
-    link().gbServiceComOK = true;
+    LinkTestAccess::enterFlags(link(), true, false);
     actions().gbButton_WriteConfig_Clicked = true;
     const QStringList tasks = pass();
     const auto at = tasks.indexOf(QStringLiteral("PAR2"));
@@ -170,15 +172,15 @@ TEST_F(Cycle, WriteRunsModeTwoThenOne)
 
 TEST_F(Cycle, LinkLostDuringReadOrWriteIsReported)
 {
-    link().gbServiceComOK = true;
+    LinkTestAccess::enterFlags(link(), true, false);
     cycle().tasks.PAR_Config = [this](presentation::BindingWalk::Mode mode) {
         if (mode == 0 || mode == 1) {
-            link().gbServiceComOK = false;
+            LinkTestAccess::enterFlags(link(), false, false);
         }
     };
     actions().gbButton_ReadConfig_Clicked = true;
     pass();
-    link().gbServiceComOK = true;
+    LinkTestAccess::enterFlags(link(), true, false);
     actions().gbButton_WriteConfig_Clicked = true;
     pass();
     EXPECT_EQ(
@@ -188,7 +190,7 @@ TEST_F(Cycle, LinkLostDuringReadOrWriteIsReported)
 
 TEST_F(Cycle, ControlActionsRunInOrderAndStopAtTheFirstFailure)
 {
-    link().gbServiceComOK = true;
+    LinkTestAccess::enterFlags(link(), true, false);
     f.get<QCheckBox>("checkBox_DisableSericeCom")->setChecked(true);
     PendingActions& a = actions();
     a.gbButton_ReadParameter = a.gbButton_SetAsFloatParameter = a.gbButton_SetAsintParameter = true;
@@ -205,7 +207,7 @@ TEST_F(Cycle, ControlActionsRunInOrderAndStopAtTheFirstFailure)
 
 TEST_F(Cycle, AFailedReadParameterLeavesReadLimitForTheNextPass)
 {
-    link().gbServiceComOK = true;
+    LinkTestAccess::enterFlags(link(), true, false);
     f.get<QPushButton>("button_ParRead")->click();
     f.get<QPushButton>("button_VexaParCom_ReadLimit")->click();
     failing << QStringLiteral("ReadParameter");
@@ -220,25 +222,25 @@ TEST_F(Cycle, AResetWithoutALinkIsDroppedAndWithOneGoesOutFirst)
     f.get<QPushButton>("button_Reset")->click();
     EXPECT_FALSE(pass().contains(QStringLiteral("Reset")));
     EXPECT_FALSE(actions().gbButton_Reset) << "not kept for whichever device comes next";
-    EXPECT_FALSE(link().DuViTCP_ResetIsPending);
+    EXPECT_FALSE(link().DuViTCP_ResetIsPending());
 
-    cycle().tasks.FTDI_ComManagement = [this] { link().gbServiceComOK = true; };
+    cycle().tasks.FTDI_ComManagement = [this] { LinkTestAccess::enterFlags(link(), true, false); };
     EXPECT_FALSE(pass().contains(QStringLiteral("Reset")));
     f.get<QPushButton>("button_Reset")->click();
     EXPECT_EQ(pass().mid(0, 5), words("PAR8 Bootloader Short Reset PAR4"));
     EXPECT_FALSE(actions().gbButton_Reset);
-    EXPECT_TRUE(link().DuViTCP_ResetIsPending);
+    EXPECT_TRUE(link().DuViTCP_ResetIsPending());
 }
 
 TEST_F(Cycle, FirmwareOnlyLinkKeepsReadConfigWaiting)
 {
-    link().gbBootloaderComOK = true;
+    LinkTestAccess::enterFlags(link(), false, true);
     actions().gbButton_ReadConfig_Clicked = true;
     EXPECT_FALSE(pass().contains(QStringLiteral("PAR0")));
     EXPECT_FALSE(f.get<QPushButton>("button_ReadConfig")->isEnabled());
     EXPECT_TRUE(actions().gbButton_ReadConfig_Clicked);
 
-    link().gbServiceComOK = true;
+    LinkTestAccess::enterFlags(link(), true, false);
     EXPECT_TRUE(pass().contains(QStringLiteral("PAR0")));
     EXPECT_FALSE(actions().gbButton_ReadConfig_Clicked);
 }
@@ -265,7 +267,7 @@ TEST_F(Cycle, ButtonsOnlyRaiseTheirOwnFlag)
         {"button_FastChartLoadData", &PendingActions::bgButton_FastChart_GetData},
         {"button_PAR_ADS_SELFT_TRIGGER1", &PendingActions::gbButton_AdsSelfTest1_Start},
     };
-    link().gbServiceComOK = true;  // the tuning's buttons refuse without a device
+    LinkTestAccess::enterFlags(link(), true, false);  // the tuning's buttons refuse without a device
     for (const auto& [button, flag] : handlers) {
         PendingActions& a = actions();
         a = PendingActions{};

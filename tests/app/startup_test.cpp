@@ -12,7 +12,10 @@
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
 #include "app/window_title.h"
+#include "support/link_test_access.h"
 #include "support/program_fixture.h"
+
+using soltara::link::testing::LinkTestAccess;
 
 namespace soltara {
 namespace {
@@ -29,8 +32,8 @@ QStringList argv(std::initializer_list<const char*> args)
 TEST(Startup, NoArgumentsGiveTheDefaults)
 {
     test::Program f;
-    EXPECT_FALSE(f.form->serviceCycle().timer_com.isActive());
-    EXPECT_EQ(f.form->serviceCycle().timer_com.interval(), 100);
+    EXPECT_FALSE(f.form->serviceCycle().passTimer().isActive());
+    EXPECT_EQ(f.form->serviceCycle().passTimer().interval(), 100);
     f.form->Form1_Load(argv({}));
     EXPECT_EQ(f.get<QComboBox>("comboBox_ServiceSoftware_Connection")->currentText(), QStringLiteral("USB"));
     EXPECT_EQ(f.get<QLineEdit>("textBox_DeviceAddressForServiceCom")->text(), QString());
@@ -41,7 +44,7 @@ TEST(Startup, NoArgumentsGiveTheDefaults)
               QStringLiteral("Fast Model"));
     EXPECT_EQ(f.get<QComboBox>("comboBox_FastChartNrOfPoints")->currentText(), QStringLiteral("100"));
 
-    auto& timer = f.form->serviceCycle().timer_com;
+    auto& timer = f.form->serviceCycle().passTimer();
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.interval(), 500);
     EXPECT_EQ(f.form->timerResolution().gucTimerRes, 7777u);
@@ -84,7 +87,7 @@ TEST(Startup, CommandLineFillsTheControlsBeforeTheSettingsAreApplied)
     EXPECT_EQ(f.get<QLineEdit>("textBox_HiComSpeed")->text(), QStringLiteral("9600"));
     EXPECT_TRUE(f.form->options().DuViTCP_Enabled);
     EXPECT_EQ(f.form->options().DuViTCP_Port, 5025);
-    EXPECT_TRUE(f.form->serviceCycle().timer_com.isActive());
+    EXPECT_TRUE(f.form->serviceCycle().passTimer().isActive());
 }
 
 TEST(Startup, BrokenCommandLinesNeverStopStartUp)
@@ -170,8 +173,8 @@ TEST(Title, WindowComposesFromLinkAndLabels)
 {
     test::Program f;
     f.form->Form1_Load(argv({}));
-    f.form->deviceLink().ConETH = true;
-    f.form->deviceLink().ServiceSWAddress = 12;
+    LinkTestAccess::useEthernet(f.form->deviceLink(), true);
+    LinkTestAccess::setAddress(f.form->deviceLink(), 12);
     f.get<QLabel>("label_Ethernet_IP")->setText(QStringLiteral("device.lab"));
     f.get<QLabel>("label_DeviceAddressForServiceCom")->setText(QStringLiteral("12"));
     f.form->ChangeSoftwareTitle();

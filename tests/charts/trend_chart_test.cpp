@@ -12,7 +12,10 @@
 #include "app/device_services.h"
 #include "app/service_cycle.h"
 #include "charts/key_stamp_ticker.h"
+#include "support/link_test_access.h"
 #include "support/program_fixture.h"
+
+using soltara::link::testing::LinkTestAccess;
 
 namespace soltara {
 namespace {
@@ -49,7 +52,7 @@ TEST_F(TrendChartTest, ATickAppendsTheDisplayedValuesWithTheTemperaturesClamped)
         {"1500", 1000, 1500}, {"-300", -273, -300}, {"25.5", 25.5, 25.5},
         {"1000", 1000, 1000}, {"abc", nan, nan},    {"", nan, nan},
     };
-    f.form->deviceLink().gbServiceComOK = true;
+    LinkTestAccess::enterFlags(f.form->deviceLink(), true, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         for (const char* label : {"label_PAR_OBJ1_TEMPERATURE", "label_PAR_TEMP1_NOM_RAMP_NOM",

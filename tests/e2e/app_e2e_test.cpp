@@ -122,7 +122,7 @@ TEST_F(ProgramAgainstDevice, ConnectsOverEthernetAndFillsTheWindow)
     ASSERT_TRUE(passUntilWithin([&] { return serviceRuns() && text("label_status") == "Connected"; },
                                 std::chrono::seconds(20)));
     EXPECT_FALSE(statuses.contains("Communication error with Device"));
-    EXPECT_FALSE(f.form->deviceLink().DuViTCP_ResetIsPending);
+    EXPECT_FALSE(f.form->deviceLink().DuViTCP_ResetIsPending());
 }
 
 TEST_F(ProgramAgainstDevice, RefusalsChoicesAndTheSelfCheckTrigger)
@@ -181,7 +181,7 @@ TEST_F(ProgramAgainstDevice, OldFirmwareAllowsOnlyTheUpdate)
     options.version = 150;
     auto device = startDevice(options);
     load({QStringLiteral("/IP"), QStringLiteral("127.0.0.1:%1").arg(device->tcpPort())});
-    ASSERT_TRUE(passUntil([&] { return f.form->deviceLink().gbBootloaderComOK; }));
+    ASSERT_TRUE(passUntil([&] { return f.form->deviceLink().gbBootloaderComOK(); }));
     passUntil([] { return false; }, 2);
     EXPECT_EQ(indicator(), QColor(255, 165, 0));
     EXPECT_FALSE(f.get<QPushButton>("button_ReadConfig")->isEnabled());

@@ -15,6 +15,9 @@
 #include "presentation/status_panel.h"
 #include "sensors/adc_variant.h"
 #include "sim/virtual_device.h"
+#include "support/link_test_access.h"
+
+using soltara::link::testing::LinkTestAccess;
 
 using namespace soltara;
 using presentation::BindingWalk;
@@ -41,11 +44,11 @@ protected:
         window.connection = QStringLiteral("Ethernet");
         window.host = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
         link.ChangeServiceCommunication();
-        for (int pass = 0; pass < 50 && !link.gbServiceComOK; ++pass) {
+        for (int pass = 0; pass < 50 && !link.gbServiceComOK(); ++pass) {
             QCoreApplication::processEvents();
             link.manageConnection();
         }
-        ASSERT_TRUE(link.gbServiceComOK);
+        ASSERT_TRUE(link.gbServiceComOK());
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
@@ -139,7 +142,7 @@ TEST_F(BindingAgainstDevice, WritesPendingValuesAndStopsAtTheFirstFailure)
     EXPECT_EQ(device->parameterValue(kTargetTemperature, 1), 31.5);
     EXPECT_EQ(device->parameterValue(kWatchdog, 1), 30.0);
     EXPECT_TRUE(controls.get<QLineEdit>("textBox_PAR_CONECT_WATCH_DOG")->text().isEmpty());
-    EXPECT_TRUE(link.gbServiceComOK);
+    EXPECT_TRUE(link.gbServiceComOK());
     ASSERT_EQ(window.messages.size(), 1);
     EXPECT_TRUE(window.messages.front().contains("Write Configuration Error"));
     EXPECT_TRUE(
@@ -149,12 +152,12 @@ TEST_F(BindingAgainstDevice, WritesPendingValuesAndStopsAtTheFirstFailure)
     modes = {};
     modes.dropRate = 1;
     device->setFailureModes(modes);
-    link.ETH_QueryTimeout = 300;
+    LinkTestAccess::setEthQueryTimeout(link, 300);
     controls.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->setText("1");  // entry 51
     walk.PAR_Config(BindingWalk::Write);
     EXPECT_EQ(controls.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->text(), "1");
     EXPECT_EQ(controls.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->text(), "20");
-    EXPECT_FALSE(link.gbServiceComOK);
+    EXPECT_FALSE(link.gbServiceComOK());
     EXPECT_EQ(window.status, "Communication error with Device");
 }
 
@@ -185,7 +188,7 @@ TEST_F(BindingAgainstDevice, StatusPanelShowsLaserWordsAndStability)
     auto modes = device->failureModes();
     modes.dropRate = 1;
     device->setFailureModes(modes);
-    link.ETH_QueryTimeout = 200;
+    LinkTestAccess::setEthQueryTimeout(link, 200);
     withStrip.ServiceSpecialFunctions();
     EXPECT_EQ(controls.get<QLabel>("label_PAR_LDD_EN_STATUS")->text(), "Off");
     EXPECT_EQ(controls.get<QLabel>("label_PAR_LDD_MODE_2")->text(), "Analog");
@@ -214,11 +217,11 @@ TEST(ExpertMeasurementAgainstDevice, VariantFromDeviceTypeAndHardwareVersion)
         window.connection = QStringLiteral("Ethernet");
         window.host = QStringLiteral("127.0.0.1:%1").arg(device.tcpPort());
         link.ChangeServiceCommunication();
-        for (int pass = 0; pass < 50 && !link.gbServiceComOK; ++pass) {
+        for (int pass = 0; pass < 50 && !link.gbServiceComOK(); ++pass) {
             QCoreApplication::processEvents();
             link.manageConnection();
         }
-        ASSERT_TRUE(link.gbServiceComOK);
+        ASSERT_TRUE(link.gbServiceComOK());
         params::LimitCache cache(window);
         params::ParameterCommands commands(link, cache);
         presentation::testing::BindingControls controls;

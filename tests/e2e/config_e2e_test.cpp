@@ -238,7 +238,7 @@ TEST_F(ConfigFiles, SettingsDumpLinesAreTakenByTheSameFirmwareOnly)
     EXPECT_EQ(station.device->requestLog().filter("?SD" + QString(80, QLatin1Char('A'))).size(), 1)
         << "80 characters go out";
     EXPECT_GT(station.debug().count("CRC wrong"), refusals);
-    EXPECT_TRUE(station.f.form->deviceLink().gbServiceComOK);
+    EXPECT_TRUE(station.f.form->deviceLink().gbServiceComOK());
 
     // The same line is refused by a device whose firmware has another build.
     sim::DeviceOptions otherBuild;

@@ -20,7 +20,10 @@
 #include "app/service_cycle.h"
 #include "params/parameter_commands.h"
 #include "sim/virtual_device.h"
+#include "support/link_test_access.h"
 #include "support/program_fixture.h"
+
+using soltara::link::testing::LinkTestAccess;
 
 namespace soltara {
 namespace {
@@ -173,7 +176,7 @@ TEST_F(ToolAgainstDevice, AFailedReadLeavesTheResetForALaterPass)
     auto modes = device->failureModes();
     modes.dropForRequest = "?VR03E9";  // the tool's read of 1001, not the cycle's own reads
     device->setFailureModes(modes);
-    f.form->deviceLink().ETH_QueryTimeout = 300;
+    LinkTestAccess::setEthQueryTimeout(f.form->deviceLink(), 300);
 
     type(QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("0"));
     click("button_ParRead");
@@ -396,7 +399,7 @@ TEST_F(ToolAgainstDevice, AddressSettingBroadcastsOverUsb)
     EXPECT_EQ(sequenceAfter, static_cast<std::uint16_t>(sequenceBefore + 2));
     EXPECT_TRUE(packages[1].contains(
         QStringLiteral("#FF%1SA").arg(sequenceAfter, 4, 16, QLatin1Char('0')).toUpper()));
-    EXPECT_FALSE(f.form->deviceLink().gbServiceComOK) << "service functions stay off";
+    EXPECT_FALSE(f.form->deviceLink().gbServiceComOK()) << "service functions stay off";
     EXPECT_FALSE(f.form->pendingActions().gbButton_SetAddressAction);
 }
 

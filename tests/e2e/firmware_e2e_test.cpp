@@ -143,7 +143,7 @@ protected:
 
     bool linked() const
     {
-        return f.form->deviceLink().gbServiceComOK || f.form->deviceLink().gbBootloaderComOK;
+        return f.form->deviceLink().gbServiceComOK() || f.form->deviceLink().gbBootloaderComOK();
     }
 
     firmware::FirmwareModule& module() { return f.form->deviceServices().firmware(); }
@@ -401,7 +401,7 @@ TEST_F(FirmwareRun, AnUnwritableBackupStopsTheRunBeforeTheDeviceIsTouched)
     SystemClock clock;
     FirmwareUpdate run(f.form->controls(), f.form->deviceLink(), *f.form, f.form->pendingActions(), clock,
                        &blocked);
-    const int interval = f.form->serviceCycle().timer_com.interval();
+    const int interval = f.form->serviceCycle().passTimer().interval();
     f.get<QLineEdit>("textBox_BootloaderPath")->setText(f.writeFile("app.hex", makeImage(4).text("\n")));
     device->clearRequestLog();
     f.form->pendingActions().gbButton_Bootloader = true;
@@ -411,7 +411,7 @@ TEST_F(FirmwareRun, AnUnwritableBackupStopsTheRunBeforeTheDeviceIsTouched)
         << run.BootloaderDuViTcpErrorText.toStdString();
     EXPECT_FALSE(running());
     EXPECT_EQ(test::countRequests(*device, "?B"), 0);
-    EXPECT_EQ(f.form->serviceCycle().timer_com.interval(), interval) << "nothing to reconnect for";
+    EXPECT_EQ(f.form->serviceCycle().passTimer().interval(), interval) << "nothing to reconnect for";
 }
 
 TEST_F(FirmwareRun, AFileThatIsNotWholeIntelHexNeverReachesTheDevice)
@@ -435,7 +435,7 @@ TEST_F(FirmwareRun, AFileThatIsNotWholeIntelHexNeverReachesTheDevice)
         {"bad checksum", badChecksum, "line 2: wrong checksum"},
         {"after the end", good + makeImage(1).text("\n"), "line 33: data after the end-of-file record"},
     };
-    auto& timer = f.form->serviceCycle().timer_com;
+    auto& timer = f.form->serviceCycle().passTimer();
     const int interval = timer.interval();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -703,7 +703,7 @@ protected:
         adjust(options.bootloader);
         device = test::startTcpDevice(options);
         f.startUnattended({QStringLiteral("/IP"), test::hostOf(*device)});
-        ASSERT_TRUE(f.passUntil([this] { return f.form->deviceLink().gbServiceComOK; }));
+        ASSERT_TRUE(f.passUntil([this] { return f.form->deviceLink().gbServiceComOK(); }));
     }
 
     FirmwareUpdate& update() { return f.form->deviceServices().firmware().update(); }

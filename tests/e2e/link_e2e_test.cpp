@@ -18,6 +18,9 @@
 #include "params/parameter_commands.h"
 #include "sim/condition_wait.h"
 #include "sim/virtual_device.h"
+#include "support/link_test_access.h"
+
+using soltara::link::testing::LinkTestAccess;
 
 using namespace soltara;
 using namespace soltara::link;
@@ -83,7 +86,7 @@ public:
             }
             QCoreApplication::processEvents();
             link->manageConnection();
-            if (task && link->gbServiceComOK) {
+            if (task && link->gbServiceComOK()) {
                 task();
             }
         }
@@ -92,7 +95,7 @@ public:
 
     bool connectService()
     {
-        return passUntil([&] { return link->gbServiceComOK; });
+        return passUntil([&] { return link->gbServiceComOK(); });
     }
 
     FakeLinkWindow window;
@@ -150,8 +153,8 @@ TEST(LinkOverEthernet, VersionClasses)
         program.passUntil([&] { return program.window.status == c.status; });
         EXPECT_EQ(program.window.status, c.status) << c.version;
         EXPECT_EQ(program.window.indicator, c.indicator) << c.version;
-        EXPECT_EQ(program.link->gbServiceComOK, c.service) << c.version;
-        EXPECT_EQ(program.link->gbBootloaderComOK, c.bootloader) << c.version;
+        EXPECT_EQ(program.link->gbServiceComOK(), c.service) << c.version;
+        EXPECT_EQ(program.link->gbBootloaderComOK(), c.bootloader) << c.version;
         EXPECT_EQ(program.window.serviceStarts, c.service ? 1 : 0);
         EXPECT_TRUE(program.window.versionLabel.isEmpty())
             << "the Ethernet link leaves the labels to the table";
@@ -163,7 +166,7 @@ TEST(LinkOverEthernet, VersionClasses)
             program.passUntil([] { return false; }, 2);
             EXPECT_EQ(program.window.status, c.status);
             EXPECT_EQ(countContaining(device->requestLog(), "?VI"), asked + 2);
-            EXPECT_TRUE(program.link->FTDI_Connected);
+            EXPECT_TRUE(program.link->FTDI_Connected());
         }
     }
 }
@@ -185,7 +188,7 @@ TEST(LinkOverEthernet, WrongIdentificationKeepsConnectionAndRepeats)
     EXPECT_EQ(program.window.statusHistory.count(message), 4);
     EXPECT_EQ(program.window.indicator, Indicator::Black);
     EXPECT_EQ(program.link->eth().state(), EthLink::Identify);
-    EXPECT_TRUE(program.link->FTDI_Connected);
+    EXPECT_TRUE(program.link->FTDI_Connected());
 }
 
 TEST(LinkOverEthernet, ErrorAnswerFailsWithoutRetryAndBroadcastWaits)
@@ -206,13 +209,13 @@ TEST(LinkOverEthernet, ErrorAnswerFailsWithoutRetryAndBroadcastWaits)
     EXPECT_FALSE(program.link->Service_Query("?PR0102004701"));
     EXPECT_TRUE(program.window.debug.contains("Error Code: 26"));
     EXPECT_EQ(countContaining(device->requestLog(), "?PR0102004701"), 1);
-    EXPECT_TRUE(program.link->FTDI_Connected) << "a refusal alone does not end the connection";
+    EXPECT_TRUE(program.link->FTDI_Connected()) << "a refusal alone does not end the connection";
 
     // A broadcast set waits for an acknowledgement like any other, which never comes.
     device->setFailureModes({});
-    program.link->ETH_QueryTimeout = 300;
+    LinkTestAccess::setEthQueryTimeout(*program.link, 300);
     EXPECT_EQ(program.link->Service_Set(255, "PS000200130142200000").failure().kind, Failure::NoAnswer);
-    EXPECT_FALSE(program.link->FTDI_Connected);
+    EXPECT_FALSE(program.link->FTDI_Connected());
     EXPECT_EQ(program.window.statusHistory.count("Communication error with Device"), 1);
 }
 
@@ -245,7 +248,7 @@ TEST(LinkOverEthernet, ALateFrameBeforeTheReplyIsSkipped)
 
     EXPECT_GT(program.window.debug.count("Wrong Sequence Nr"), 3) << "the late frames came first";
     EXPECT_EQ(program.window.statusHistory.count("Communication error with Device"), 0);
-    EXPECT_TRUE(program.link->gbServiceComOK);
+    EXPECT_TRUE(program.link->gbServiceComOK());
     EXPECT_EQ(program.window.serviceStarts, 1);
 }
 
@@ -263,7 +266,7 @@ TEST(LinkOverEthernet, RecoversAfterSilenceAndAfterClose)
     auto modes = device->failureModes();
     modes.dropRate = 1;
     device->setFailureModes(modes);
-    program.link->ETH_QueryTimeout = 300;
+    LinkTestAccess::setEthQueryTimeout(*program.link, 300);
     params::LimitCache cache(program.window);
     params::ParameterCommands commands(*program.link, cache);
     std::int32_t value = 0;
@@ -271,7 +274,7 @@ TEST(LinkOverEthernet, RecoversAfterSilenceAndAfterClose)
     EXPECT_TRUE(commands.PAR_Get(kObjectTemperature, 1, value));
     EXPECT_EQ(program.window.statusHistory.count("Communication error with Device"), 1);
     EXPECT_EQ(program.window.graphicsResets, 1);
-    EXPECT_FALSE(program.link->gbServiceComOK);
+    EXPECT_FALSE(program.link->gbServiceComOK());
     device->setFailureModes({});
     ASSERT_TRUE(program.connectService());
     EXPECT_EQ(program.window.serviceStarts, 2);
@@ -299,9 +302,9 @@ TEST(LinkOverEthernet, RequestedResetReconnectsQuietly)
     ASSERT_TRUE(program.connectService());
 
     // What the service cycle does for a pending reset.
-    program.link->DuViTCP_ResetIsPending = true;
+    program.link->markResetPending();
     program.link->CommSetTimeout(STimeout::Short);
-    program.link->ETH_QueryTimeout = 300;
+    LinkTestAccess::setEthQueryTimeout(*program.link, 300);
     static_cast<void>(program.link->ResetTheDevice());
     program.window.statusHistory.clear();
     params::LimitCache cache(program.window);
@@ -311,7 +314,7 @@ TEST(LinkOverEthernet, RequestedResetReconnectsQuietly)
     const auto monitor = [&] { static_cast<void>(commands.PAR_Get(kObjectTemperature, 1, value)); };
     ASSERT_TRUE(program.passUntil([&] { return program.window.serviceStarts == 2; }, 200, monitor));
     EXPECT_FALSE(program.window.statusHistory.contains("Communication error with Device"));
-    EXPECT_FALSE(program.link->DuViTCP_ResetIsPending);
+    EXPECT_FALSE(program.link->DuViTCP_ResetIsPending());
 }
 
 TEST_F(PtyDevices, VersionLabelsSpeedSwitchAndClasses)
@@ -347,11 +350,11 @@ TEST_F(PtyDevices, VersionLabelsSpeedSwitchAndClasses)
         EXPECT_EQ(program.window.buildLabel, "4021");
         EXPECT_EQ(countContaining(device->requestLog(), "CS000F4240") > 0, c.expectSpeedSwitch) << c.version;
         EXPECT_EQ(program.link->usb().currentSpeed(), c.expectSpeedSwitch ? 1000000u : 57600u);
-        EXPECT_EQ(program.link->gbWrongVersionConnected, c.version != 205);
+        EXPECT_EQ(program.link->gbWrongVersionConnected(), c.version != 205);
         if (c.version == 150) {
             EXPECT_EQ(program.link->usb().state(), UsbLink::UpdateOnly);
-            EXPECT_TRUE(program.link->gbBootloaderComOK);
-            EXPECT_FALSE(program.link->gbServiceComOK);
+            EXPECT_TRUE(program.link->gbBootloaderComOK());
+            EXPECT_FALSE(program.link->gbServiceComOK());
         }
     }
 }
@@ -393,7 +396,7 @@ TEST_F(PtyDevices, TransactionsRetriesAndErrors)
     modes.dropRate = 1;
     device->setFailureModes(modes);
     device->clearRequestLog();
-    program.link->FTDI_QueryTimeout = 20;
+    LinkTestAccess::setFtdiQueryTimeout(*program.link, 20);
     EXPECT_FALSE(program.link->Service_Query("?PR0102004701"));
     QStringList requests;
     // The device may log the last dropped send after the query has given up on it.
@@ -410,12 +413,12 @@ TEST_F(PtyDevices, TransactionsRetriesAndErrors)
     EXPECT_EQ(requests[0], requests[1]);
     EXPECT_EQ(requests[1], requests[2]);
     EXPECT_EQ(program.window.debug.count("Query Timeout!"), 3);
-    EXPECT_FALSE(program.link->FTDI_Connected) << "no answer ends the connection";
+    EXPECT_FALSE(program.link->FTDI_Connected()) << "no answer ends the connection";
 
     // An acknowledgement with a wrong CRC echo is ignored until the time-out.
     device->setFailureModes({});
     ASSERT_TRUE(program.connectService());
-    program.link->FTDI_QueryTimeout = 300;
+    LinkTestAccess::setFtdiQueryTimeout(*program.link, 300);
     modes = {};
     modes.wrongAckCrcRate = 1;
     device->setFailureModes(modes);
@@ -483,8 +486,8 @@ TEST_F(PtyDevices, SwitchingToEthernetClosesTheUsbDeviceFirst)
     program.window.host = QStringLiteral("127.0.0.1:1");
     program.link->ChangeServiceCommunication();
     EXPECT_FALSE(program.link->usb().isOpen()) << "closed before the first connect attempt";
-    EXPECT_TRUE(program.link->ConETH);
-    EXPECT_FALSE(program.link->FTDI_Connected);
+    EXPECT_TRUE(program.link->ConETH());
+    EXPECT_FALSE(program.link->FTDI_Connected());
 }
 
 TEST_F(PtyDevices, FindsTheDeviceAgainWhenALostLinkLeftItAtTheHighSpeed)
@@ -503,10 +506,10 @@ TEST_F(PtyDevices, FindsTheDeviceAgainWhenALostLinkLeftItAtTheHighSpeed)
     auto modes = device->failureModes();
     modes.dropRate = 1;
     device->setFailureModes(modes);
-    program.link->FTDI_QueryTimeout = 20;
+    LinkTestAccess::setFtdiQueryTimeout(*program.link, 20);
     std::int32_t value = 0;
     EXPECT_TRUE(commands.PAR_Get(kObjectTemperature, 1, value));
-    ASSERT_FALSE(program.link->gbServiceComOK);
+    ASSERT_FALSE(program.link->gbServiceComOK());
     device->setFailureModes({});
 
     ASSERT_TRUE(program.connectService());
@@ -538,7 +541,7 @@ TEST_F(PtyDevices, RecoversAfterHangUpAndAfterReset)
 
     // A requested reset keeps the port and reconnects without the error message.
     program.window.statusHistory.clear();
-    program.link->DuViTCP_ResetIsPending = true;
+    program.link->markResetPending();
     program.link->CommSetTimeout(STimeout::Short);
     static_cast<void>(program.link->ResetTheDevice());
     // Polls like the status panel; failures while the device restarts are expected.

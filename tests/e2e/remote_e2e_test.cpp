@@ -41,7 +41,7 @@ protected:
             arguments << QStringLiteral("/IP") << test::hostOf(*device);
         }
         load(arguments);
-        for (int i = 0; i < 100 && (withDevice ? !f.form->deviceLink().gbServiceComOK : i < 2); ++i) {
+        for (int i = 0; i < 100 && (withDevice ? !f.form->deviceLink().gbServiceComOK() : i < 2); ++i) {
             pass();
         }
         ASSERT_NE(server().listeningPort(), 0);

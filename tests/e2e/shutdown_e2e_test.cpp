@@ -296,7 +296,7 @@ TEST_P(Shutdown, AFirmwareUpdateStopsBetweenRequestsAndALaterRunUpdatesAgain)
 
     // The device waits in its bootloader; a new run updates it from the start.
     auto again = restart();
-    ASSERT_TRUE(again->passUntil([&] { return again->form->deviceLink().gbBootloaderComOK; }));
+    ASSERT_TRUE(again->passUntil([&] { return again->form->deviceLink().gbBootloaderComOK(); }));
     again->get<QLineEdit>("textBox_BootloaderPath")->setText(path);
     auto* update = again->get<QPushButton>("button_UpdateDevice");
     update->setEnabled(true);

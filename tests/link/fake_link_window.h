@@ -18,8 +18,8 @@ public:
         statusHistory << text;
     }
     void setIndicator(Indicator colour) override { indicator = colour; }
-    void setTimerInterval(int milliseconds) override { timerInterval = milliseconds; }
-    void setTimerEnabled(bool enabled) override { timerEnabled = enabled; }
+    void requestPassInterval(int milliseconds) override { timerInterval = milliseconds; }
+    void setPassesRunning(bool enabled) override { timerEnabled = enabled; }
     QString initialComSpeedText() const override { return initialSpeed; }
     QString hiComSpeedText() const override { return hiSpeed; }
     bool disableServiceCommunication() const override { return disableServiceCom; }

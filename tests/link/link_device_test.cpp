@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "linked_device.h"
 
@@ -42,8 +43,8 @@ TEST_P(LinkToDevice, ShortenedLongClassEndsTheWaitForASilentDevice)
     linked.silence();
 
     link.CommSetTimeout(STimeout::Long);
-    EXPECT_EQ(link.FTDI_QueryTimeout, 30u);
-    EXPECT_EQ(link.ETH_QueryTimeout, 200u);
+    EXPECT_EQ(link.FTDI_QueryTimeout(), 30u);
+    EXPECT_EQ(link.ETH_QueryTimeout(), 200u);
     const auto answer = link.Service_Query("?VI");
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.failure().kind, Failure::NoAnswer);
@@ -53,7 +54,7 @@ TEST_P(LinkToDevice, ShortenedLongClassEndsTheWaitForASilentDevice)
     EXPECT_GE(countContaining(log, QStringLiteral("silent")), 1);
     EXPECT_TRUE(linked.window.debug.contains("Query Timeout!"));
     EXPECT_EQ(linked.window.statusHistory.count("Communication error with Device"), 1);
-    EXPECT_FALSE(link.FTDI_Connected || link.gbServiceComOK);
+    EXPECT_FALSE(link.FTDI_Connected() || link.gbServiceComOK());
 }
 
 TEST_P(LinkToDevice, EachResultSaysWhatCameBack)
@@ -84,15 +85,40 @@ TEST_P(LinkToDevice, EachResultSaysWhatCameBack)
     const auto refusedQuery = link.Service_Query("?VI");
     ASSERT_FALSE(refusedQuery);
     EXPECT_EQ(refusedQuery.failure().kind, Failure::Refused);
-    EXPECT_TRUE(link.FTDI_Connected) << "a refusal alone keeps the connection";
+    EXPECT_TRUE(link.FTDI_Connected()) << "a refusal alone keeps the connection";
 
     linked.silence();
     const auto unanswered = link.Service_Query("?VI");
     ASSERT_FALSE(unanswered);
     EXPECT_EQ(unanswered.failure().kind, Failure::NoAnswer);
-    EXPECT_FALSE(link.FTDI_Connected) << "no answer ends the connection";
+    EXPECT_FALSE(link.FTDI_Connected()) << "no answer ends the connection";
     EXPECT_EQ(link.Service_Set(0, write).failure().kind, Failure::NoAnswer);
     EXPECT_GE(countContaining(device.requestLog(), QStringLiteral("silent")), 1);
+}
+
+TEST_P(LinkToDevice, ObserversSeeEveryStateAndTheFlagsFollowIt)
+{
+    LinkOptions options;
+    options.waitClasses[STimeout::Normal] = {30, 200};
+    LinkedDevice linked(GetParam(), options);
+    ASSERT_TRUE(linked.connected());
+    auto& link = *linked.link;
+    EXPECT_EQ(link.state(), LinkState::Service);
+    EXPECT_TRUE(link.FTDI_Connected() && link.gbBootloaderComOK() && !link.gbWrongVersionConnected());
+
+    std::vector<LinkState> seen;
+    QObject::connect(&link, &DeviceLink::stateChanged, [&](LinkState state) { seen.push_back(state); });
+    linked.silence();
+    EXPECT_FALSE(link.Service_Query("?VI"));
+    EXPECT_EQ(seen, std::vector{LinkState::Disconnected});
+    EXPECT_FALSE(link.FTDI_Connected() || link.gbServiceComOK() || link.gbBootloaderComOK());
+
+    linked.device->setFailureModes({});
+    for (int pass = 0; pass < 60 && !link.gbServiceComOK(); ++pass) {
+        QCoreApplication::processEvents();
+        link.manageConnection();
+    }
+    EXPECT_EQ(seen, (std::vector{LinkState::Disconnected, LinkState::Connected, LinkState::Service}));
 }
 
 TEST_P(LinkToDevice, RoutesPickTheStartCharacter)

@@ -10,6 +10,9 @@
 #include "link/eth_link.h"
 #include "link/firmware_version.h"
 #include "link/usb_link.h"
+#include "support/link_test_access.h"
+
+using soltara::link::testing::LinkTestAccess;
 
 using namespace soltara::link;
 using soltara::link::testing::FakeLinkWindow;
@@ -110,23 +113,22 @@ TEST(ChangeServiceCommunication, AddressTextsAndArguments)
         window.connection = QString::fromLatin1(c.connection);
         window.host = QString::fromLatin1(c.host);
         DeviceLink link(window, window, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
-        link.FTDI_Connected = link.gbServiceComOK = link.gbBootloaderComOK = link.gbWrongVersionConnected =
-            true;
+        LinkTestAccess::enterState(link, LinkState::Service);
 
         link.ChangeServiceCommunication();
 
-        EXPECT_EQ(link.ServiceSWAddress, c.address) << c.addressText;
+        EXPECT_EQ(link.ServiceSWAddress(), c.address) << c.addressText;
         EXPECT_EQ(window.addressLabel, QString::number(c.address));
         EXPECT_EQ(window.applicationArguments, QLatin1String(c.arguments));
-        EXPECT_EQ(link.ConETH, window.connection == "Ethernet");
+        EXPECT_EQ(link.ConETH(), window.connection == "Ethernet");
         EXPECT_EQ(window.connectionLabel, window.connection);
         EXPECT_EQ(window.hostLabel, window.host);
-        EXPECT_FALSE(link.FTDI_Connected || link.gbServiceComOK || link.gbBootloaderComOK ||
-                     link.gbWrongVersionConnected);
+        EXPECT_FALSE(link.FTDI_Connected() || link.gbServiceComOK() || link.gbBootloaderComOK() ||
+                     link.gbWrongVersionConnected());
         EXPECT_EQ(window.indicator, Indicator::Red);
         EXPECT_EQ(window.timerInterval, 500);
         EXPECT_TRUE(window.timerEnabled);
-        EXPECT_EQ(window.status, link.ConETH ? "Connecting Ehernet: ..." : "Scanning USB: ...");
+        EXPECT_EQ(window.status, link.ConETH() ? "Connecting Ehernet: ..." : "Scanning USB: ...");
         EXPECT_EQ(window.titleChanges, 1);
     }
 }
@@ -176,9 +178,9 @@ TEST(CommSetTimeout, EachClassTakesItsRowOfTheOptionsTable)
              {std::pair{STimeout::Long, c.longClass}, std::pair{STimeout::Short, c.shortClass},
               std::pair{STimeout::Normal, c.normal}}) {
             link.CommSetTimeout(timeoutClass);
-            EXPECT_EQ(link.FTDI_QueryTimeout, row.FTDI_QueryTimeout)
+            EXPECT_EQ(link.FTDI_QueryTimeout(), row.FTDI_QueryTimeout)
                 << c.table << " class " << static_cast<int>(timeoutClass);
-            EXPECT_EQ(link.ETH_QueryTimeout, row.ETH_QueryTimeout)
+            EXPECT_EQ(link.ETH_QueryTimeout(), row.ETH_QueryTimeout)
                 << c.table << " class " << static_cast<int>(timeoutClass);
         }
         EXPECT_TRUE(window.messages.isEmpty());
@@ -187,8 +189,8 @@ TEST(CommSetTimeout, EachClassTakesItsRowOfTheOptionsTable)
         link.CommSetTimeout(STimeout::Short);
         link.CommSetTimeout(7);
         link.CommSetTimeout(-1);
-        EXPECT_EQ(link.FTDI_QueryTimeout, c.shortClass.FTDI_QueryTimeout) << c.table;
-        EXPECT_EQ(link.ETH_QueryTimeout, c.shortClass.ETH_QueryTimeout) << c.table;
+        EXPECT_EQ(link.FTDI_QueryTimeout(), c.shortClass.FTDI_QueryTimeout) << c.table;
+        EXPECT_EQ(link.ETH_QueryTimeout(), c.shortClass.ETH_QueryTimeout) << c.table;
         ASSERT_EQ(window.messages.size(), 2);
         EXPECT_EQ(window.messages.front(), "ZUR Azuridi Rovoridi: CommSetTimeout: unexpected case!");
     }
@@ -198,19 +200,19 @@ TEST(CommError, OnlyOncePerConnectionAndQuietDuringReset)
 {
     FakeLinkWindow window;
     DeviceLink link(window, window, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
-    link.FTDI_Connected = link.gbServiceComOK = link.gbBootloaderComOK = true;
+    LinkTestAccess::enterState(link, LinkState::Service);
     link.CommError();
     link.CommError();
     EXPECT_EQ(window.graphicsResets, 1);
     EXPECT_EQ(window.statusHistory.count("Communication error with Device"), 1);
     EXPECT_EQ(window.timerInterval, 2000);
-    EXPECT_FALSE(link.gbServiceComOK || link.gbBootloaderComOK || link.FTDI_Connected);
+    EXPECT_FALSE(link.gbServiceComOK() || link.gbBootloaderComOK() || link.FTDI_Connected());
 
     window.statusHistory.clear();
-    link.FTDI_Connected = link.gbServiceComOK = true;
-    link.DuViTCP_ResetIsPending = true;
+    LinkTestAccess::enterState(link, LinkState::Service);
+    link.markResetPending();
     link.CommError();
-    EXPECT_FALSE(link.FTDI_Connected || link.gbServiceComOK);
+    EXPECT_FALSE(link.FTDI_Connected() || link.gbServiceComOK());
     EXPECT_TRUE(window.statusHistory.isEmpty()) << "a requested reset is not an error";
 }
 
@@ -271,5 +273,5 @@ TEST(EthLink, UnusableHostAndRefusedConnection)
     }
     EXPECT_LT(passes, 20);
     EXPECT_EQ(link.eth().state(), EthLink::Connect);
-    EXPECT_FALSE(link.FTDI_Connected);
+    EXPECT_FALSE(link.FTDI_Connected());
 }

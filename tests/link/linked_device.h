@@ -17,10 +17,7 @@ namespace soltara::link::testing {
 
 enum class Wire { Ethernet, Usb };
 
-inline const char* transportName(Wire transport)
-{
-    return transport == Wire::Ethernet ? "Ethernet" : "USB";
-}
+inline const char* transportName(Wire transport) { return transport == Wire::Ethernet ? "Ethernet" : "USB"; }
 
 /// How test names show the transport.
 inline void PrintTo(Wire transport, std::ostream* out) { *out << transportName(transport); }
@@ -57,22 +54,21 @@ public:
         }
 
         options.DuViTCP_NoUSBDelay = true;
-        const QStringList ports =
-            transport == Wire::Usb ? QStringList{device->ptyPath()} : QStringList{};
+        const QStringList ports = transport == Wire::Usb ? QStringList{device->ptyPath()} : QStringList{};
         link = std::make_unique<DeviceLink>(window, window, options, std::make_unique<FixedPortList>(ports));
         window.connection = QString::fromLatin1(transportName(transport));
         window.host = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
         link->ChangeServiceCommunication();
-        for (int pass = 0; pass < 60 && !link->gbServiceComOK; ++pass) {
+        for (int pass = 0; pass < 60 && !link->gbServiceComOK(); ++pass) {
             QCoreApplication::processEvents();
             link->manageConnection();
         }
-        if (!link->gbServiceComOK) {
+        if (!link->gbServiceComOK()) {
             ADD_FAILURE() << "no service connection over " << transportName(transport);
         }
     }
 
-    bool connected() const { return link && link->gbServiceComOK; }
+    bool connected() const { return link && link->gbServiceComOK(); }
 
     /// From now on the device answers nothing; its request log starts empty.
     void silence()

@@ -38,7 +38,7 @@ TEST(ParameterCommandsOnDevice, VexaReadsGiveValuesOrNothing)
     linked.silence();
     EXPECT_EQ(commands.readVexaInt(kVexaInt, 1), std::nullopt);
     EXPECT_EQ(linked.window.statusHistory.count("Communication error with Device"), 1);
-    EXPECT_FALSE(linked.link->FTDI_Connected);
+    EXPECT_FALSE(linked.link->FTDI_Connected());
     EXPECT_EQ(commands.readVexaFloat(kVexaFloat, 1), std::nullopt);
     EXPECT_EQ(commands.vexaReadInt(kVexaInt, 1), 0);
     EXPECT_EQ(commands.vexaReadFloat(kVexaFloat, 1), 1.0f);
@@ -81,7 +81,7 @@ TEST(ParameterCommandsOnDevice, RefusedOrMalformedAnswersFailTheRequestAndKeepTh
         }
         linked.device->setFailureModes({});
         EXPECT_EQ(commands.readVexaInt(kVexaInt, 1), 0);
-        EXPECT_TRUE(linked.link->gbServiceComOK);
+        EXPECT_TRUE(linked.link->gbServiceComOK());
         EXPECT_EQ(linked.window.statusHistory.count("Communication error with Device"), 0);
     }
 }

@@ -112,7 +112,7 @@ struct Program
         return path;
     }
 
-    bool serviceRuns() const { return form->deviceLink().gbServiceComOK; }
+    bool serviceRuns() const { return form->deviceLink().gbServiceComOK(); }
     QString debugText() const { return get<QPlainTextEdit>("textBox_debug")->toPlainText(); }
 
     QTemporaryDir dir;
