@@ -85,9 +85,11 @@ void ExpertMeasurement::ExpObjectRCurrent_Run()
 {
     try {
         currentVariant = AdcVariant::None;
-        const std::int32_t deviceType = commands.vexaReadInt(kDeviceTypeValue, 1);
-        const std::int32_t hardwareVersion = commands.vexaReadInt(kHardwareVersionValue, 1);
-        currentVariant = detectAdcVariant(deviceType, hardwareVersion);
+        const auto deviceType = commands.readVexaInt(kDeviceTypeValue, 1);
+        const auto hardwareVersion = commands.readVexaInt(kHardwareVersionValue, 1);
+        // An unread value counts as 0, which no device type has.
+        currentVariant =
+            detectAdcVariant(deviceType ? *deviceType : 0, hardwareVersion ? *hardwareVersion : 0);
         ExpObjectRCurrent_FillDropdown();
         ExpObjectIOUT2_FillDropdown();
     } catch (const std::exception&) {
