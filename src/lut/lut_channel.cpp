@@ -71,7 +71,10 @@ void LutChannelControl::readStatus()
     std::int32_t index = 0;
     if (status == kExecuting) {
         const auto line = LUT_ReadInt(vexa_id::kRecordIndex, kChannel1);
-        index = line ? *line : 0;
+        if (!line) {
+            return;  // a line is never guessed: the label keeps what it showed until a read brings it
+        }
+        index = *line;
     }
     label_LUT1_Status->setText(statusText(status, index));
 }
