@@ -60,14 +60,7 @@ void DeviceServices::install(ServiceCycle& cycle, feature::ServiceTasks& tasks, 
     tasks.ResetTheDevice = [this] { (void)link.ResetTheDevice(); };
     tasks.DuViTCP_Run = [this] { server.DuViTCP_Run(); };
 
-    stateDisplay.GetDeviceStatus = [this](int& code) {
-        std::int32_t status = 0;
-        if (commands.GetDeviceStatus(status) != 0) {
-            return true;
-        }
-        code = status;
-        return false;
-    };
+    stateDisplay.GetDeviceStatus = [this] { return commands.GetDeviceStatus(); };
 
     hooks.ChangeServiceCommunication = [this] { link.ChangeServiceCommunication(); };
     hooks.CloseUsbDevice = [this] { link.usb().FTDI_CommError(); };

@@ -37,11 +37,12 @@ void StateDisplay::SetStateInfo()
         show(255);
         return;
     }
-    int code = 0;
-    if (!GetDeviceStatus || GetDeviceStatus(code)) {
+    if (!GetDeviceStatus) {
         return;
     }
-    show(code);
+    if (const auto code = GetDeviceStatus()) {
+        show(*code);
+    }
 }
 
 void StateDisplay::show(int code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include <QColor>
@@ -28,8 +29,8 @@ class StateDisplay
 public:
     StateDisplay(QLabel* label_DriverStatus, const link::DeviceLink& link);
 
-    /// Asks the device for its state; true means the query failed. Filled by the parameter services.
-    std::function<bool(int& code)> GetDeviceStatus;
+    /// Asks the device for its state. Filled by the parameter services.
+    std::function<link::Result<std::int32_t>()> GetDeviceStatus;
 
     /// Shows 255 without a link; otherwise queries the device and shows its state, or keeps the
     /// last display when the query failed (the link reports that failure itself).

@@ -43,7 +43,8 @@ void ParameterModule::install(ServiceTasks& tasks, StartupHooks& hooks)
 
 void ParameterModule::GetFlashStatus()
 {
-    // While the device writes its flash a reset would lose the data being saved.
+    // While the device writes its flash a reset would lose the data being saved. An unread status
+    // leaves the button as it is; the next pass asks again.
     if (const auto status = context.parameters.readFlashStatus()) {
         context.controls.get<QPushButton>("button_Reset")->setEnabled(*status != 1);
     }
@@ -51,6 +52,7 @@ void ParameterModule::GetFlashStatus()
 
 void ParameterModule::UpdateUniqueId()
 {
+    // An unread identifier leaves the label as it is: it is read again at the next connection.
     if (const auto id = context.parameters.readUniqueId()) {
         auto* label = context.controls.get<QLabel>("label_UniqueId");
         label->setText(*id);

@@ -62,11 +62,21 @@ void LutChannelControl::showHint()
 
 void LutChannelControl::readStatus()
 {
-    const std::int32_t status = LUT_ReadInt(vexa_id::kStatus, kChannel1);
-    const std::int32_t index = status == kExecuting ? LUT_ReadInt(vexa_id::kRecordIndex, kChannel1) : 0;
-    label_LUT1_Status->setText(statusText(status, index));
+    // An unread status is shown as status 0, "Not Initialized", which stations take as no usable
+    // table; the link has already reported why.
+    const auto read = LUT_ReadInt(vexa_id::kStatus, kChannel1);
+    const std::int32_t status = read ? *read : 0;
     lastStatus = status;
     commandSent = false;
+    std::int32_t index = 0;
+    if (status == kExecuting) {
+        const auto line = LUT_ReadInt(vexa_id::kRecordIndex, kChannel1);
+        if (!line) {
+            return;  // a line is never guessed: the label keeps what it showed until a read brings it
+        }
+        index = *line;
+    }
+    label_LUT1_Status->setText(statusText(status, index));
 }
 
 bool LutChannelControl::statusMayChange() const
@@ -112,38 +122,40 @@ void LutChannelControl::LUT_EventsCH1()
         }
         start(*tableId, *executions);
     }
-    if (PendingActions::take(actions.gbButton_LUT1_Cancel) && !LUT_WriteInt(vexa_id::kCancel, kChannel1, 1)) {
+    if (PendingActions::take(actions.gbButton_LUT1_Cancel) &&
+        LUT_WriteInt(vexa_id::kCancel, kChannel1, 1).ok()) {
         commandSent = true;
     }
 }
 
 void LutChannelControl::start(std::int32_t tableId, std::int32_t executions)
 {
-    // Once a write failed the link is down; a start command after it would run stale values.
-    if (LUT_WriteInt(vexa_id::kTableId, kChannel1, tableId) ||
-        LUT_WriteInt(vexa_id::kExecutions, kChannel1, executions)) {
+    // A start command after a failed write would run stale values.
+    if (!LUT_WriteInt(vexa_id::kTableId, kChannel1, tableId).ok() ||
+        !LUT_WriteInt(vexa_id::kExecutions, kChannel1, executions).ok()) {
         return;
     }
-    if (!LUT_WriteInt(vexa_id::kStart, kChannel1, 1)) {
+    if (LUT_WriteInt(vexa_id::kStart, kChannel1, 1).ok()) {
         commandSent = true;
     }
 }
 
-std::int32_t LutChannelControl::LUT_ReadInt(std::int32_t ParamId, std::int32_t ParamInst)
+link::Result<std::int32_t> LutChannelControl::LUT_ReadInt(std::int32_t ParamId, std::int32_t ParamInst)
 {
-    return parameters.vexaReadInt(static_cast<std::uint32_t>(ParamId), static_cast<std::uint32_t>(ParamInst));
+    return parameters.readVexaInt(static_cast<std::uint32_t>(ParamId), static_cast<std::uint32_t>(ParamInst));
 }
 
-float LutChannelControl::LUT_ReadFloat(std::int32_t ParamId, std::int32_t ParamInst)
+link::Result<float> LutChannelControl::LUT_ReadFloat(std::int32_t ParamId, std::int32_t ParamInst)
 {
-    return parameters.vexaReadFloat(static_cast<std::uint32_t>(ParamId),
+    return parameters.readVexaFloat(static_cast<std::uint32_t>(ParamId),
                                     static_cast<std::uint32_t>(ParamInst));
 }
 
-bool LutChannelControl::LUT_WriteInt(std::int32_t ParamId, std::int32_t ParamInst, std::int32_t Value)
+link::WriteResult LutChannelControl::LUT_WriteInt(std::int32_t ParamId, std::int32_t ParamInst,
+                                                  std::int32_t Value)
 {
-    return parameters.vexaWriteInt(static_cast<std::uint32_t>(ParamId), static_cast<std::uint32_t>(ParamInst),
-                                   Value);
+    return parameters.writeVexa(static_cast<std::uint32_t>(ParamId), static_cast<std::uint32_t>(ParamInst),
+                                Value);
 }
 
 }  // namespace soltara::lut

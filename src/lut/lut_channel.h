@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "link/result.h"
+
 class QLabel;
 class QLineEdit;
 
@@ -52,10 +54,9 @@ public:
     /// Carries out pending "Start" and "Cancel" requests.
     void LUT_EventsCH1();
 
-    std::int32_t LUT_ReadInt(std::int32_t ParamId, std::int32_t ParamInst);
-    float LUT_ReadFloat(std::int32_t ParamId, std::int32_t ParamInst);
-    /// True on failure.
-    bool LUT_WriteInt(std::int32_t ParamId, std::int32_t ParamInst, std::int32_t Value);
+    link::Result<std::int32_t> LUT_ReadInt(std::int32_t ParamId, std::int32_t ParamInst);
+    link::Result<float> LUT_ReadFloat(std::int32_t ParamId, std::int32_t ParamInst);
+    link::WriteResult LUT_WriteInt(std::int32_t ParamId, std::int32_t ParamInst, std::int32_t Value);
 
     /// The text of table status `status`; `recordIndex` is used by "Executing Line".
     static QString statusText(std::int32_t status, std::int32_t recordIndex);

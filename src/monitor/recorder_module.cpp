@@ -74,9 +74,9 @@ void RecorderModule::TCPIF_DSO(const QStringList& fields)
             return;
         }
         // A lost link answers "ERROR COM" through the placeholder; a refusal keeps the link.
-        const auto failure = context.parameters.writeVexa(kRecordModeParameter, 1, *mode);
-        dispatcher.DuViTCP_AddTxMessage(failure && !failure->endsLink()
-                                            ? feature::reply::exception(failure->text())
+        const auto written = context.parameters.writeVexa(kRecordModeParameter, 1, *mode);
+        dispatcher.DuViTCP_AddTxMessage(!written && !written.failure().endsLink()
+                                            ? feature::reply::exception(written.failure().text())
                                             : feature::reply::linkState());
     } else if (command == QLatin1String("GET ALL DATA")) {
         std::vector<const sDSO_CachePoint*> points(kRemotePoints);

@@ -1,17 +1,13 @@
 #include "params/parameter_commands.h"
 
 #include <bit>
+#include <utility>
 
 #include "common/notifier.h"
 #include "link/device_link.h"
 #include "params/limit_cache.h"
 
 namespace soltara::params {
-
-WriteFailure failureOf(const link::WriteResult& result)
-{
-    return result ? std::nullopt : std::optional(result.failure());
-}
 
 Failure malformedAnswer(link::DeviceLink& link, std::string_view request, std::string_view answer)
 {
@@ -31,91 +27,85 @@ Result<std::string> ParameterCommands::serviceQuery(const std::string& payload)
     return link.Service_Query(payload);
 }
 
-bool ParameterCommands::PAR_Get(std::uint32_t ParID, std::uint32_t Inst, std::int32_t& value)
+Result<std::int32_t> ParameterCommands::PAR_Get(std::uint32_t ParID, std::uint32_t Inst)
 {
     const auto request = payload::readParameter(ParID, Inst);
     const auto reply = serviceQuery(request);
     if (!reply) {
-        return true;
+        return reply.failure();
     }
     const auto bits = answer::value(*reply);
     if (!bits) {
-        malformedAnswer(link, request, *reply);
-        return true;
+        return malformedAnswer(link, request, *reply);
     }
-    value = static_cast<std::int32_t>(*bits);
-    return false;
+    return static_cast<std::int32_t>(*bits);
 }
 
-bool ParameterCommands::PAR_Set(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value)
+WriteResult ParameterCommands::PAR_Set(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value)
 {
-    return writeParameter(ParID, Inst, value).has_value();
+    return link.Service_Set(0, payload::writeParameter(ParID, Inst, value));
 }
 
-WriteFailure ParameterCommands::writeParameter(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value)
-{
-    return failureOf(link.Service_Set(0, payload::writeParameter(ParID, Inst, value)));
-}
-
-std::int32_t ParameterCommands::GetDeviceStatus(std::int32_t& Status)
+Result<std::int32_t> ParameterCommands::GetDeviceStatus()
 {
     // With service communication disabled only control requests reach the device.
     const auto request = payload::deviceStatus();
     const auto reply = link.window().disableServiceCommunication() ? link.Control_Query(request)
                                                                    : link.Service_Query(request);
     if (!reply) {
-        return 1;
+        return reply.failure();
     }
     const auto status = answer::status(*reply);
     if (!status) {
-        malformedAnswer(link, request, *reply);
-        return 1;
+        return malformedAnswer(link, request, *reply);
     }
-    Status = *status;
-    return 0;
+    return static_cast<std::int32_t>(*status);
 }
 
-sParLimits ParameterCommands::PAR_GetLimit(std::uint32_t ParID, std::uint32_t Inst)
+Result<sParLimits> ParameterCommands::PAR_GetLimit(std::uint32_t ParID, std::uint32_t Inst)
 {
     const auto request = payload::readLimits(ParID, Inst);
     const auto reply = serviceQuery(request);
     if (!reply) {
-        return {};
+        return reply.failure();
     }
     const auto read = answer::limits(*reply);
     if (!read) {
-        malformedAnswer(link, request, *reply);
-        return {};
+        return malformedAnswer(link, request, *reply);
     }
     return *read;
 }
 
 void ParameterCommands::PAR_ReadLimitAndStore(std::uint32_t ParID, std::uint32_t Inst)
 {
-    limits.PAR_LimitStoreSaveNewLimit(ParID, static_cast<std::uint8_t>(Inst), PAR_GetLimit(ParID, Inst));
+    // A failed read stores invalid limits too: the pair's limits from an earlier connection may
+    // belong to another device, so its entry shows "Typ Err" until a read succeeds.
+    const auto read = PAR_GetLimit(ParID, Inst);
+    const sParLimits invalid;
+    limits.PAR_LimitStoreSaveNewLimit(ParID, static_cast<std::uint8_t>(Inst), read ? *read : invalid);
 }
 
-std::optional<std::uint32_t> ParameterCommands::readFlashStatus()
+Result<std::uint32_t> ParameterCommands::readFlashStatus()
 {
-    std::int32_t value = 0;
-    if (PAR_Get(kFlashStatusId, 1, value)) {
-        return std::nullopt;
+    const auto value = PAR_Get(kFlashStatusId, 1);
+    if (!value) {
+        return value.failedAs<std::uint32_t>();
     }
-    return static_cast<std::uint32_t>(value);
+    return static_cast<std::uint32_t>(*value);
 }
 
-std::optional<QString> ParameterCommands::readUniqueId()
+Result<QString> ParameterCommands::readUniqueId()
 {
     const auto request = payload::uniqueId();
     const auto reply = serviceQuery(request);
     if (!reply) {
-        return std::nullopt;
+        return reply.failure();
     }
     auto id = answer::uniqueId(*reply);
     if (!id) {
-        malformedAnswer(link, request, *reply);
+        return malformedAnswer(link, request, *reply);
     }
-    return id;
+    return *std::move(id);
 }
 
 Result<std::uint32_t> ParameterCommands::readVexa(std::uint32_t id, std::uint32_t instance)
@@ -132,36 +122,27 @@ Result<std::uint32_t> ParameterCommands::readVexa(std::uint32_t id, std::uint32_
     return *bits;
 }
 
-WriteFailure ParameterCommands::writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value)
+WriteResult ParameterCommands::writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value)
 {
-    return failureOf(link.Service_Set(0, payload::writeVexa(id, instance, value)));
+    return link.Service_Set(0, payload::writeVexa(id, instance, value));
 }
 
-std::optional<std::int32_t> ParameterCommands::readVexaInt(std::uint32_t id, std::uint32_t instance)
+Result<std::int32_t> ParameterCommands::readVexaInt(std::uint32_t id, std::uint32_t instance)
 {
-    const auto reply = readVexa(id, instance);
-    return reply ? std::optional<std::int32_t>(static_cast<std::int32_t>(*reply)) : std::nullopt;
+    const auto bits = readVexa(id, instance);
+    if (!bits) {
+        return bits.failedAs<std::int32_t>();
+    }
+    return static_cast<std::int32_t>(*bits);
 }
 
-std::optional<float> ParameterCommands::readVexaFloat(std::uint32_t id, std::uint32_t instance)
+Result<float> ParameterCommands::readVexaFloat(std::uint32_t id, std::uint32_t instance)
 {
-    const auto reply = readVexa(id, instance);
-    return reply ? std::optional<float>(std::bit_cast<float>(*reply)) : std::nullopt;
-}
-
-std::int32_t ParameterCommands::vexaReadInt(std::uint32_t id, std::uint32_t instance)
-{
-    return readVexaInt(id, instance).value_or(0);
-}
-
-float ParameterCommands::vexaReadFloat(std::uint32_t id, std::uint32_t instance)
-{
-    return readVexaFloat(id, instance).value_or(1.0f);
-}
-
-bool ParameterCommands::vexaWriteInt(std::uint32_t id, std::uint32_t instance, std::int32_t value)
-{
-    return writeVexa(id, instance, value).has_value();
+    const auto bits = readVexa(id, instance);
+    if (!bits) {
+        return bits.failedAs<float>();
+    }
+    return std::bit_cast<float>(*bits);
 }
 
 }  // namespace soltara::params

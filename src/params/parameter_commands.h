@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +19,7 @@ class LimitCache;
 
 using link::Failure;
 using link::Result;
-
-/// A write's failure; nothing when the device acknowledged it.
-using WriteFailure = std::optional<Failure>;
-
-/// The failure of a write, or nothing when it was acknowledged.
-WriteFailure failureOf(const link::WriteResult& result);
+using link::WriteResult;
 
 /// The device's parameter requests as the window uses them. A lost link is followed by `CommError`,
 /// so a pass that meets one failure does not wait for the others; a refusal or a malformed answer
@@ -37,38 +31,27 @@ public:
 
     ParameterCommands(link::DeviceLink& link, LimitCache& limits);
 
-    /// Reads a service parameter's 32 bits; true on failure (`value` untouched).
-    [[nodiscard]] bool PAR_Get(std::uint32_t ParID, std::uint32_t Inst, std::int32_t& value);
-    /// Writes a service parameter (integer, or float bit pattern); true on failure or refusal.
-    [[nodiscard]] bool PAR_Set(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value);
-    /// The same with the reason of a failure.
-    [[nodiscard]] WriteFailure writeParameter(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value);
-    /// Reads the device status byte; 0 on success, 1 on failure.
-    [[nodiscard]] std::int32_t GetDeviceStatus(std::int32_t& Status);
-    /// Reads a parameter's limits; type 255 on failure.
-    sParLimits PAR_GetLimit(std::uint32_t ParID, std::uint32_t Inst);
+    /// A service parameter's 32 bits (integer, or float bit pattern).
+    [[nodiscard]] Result<std::int32_t> PAR_Get(std::uint32_t ParID, std::uint32_t Inst);
+    /// Writes a service parameter (integer, or float bit pattern); a refusal is a failure.
+    [[nodiscard]] WriteResult PAR_Set(std::uint32_t ParID, std::uint32_t Inst, std::int32_t value);
+    /// The device status byte, read with a control request while service communication is disabled.
+    [[nodiscard]] Result<std::int32_t> GetDeviceStatus();
+    [[nodiscard]] Result<sParLimits> PAR_GetLimit(std::uint32_t ParID, std::uint32_t Inst);
     /// Reads the limits and caches them, also when the read failed.
     void PAR_ReadLimitAndStore(std::uint32_t ParID, std::uint32_t Inst);
-    /// The flash status value (1: flash busy), or nothing when the read failed.
-    std::optional<std::uint32_t> readFlashStatus();
-    /// The unique identifier as shown, or nothing when the read failed.
-    std::optional<QString> readUniqueId();
+    /// The flash status value (1: flash busy).
+    [[nodiscard]] Result<std::uint32_t> readFlashStatus();
+    /// The unique identifier as shown.
+    [[nodiscard]] Result<QString> readUniqueId();
 
     // VexaCom values through service requests.
-    /// The 32 bits of a VexaCom parameter, or why there are none.
+    /// The 32 bits of a VexaCom parameter.
     [[nodiscard]] Result<std::uint32_t> readVexa(std::uint32_t id, std::uint32_t instance);
-    /// Writes a VexaCom parameter's 32 bits.
-    [[nodiscard]] WriteFailure writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value);
-    /// The integer value, or nothing when the read failed.
-    [[nodiscard]] std::optional<std::int32_t> readVexaInt(std::uint32_t id, std::uint32_t instance);
-    /// The float value, or nothing when the read failed.
-    [[nodiscard]] std::optional<float> readVexaFloat(std::uint32_t id, std::uint32_t instance);
-    /// The integer value, or 0 when the read failed.
-    [[nodiscard]] std::int32_t vexaReadInt(std::uint32_t id, std::uint32_t instance);
-    /// The float value, or 1.0 when the read failed.
-    [[nodiscard]] float vexaReadFloat(std::uint32_t id, std::uint32_t instance);
-    /// True on failure or refusal.
-    [[nodiscard]] bool vexaWriteInt(std::uint32_t id, std::uint32_t instance, std::int32_t value);
+    /// Writes a VexaCom parameter's 32 bits; a refusal is a failure.
+    [[nodiscard]] WriteResult writeVexa(std::uint32_t id, std::uint32_t instance, std::int32_t value);
+    [[nodiscard]] Result<std::int32_t> readVexaInt(std::uint32_t id, std::uint32_t instance);
+    [[nodiscard]] Result<float> readVexaFloat(std::uint32_t id, std::uint32_t instance);
 
 private:
     Result<std::string> serviceQuery(const std::string& payload);

@@ -222,9 +222,10 @@ bool BindingWalk::PAR_TextB(int iMode, const Bound& bound)
             if (!raw) {
                 return false;
             }
-            if (const auto failure =
-                    commands.writeParameter(entry.ParID, entry.Inst, static_cast<std::int32_t>(*raw))) {
-                return refusedWrite(entry, *failure);
+            if (const auto written =
+                    commands.PAR_Set(entry.ParID, entry.Inst, static_cast<std::int32_t>(*raw));
+                !written) {
+                return refusedWrite(entry, written.failure());
             }
             if (limit.isInteger()) {
                 const double shown = static_cast<std::int32_t>(*raw) * entry.Factor;
@@ -309,8 +310,8 @@ bool BindingWalk::PAR_Combo(int iMode, const Bound& bound)
             if (k < 1) {
                 return false;
             }
-            if (const auto failure = commands.writeParameter(entry.ParID, entry.Inst, offset + k - 1)) {
-                return refusedWrite(entry, *failure);
+            if (const auto written = commands.PAR_Set(entry.ParID, entry.Inst, offset + k - 1); !written) {
+                return refusedWrite(entry, written.failure());
             }
             bound.label->setText(combo->itemText(k));
             combo->setCurrentIndex(0);

@@ -70,8 +70,9 @@ StatusPanel::StatusPanel(const Controls& controls, link::DeviceLink& deviceLink,
 
 std::int32_t StatusPanel::readOrZero(std::uint32_t id, std::uint32_t instance)
 {
-    std::int32_t value = 0;
-    return commands.PAR_Get(id, instance, value) ? 0 : value;
+    // The panel is redrawn in every pass; a value that could not be read shows as 0 ("Off") until
+    // the next pass reads it again.
+    return commands.PAR_Get(id, instance).value().value_or(0);
 }
 
 void StatusPanel::showPair(QLabel* first, QLabel* second, const QString& text)

@@ -27,7 +27,7 @@ void refill(QComboBox* combo, const QStringList& items)
 
 }  // namespace
 
-AdcVariant detectAdcVariant(std::int32_t deviceType, std::int32_t hardwareVersion)
+AdcVariant detectAdcVariant(std::int32_t deviceType, std::optional<std::int32_t> hardwareVersion)
 {
     switch (deviceType) {
         case 4620:
@@ -36,7 +36,10 @@ AdcVariant detectAdcVariant(std::int32_t deviceType, std::int32_t hardwareVersio
         case 9474:
             return AdcVariant::ADS1247A3V;
         case 7029:
-            return hardwareVersion >= 300 ? AdcVariant::ADS1220 : AdcVariant::ADS1247A5V;
+            if (!hardwareVersion) {
+                return AdcVariant::None;
+            }
+            return *hardwareVersion >= 300 ? AdcVariant::ADS1220 : AdcVariant::ADS1247A5V;
         case 3857:
         case 2736:
             return AdcVariant::ADS1220;
@@ -85,9 +88,13 @@ void ExpertMeasurement::ExpObjectRCurrent_Run()
 {
     try {
         currentVariant = AdcVariant::None;
-        const std::int32_t deviceType = commands.vexaReadInt(kDeviceTypeValue, 1);
-        const std::int32_t hardwareVersion = commands.vexaReadInt(kHardwareVersionValue, 1);
-        currentVariant = detectAdcVariant(deviceType, hardwareVersion);
+        const auto deviceType = commands.readVexaInt(kDeviceTypeValue, 1);
+        const auto hardwareVersion = commands.readVexaInt(kHardwareVersionValue, 1);
+        // A value that could not be read must not pick a converter: another converter's current list
+        // would be offered and its choices written to the device.
+        if (deviceType) {
+            currentVariant = detectAdcVariant(*deviceType, hardwareVersion.value());
+        }
         ExpObjectRCurrent_FillDropdown();
         ExpObjectIOUT2_FillDropdown();
     } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <QStringList>
 
@@ -22,7 +23,9 @@ namespace soltara::sensors {
 /// The converter of the object-temperature input; it decides the excitation choices.
 enum class AdcVariant { None, ADS1247A3V, ADS1247A5V, ADS1220 };
 
-AdcVariant detectAdcVariant(std::int32_t deviceType, std::int32_t hardwareVersion);
+/// The converter of a device type; `hardwareVersion` is nothing when it could not be read, which
+/// leaves a type whose converter depends on it without a variant.
+AdcVariant detectAdcVariant(std::int32_t deviceType, std::optional<std::int32_t> hardwareVersion);
 
 /// Items of `comboBox_TempMeasCh1_ISource` for a variant, the empty first item included.
 QStringList currentSourceItems(AdcVariant variant);

@@ -78,11 +78,16 @@ AutoTuning::AutoTuning(const Controls& windowControls, params::ParameterCommands
 void AutoTuning::AutoTune_Run()
 {
     showHint();
-    progressBar_AutoTune->setValue(progressValue(AutoTune_ReadFloat(vexa_id::kProgress, kChannel1)));
+    // An unread progress shows as 1 %, like the unread results' 1.000: the pass goes on and the next
+    // one reads it again.
+    const auto progress = AutoTune_ReadFloat(vexa_id::kProgress, kChannel1);
+    progressBar_AutoTune->setValue(progressValue(progress ? *progress : 1.0f));
 
     // The status before the results: it tells whether the results can have changed since last read.
-    const std::optional<std::int32_t> read = parameters.readVexaInt(vexa_id::kStatus, kChannel1);
-    const std::int32_t status = read.value_or(0);
+    const auto read = parameters.readVexaInt(vexa_id::kStatus, kChannel1);
+    // An unread status counts as 0, idle: its text is shown, and a run seen before counts as ended,
+    // so the settings are read again once the link is back.
+    const std::int32_t status = read ? *read : 0;
     if (!read || status != TuningStatusOld) {
         resultsComplete = false;
     }
@@ -90,7 +95,7 @@ void AutoTuning::AutoTune_Run()
     if (!resultsComplete || running(status) || pageShown()) {
         showResults();
     }
-    lastStatus = read;
+    lastStatus = read.value();
 
     if (const char* text = statusText(status)) {
         label_AutoTune_Status->setText(QString::fromUtf8(text));
@@ -107,7 +112,7 @@ void AutoTuning::AutoTune_Run()
     }
     if (PendingActions::take(actions.gbButton_ATune_Start)) {
         const int model = controls.get<QComboBox>("comboBox_AutoTune_ThermalModelSpeed")->currentIndex();
-        if (!AutoTune_WriteInt(vexa_id::kModel, kChannel1, std::max(model, 0))) {
+        if (AutoTune_WriteInt(vexa_id::kModel, kChannel1, std::max(model, 0)).ok()) {
             (void)AutoTune_WriteInt(vexa_id::kStart, kChannel1, 1);
         }
         resultsComplete = false;  // a run shorter than a pass would leave the status unchanged
@@ -155,9 +160,9 @@ void AutoTuning::showResults()
     bool complete = true;
     for (std::size_t i = 0; i < lastResults.size(); ++i) {
         const Result& result = kResultTable[i];
-        const std::optional<float> value = parameters.readVexaFloat(result.id, kChannel1);
-        complete = complete && value.has_value();
-        lastResults[i] = value.value_or(1.0f);  // the failure value is shown, never used
+        const auto value = parameters.readVexaFloat(result.id, kChannel1);
+        complete = complete && value.ok();
+        lastResults[i] = value ? *value : 1.0f;  // the failure value is shown, never used
         controls.get<QLabel>(result.label)
             ->setText(numfmt::formatFixed(lastResults[i], result.decimals) + QString::fromUtf8(result.unit));
     }
@@ -172,7 +177,7 @@ void AutoTuning::copyResults()
     };
     const QString unread = QStringLiteral("The tuning results could not be read from the device.");
     // Read afresh: only a run that ended in success has results worth writing to the controller.
-    const std::optional<std::int32_t> status = parameters.readVexaInt(vexa_id::kStatus, kChannel1);
+    const auto status = parameters.readVexaInt(vexa_id::kStatus, kChannel1);
     if (!status) {
         refuse(unread);
         return;
@@ -206,7 +211,7 @@ void AutoTuning::copyResults()
         }
         QString text = QStringLiteral("0");
         if (target.id != 0) {
-            const std::optional<float> value = parameters.readVexaFloat(target.id, kChannel1);
+            const auto value = parameters.readVexaFloat(target.id, kChannel1);
             if (!value) {
                 refuse(unread);
                 return;
@@ -249,21 +254,22 @@ int AutoTuning::progressValue(float progress)
     return static_cast<int>(std::clamp(std::trunc(progress), 0.0f, 100.0f));
 }
 
-std::int32_t AutoTuning::AutoTune_ReadInt(std::int32_t ParamId, std::int32_t ParamInst)
+link::Result<std::int32_t> AutoTuning::AutoTune_ReadInt(std::int32_t ParamId, std::int32_t ParamInst)
 {
-    return parameters.vexaReadInt(static_cast<std::uint32_t>(ParamId), static_cast<std::uint32_t>(ParamInst));
+    return parameters.readVexaInt(static_cast<std::uint32_t>(ParamId), static_cast<std::uint32_t>(ParamInst));
 }
 
-float AutoTuning::AutoTune_ReadFloat(std::int32_t ParamId, std::int32_t ParamInst)
+link::Result<float> AutoTuning::AutoTune_ReadFloat(std::int32_t ParamId, std::int32_t ParamInst)
 {
-    return parameters.vexaReadFloat(static_cast<std::uint32_t>(ParamId),
+    return parameters.readVexaFloat(static_cast<std::uint32_t>(ParamId),
                                     static_cast<std::uint32_t>(ParamInst));
 }
 
-bool AutoTuning::AutoTune_WriteInt(std::int32_t ParamId, std::int32_t ParamInst, std::int32_t Value)
+link::WriteResult AutoTuning::AutoTune_WriteInt(std::int32_t ParamId, std::int32_t ParamInst,
+                                                std::int32_t Value)
 {
-    return parameters.vexaWriteInt(static_cast<std::uint32_t>(ParamId), static_cast<std::uint32_t>(ParamInst),
-                                   Value);
+    return parameters.writeVexa(static_cast<std::uint32_t>(ParamId), static_cast<std::uint32_t>(ParamInst),
+                                Value);
 }
 
 }  // namespace soltara::tuning

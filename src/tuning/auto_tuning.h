@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "link/result.h"
+
 class QLabel;
 class QProgressBar;
 class QTabWidget;
@@ -51,10 +53,9 @@ public:
     /// A new connection: what was asked of, or read from, the previous device does not carry over.
     void forgetDevice();
 
-    std::int32_t AutoTune_ReadInt(std::int32_t ParamId, std::int32_t ParamInst);
-    float AutoTune_ReadFloat(std::int32_t ParamId, std::int32_t ParamInst);
-    /// True on failure.
-    bool AutoTune_WriteInt(std::int32_t ParamId, std::int32_t ParamInst, std::int32_t Value);
+    link::Result<std::int32_t> AutoTune_ReadInt(std::int32_t ParamId, std::int32_t ParamInst);
+    link::Result<float> AutoTune_ReadFloat(std::int32_t ParamId, std::int32_t ParamInst);
+    link::WriteResult AutoTune_WriteInt(std::int32_t ParamId, std::int32_t ParamInst, std::int32_t Value);
 
     /// The status text of `status`, or nothing for a status that leaves the text as it was.
     static const char* statusText(std::int32_t status);

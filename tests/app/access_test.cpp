@@ -324,10 +324,12 @@ TEST(StateDisplayTest, FollowsTheLinkAndKeepsTheLastStateOnAFailedQuery)
     StateDisplay& display = f.form->stateDisplay();
     int queries = 0;
     bool fail = false;
-    display.GetDeviceStatus = [&](int& code) {
+    display.GetDeviceStatus = [&]() -> link::Result<std::int32_t> {
         ++queries;
-        code = 2;
-        return fail;
+        if (fail) {
+            return link::Failure::NoAnswer;
+        }
+        return 2;
     };
     display.SetStateInfo();
     EXPECT_EQ(queries, 0);

@@ -235,10 +235,10 @@ TEST(LinkOverEthernet, ALateFrameBeforeTheReplyIsSkipped)
     params::LimitCache cache(program.window);
     params::ParameterCommands commands(*program.link, cache);
     for (const float target : {21.5f, 22.5f, 23.5f}) {
-        EXPECT_FALSE(commands.PAR_Set(kTargetTemperature, 1, std::bit_cast<std::int32_t>(target)));
-        std::int32_t raw = 0;
-        EXPECT_FALSE(commands.PAR_Get(kTargetTemperature, 1, raw));
-        EXPECT_EQ(std::bit_cast<float>(raw), target);
+        EXPECT_TRUE(commands.PAR_Set(kTargetTemperature, 1, std::bit_cast<std::int32_t>(target)).ok());
+        const auto raw = commands.PAR_Get(kTargetTemperature, 1);
+        ASSERT_TRUE(raw);
+        EXPECT_EQ(std::bit_cast<float>(*raw), target);
     }
     // A refusal behind a late frame is still this request's refusal.
     auto modes = device->failureModes();
@@ -269,9 +269,8 @@ TEST(LinkOverEthernet, RecoversAfterSilenceAndAfterClose)
     LinkTestAccess::setEthQueryTimeout(*program.link, 300);
     params::LimitCache cache(program.window);
     params::ParameterCommands commands(*program.link, cache);
-    std::int32_t value = 0;
-    EXPECT_TRUE(commands.PAR_Get(kObjectTemperature, 1, value));
-    EXPECT_TRUE(commands.PAR_Get(kObjectTemperature, 1, value));
+    EXPECT_FALSE(commands.PAR_Get(kObjectTemperature, 1).ok());
+    EXPECT_FALSE(commands.PAR_Get(kObjectTemperature, 1).ok());
     EXPECT_EQ(program.window.statusHistory.count("Communication error with Device"), 1);
     EXPECT_EQ(program.window.graphicsResets, 1);
     EXPECT_FALSE(program.link->gbServiceComOK());
@@ -283,8 +282,8 @@ TEST(LinkOverEthernet, RecoversAfterSilenceAndAfterClose)
     modes = {};
     modes.closeAfter = 1;
     device->setFailureModes(modes);
-    EXPECT_FALSE(commands.PAR_Get(kObjectTemperature, 1, value));
-    EXPECT_TRUE(commands.PAR_Get(kObjectTemperature, 1, value));
+    EXPECT_TRUE(commands.PAR_Get(kObjectTemperature, 1).ok());
+    EXPECT_FALSE(commands.PAR_Get(kObjectTemperature, 1).ok());
     device->setFailureModes({});
     ASSERT_TRUE(program.connectService());
     EXPECT_EQ(program.window.serviceStarts, 3);
@@ -309,9 +308,8 @@ TEST(LinkOverEthernet, RequestedResetReconnectsQuietly)
     program.window.statusHistory.clear();
     params::LimitCache cache(program.window);
     params::ParameterCommands commands(*program.link, cache);
-    std::int32_t value = 0;
     // Polls like the status panel; failures while the device restarts are expected.
-    const auto monitor = [&] { static_cast<void>(commands.PAR_Get(kObjectTemperature, 1, value)); };
+    const auto monitor = [&] { static_cast<void>(commands.PAR_Get(kObjectTemperature, 1)); };
     ASSERT_TRUE(program.passUntil([&] { return program.window.serviceStarts == 2; }, 200, monitor));
     EXPECT_FALSE(program.window.statusHistory.contains("Communication error with Device"));
     EXPECT_FALSE(program.link->DuViTCP_ResetIsPending());
@@ -455,23 +453,23 @@ TEST_F(PtyDevices, ParameterCommandsReachTheDevice)
     params::LimitCache cache(program.window);
     params::ParameterCommands commands(*program.link, cache);
 
-    EXPECT_FALSE(commands.PAR_Set(kTargetTemperature, 1, std::bit_cast<std::int32_t>(31.25f)));
-    std::int32_t raw = 0;
-    EXPECT_FALSE(commands.PAR_Get(kTargetTemperature, 1, raw));
-    EXPECT_EQ(std::bit_cast<float>(raw), 31.25f);
+    EXPECT_TRUE(commands.PAR_Set(kTargetTemperature, 1, std::bit_cast<std::int32_t>(31.25f)).ok());
+    const auto raw = commands.PAR_Get(kTargetTemperature, 1);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(std::bit_cast<float>(*raw), 31.25f);
 
     commands.PAR_ReadLimitAndStore(kTargetTemperature, 1);
     EXPECT_TRUE(cache.PAR_LimitStoreGetLimit(kTargetTemperature, 1).isFloat());
 
-    std::int32_t status = -1;
-    EXPECT_EQ(commands.GetDeviceStatus(status), 0);
-    EXPECT_GE(status, 0);
-    EXPECT_LE(status, 5);
+    const auto status = commands.GetDeviceStatus();
+    ASSERT_TRUE(status);
+    EXPECT_GE(*status, 0);
+    EXPECT_LE(*status, 5);
     const auto id = commands.readUniqueId();
     ASSERT_TRUE(id);
     EXPECT_TRUE(QRegularExpression("^([0-9A-F]{4}-){5}[0-9A-F]{4}$").match(*id).hasMatch())
         << id->toStdString();
-    EXPECT_TRUE(commands.readFlashStatus().has_value());
+    EXPECT_TRUE(commands.readFlashStatus().ok());
 }
 
 TEST_F(PtyDevices, SwitchingToEthernetClosesTheUsbDeviceFirst)
@@ -507,8 +505,7 @@ TEST_F(PtyDevices, FindsTheDeviceAgainWhenALostLinkLeftItAtTheHighSpeed)
     modes.dropRate = 1;
     device->setFailureModes(modes);
     LinkTestAccess::setFtdiQueryTimeout(*program.link, 20);
-    std::int32_t value = 0;
-    EXPECT_TRUE(commands.PAR_Get(kObjectTemperature, 1, value));
+    EXPECT_FALSE(commands.PAR_Get(kObjectTemperature, 1).ok());
     ASSERT_FALSE(program.link->gbServiceComOK());
     device->setFailureModes({});
 
@@ -516,7 +513,7 @@ TEST_F(PtyDevices, FindsTheDeviceAgainWhenALostLinkLeftItAtTheHighSpeed)
     EXPECT_EQ(program.window.serviceStarts, 2);
     EXPECT_EQ(device->lineSpeed(), 1000000u);
     EXPECT_EQ(program.window.debug.filter("The device answered at 1000000 baud").size(), 1);
-    EXPECT_FALSE(commands.PAR_Get(kObjectTemperature, 1, value));
+    EXPECT_TRUE(commands.PAR_Get(kObjectTemperature, 1).ok());
 }
 
 TEST_F(PtyDevices, RecoversAfterHangUpAndAfterReset)
@@ -531,8 +528,7 @@ TEST_F(PtyDevices, RecoversAfterHangUpAndAfterReset)
 
     // Unplugged: the next request fails at once and the link closes the port.
     device->unplug();
-    std::int32_t value = 0;
-    EXPECT_TRUE(commands.PAR_Get(kObjectTemperature, 1, value));
+    EXPECT_FALSE(commands.PAR_Get(kObjectTemperature, 1).ok());
     EXPECT_EQ(program.window.status, "Communication error with Device");
     EXPECT_FALSE(program.link->usb().isOpen());
     ASSERT_TRUE(device->replug());
@@ -545,7 +541,7 @@ TEST_F(PtyDevices, RecoversAfterHangUpAndAfterReset)
     program.link->CommSetTimeout(STimeout::Short);
     static_cast<void>(program.link->ResetTheDevice());
     // Polls like the status panel; failures while the device restarts are expected.
-    const auto monitor = [&] { static_cast<void>(commands.PAR_Get(kObjectTemperature, 1, value)); };
+    const auto monitor = [&] { static_cast<void>(commands.PAR_Get(kObjectTemperature, 1)); };
     ASSERT_TRUE(program.passUntil([&] { return program.window.serviceStarts == 3; }, 200, monitor));
     EXPECT_FALSE(program.window.statusHistory.contains("Communication error with Device"));
     EXPECT_TRUE(program.link->usb().isOpen());

@@ -176,6 +176,38 @@ TEST_F(LookupTableE2e, ShowsTheExecutingLineAndCancelStopsIt)
     EXPECT_EQ(device->lookupTableStatus(), 3);
 }
 
+TEST_F(LookupTableE2e, ALineTheDeviceDoesNotReportIsNeverShown)
+{
+    // Waits of ten seconds at the device's time scale: the table runs through the whole test.
+    ASSERT_TRUE(module().loadFile(f.writeFile("waits.csv", waitTable(3, 1000000))).loaded());
+    download();
+    f.get<QLineEdit>("textBox_LUT1_TableToExe")->setText("1");
+    f.get<QLineEdit>("textBox_LUT1_NrOfRep")->setText("1");
+    f.get<QPushButton>("button_LUT1_Start")->click();
+    ASSERT_TRUE(f.passUntil([this] { return text("label_LUT1_Status") == "Executing Line 3"; }))
+        << text("label_LUT1_Status").toStdString();
+
+    // The executed record (52003) is refused: the status is read, the line is not.
+    sim::FailureModes modes;
+    modes.errorForRequest = "?VRCB2301";
+    device->setFailureModes(modes);
+    device->clearRequestLog();
+    QStringList shown;
+    for (int i = 0; i < 3; ++i) {
+        pass();
+        shown << text("label_LUT1_Status");
+    }
+    EXPECT_EQ(shown, QStringList(3, "Executing Line 3"));
+    EXPECT_EQ(test::countRequests(*device, "?VRCB2301"), 3) << "asked again in every pass";
+    EXPECT_TRUE(serviceRuns());
+
+    // With the line readable again the table is followed as before, to its cancelled end.
+    device->setFailureModes({});
+    f.get<QPushButton>("button_LUT1_Cancel")->click();
+    ASSERT_TRUE(f.passUntil([this] { return text("label_LUT1_Status") == "Ready (Data Table OK)"; }))
+        << text("label_LUT1_Status").toStdString();
+}
+
 TEST_F(LookupTableE2e, AStartWithAnUnreadableTableIdWritesNothing)
 {
     ASSERT_TRUE(module().loadFile(f.writeFile("t.csv", waitTable(1, 10))).loaded());

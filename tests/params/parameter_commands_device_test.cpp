@@ -18,7 +18,7 @@ constexpr std::uint32_t kVexaFloat = 1001;
 
 }  // namespace
 
-TEST(ParameterCommandsOnDevice, VexaReadsGiveValuesOrNothing)
+TEST(ParameterCommandsOnDevice, VexaReadsGiveValuesOrTheFailure)
 {
     link::LinkOptions options;
     options.waitClasses[link::STimeout::Normal] = {30, 200};
@@ -29,19 +29,19 @@ TEST(ParameterCommandsOnDevice, VexaReadsGiveValuesOrNothing)
     ASSERT_TRUE(linked.device->setVexaParameterRaw(kVexaInt, 1, static_cast<std::uint32_t>(-42)));
     ASSERT_TRUE(linked.device->setVexaParameterRaw(kVexaFloat, 1, std::bit_cast<std::uint32_t>(2.5f)));
 
-    EXPECT_EQ(commands.readVexaInt(kVexaInt, 1), -42);
-    EXPECT_EQ(commands.readVexaFloat(kVexaFloat, 1), 2.5f);
-    EXPECT_EQ(commands.vexaReadInt(kVexaInt, 1), -42);
-    EXPECT_EQ(commands.vexaReadFloat(kVexaFloat, 1), 2.5f);
+    EXPECT_EQ(commands.readVexaInt(kVexaInt, 1).value(), -42);
+    EXPECT_EQ(commands.readVexaFloat(kVexaFloat, 1).value(), 2.5f);
 
-    // A silent device: nothing, and the link is reported lost; later reads fail at once.
+    // A silent device: no answer, and the link is reported lost; later reads fail at once.
     linked.silence();
-    EXPECT_EQ(commands.readVexaInt(kVexaInt, 1), std::nullopt);
+    const auto unanswered = commands.readVexaInt(kVexaInt, 1);
+    ASSERT_FALSE(unanswered);
+    EXPECT_EQ(unanswered.failure().kind, link::Failure::NoAnswer);
     EXPECT_EQ(linked.window.statusHistory.count("Communication error with Device"), 1);
     EXPECT_FALSE(linked.link->FTDI_Connected());
-    EXPECT_EQ(commands.readVexaFloat(kVexaFloat, 1), std::nullopt);
-    EXPECT_EQ(commands.vexaReadInt(kVexaInt, 1), 0);
-    EXPECT_EQ(commands.vexaReadFloat(kVexaFloat, 1), 1.0f);
+    const auto afterLoss = commands.readVexaFloat(kVexaFloat, 1);
+    ASSERT_FALSE(afterLoss);
+    EXPECT_EQ(afterLoss.failure().kind, link::Failure::NoAnswer);
     EXPECT_EQ(linked.window.statusHistory.count("Communication error with Device"), 1);
 }
 
@@ -60,8 +60,8 @@ TEST(ParameterCommandsOnDevice, RefusedOrMalformedAnswersFailTheRequestAndKeepTh
         EXPECT_TRUE(unknown.failure().refusalCode.has_value());
         // A value beyond the parameter's limits.
         const auto outOfRange = commands.writeVexa(kVexaInt, 1, 1000);
-        ASSERT_TRUE(outOfRange);
-        EXPECT_EQ(outOfRange->kind, link::Failure::Refused);
+        ASSERT_FALSE(outOfRange);
+        EXPECT_EQ(outOfRange.failure().kind, link::Failure::Refused);
 
         // Answers that are too short or not hex are no values.
         sim::FailureModes modes;
@@ -73,14 +73,18 @@ TEST(ParameterCommandsOnDevice, RefusedOrMalformedAnswersFailTheRequestAndKeepTh
             const auto read = commands.readVexa(kVexaInt, 1);
             EXPECT_FALSE(read);
             EXPECT_EQ(read.failure().kind, link::Failure::Garbled);
-            std::int32_t value = 17;
-            EXPECT_TRUE(commands.PAR_Get(params::ParameterCommands::kFlashStatusId, 1, value));
-            EXPECT_EQ(value, 17);
-            EXPECT_EQ(commands.readUniqueId(), std::nullopt);
-            EXPECT_EQ(commands.PAR_GetLimit(0x00020013, 1).type, params::sParLimits::kInvalid);
+            const auto parameter = commands.PAR_Get(params::ParameterCommands::kFlashStatusId, 1);
+            EXPECT_FALSE(parameter);
+            EXPECT_EQ(parameter.failure().kind, link::Failure::Garbled);
+            const auto id = commands.readUniqueId();
+            EXPECT_FALSE(id);
+            EXPECT_EQ(id.failure().kind, link::Failure::Garbled);
+            const auto limits = commands.PAR_GetLimit(0x00020013, 1);
+            EXPECT_FALSE(limits);
+            EXPECT_EQ(limits.failure().kind, link::Failure::Garbled);
         }
         linked.device->setFailureModes({});
-        EXPECT_EQ(commands.readVexaInt(kVexaInt, 1), 0);
+        EXPECT_EQ(commands.readVexaInt(kVexaInt, 1).value(), 0);
         EXPECT_TRUE(linked.link->gbServiceComOK());
         EXPECT_EQ(linked.window.statusHistory.count("Communication error with Device"), 0);
     }

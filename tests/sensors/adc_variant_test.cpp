@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace soltara::sensors;
 
 TEST(AdcVariant, IdentificationTable)
@@ -9,7 +11,7 @@ TEST(AdcVariant, IdentificationTable)
     struct Case
     {
         int type;
-        int hardware;
+        std::optional<int> hardware;  ///< nothing: the version could not be read
         AdcVariant variant;
     };
     const Case cases[] = {
@@ -23,9 +25,12 @@ TEST(AdcVariant, IdentificationTable)
         {2736, 12, AdcVariant::ADS1220},
         {0, 0, AdcVariant::None},
         {1234, 300, AdcVariant::None},
+        {7029, std::nullopt, AdcVariant::None},
+        {4620, std::nullopt, AdcVariant::ADS1247A3V},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(detectAdcVariant(c.type, c.hardware), c.variant) << c.type << " " << c.hardware;
+        EXPECT_EQ(detectAdcVariant(c.type, c.hardware), c.variant)
+            << c.type << " " << c.hardware.value_or(-1);
     }
 }
 

@@ -37,6 +37,7 @@ protected:
         options.tcpPort = 0;
         options.deviceType = deviceType;
         options.hardwareVersion = hardwareVersion;
+        options.failures = failures;
         device = test::startDevice(options);
         load(arguments << QStringLiteral("/IP") << test::hostOf(*device));
         ASSERT_TRUE(f.passUntilConnected());
@@ -64,6 +65,7 @@ protected:
         f.get<QPushButton>("button_ExpertTempLoadDefault")->click();
     }
 
+    sim::FailureModes failures;  ///< the next connect's
     std::unique_ptr<sim::VirtualDevice> device;
 };
 
@@ -154,6 +156,45 @@ TEST_F(SensorDefaultsE2e, TempAdcCalibrationLoadsASensorAndWriteConfigSendsIt)
 
     EXPECT_EQ(station.ask(">Write Config<Is Connected\r"), ">OK<OK\r\n");
     EXPECT_EQ(device->parameterValue(kSensorType).value_or(-1), 2.0) << "Pt1000, as entered, written";
+}
+
+TEST_F(SensorDefaultsE2e, AnUnreadHardwareVersionOffersNoListWhereTheConverterDependsOnIt)
+{
+    // The device refuses the hardware version (VexaCom 101); the link stays up.
+    failures.errorForRequest = "?VR006501";
+    const struct
+    {
+        std::uint32_t type;
+        QStringList excitation;  ///< comboBox_TempMeasCh1_ISource's items
+    } cases[] = {
+        {7029, {}},  // A5V below version 300, ADS1220 from it: unknown
+        {4620, {"", "OFF", "50uA", "100uA", "250uA", "500uA", "750uA", "1000uA", "1500uA"}},  // always A3V
+    };
+    connect(7029, 320);
+    const quint16 port = device->tcpPort();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        if (device->options().deviceType != c.type) {
+            device.reset();
+            ASSERT_TRUE(f.passUntil([this] { return !serviceRuns(); }));
+            sim::DeviceOptions options;
+            options.tcpPort = port;
+            options.deviceType = c.type;
+            options.hardwareVersion = 320;
+            options.failures = failures;
+            device = test::startDevice(options);
+            ASSERT_TRUE(f.passUntil([this] { return serviceRuns(); }));
+        }
+        auto* excitation = f.get<QComboBox>("comboBox_TempMeasCh1_ISource");
+        QStringList items;
+        for (int i = 0; i < excitation->count(); ++i) {
+            items << excitation->itemText(i);
+        }
+        EXPECT_EQ(items, c.excitation);
+        EXPECT_EQ(this->items().isEmpty(), c.excitation.isEmpty()) << "the defaults follow the converter";
+        EXPECT_TRUE(device->requestLog().join(' ').contains("?VR006501")) << "the version was asked for";
+        EXPECT_TRUE(f.form->deviceLink().gbServiceComOK());
+    }
 }
 
 TEST_F(SensorDefaultsE2e, ExcitationChoicesSurviveAReconnectionWhereTheNewListHoldsThem)
