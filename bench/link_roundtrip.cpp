@@ -160,31 +160,31 @@ int main(int argc, char** argv)
     {
         link::DeviceLink deviceLink(window, window, linkOptions,
                                     std::make_unique<link::FixedPortList>(QStringList{}));
-        window.connection = QStringLiteral("Ethernet");
-        window.host = QStringLiteral("127.0.0.1:%1").arg(device.tcpPort());
+        window.linkSettings.connection = QStringLiteral("Ethernet");
+        window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device.tcpPort());
         deviceLink.ChangeServiceCommunication();
         if (!connect(deviceLink)) {
             std::fprintf(stderr, "no Ethernet connection: %s\n", qPrintable(window.status));
             return 1;
         }
         const double linkMedian = linkRoundTrip(deviceLink);
-        window.connection = QStringLiteral("USB");
+        window.linkSettings.connection = QStringLiteral("USB");
         deviceLink.ChangeServiceCommunication();  // closes the connection for the bare client
         report("TCP", linkMedian, bareTcp(device.tcpPort()));
     }
     {
-        window.initialSpeed = window.hiSpeed = QStringLiteral("57600");
+        window.linkSettings.initialComSpeed = window.linkSettings.hiComSpeed = QStringLiteral("57600");
         link::DeviceLink deviceLink(window, window, linkOptions,
                                     std::make_unique<link::FixedPortList>(QStringList{device.ptyPath()}));
-        window.connection = QStringLiteral("USB");
+        window.linkSettings.connection = QStringLiteral("USB");
         deviceLink.ChangeServiceCommunication();
         if (!connect(deviceLink)) {
             std::fprintf(stderr, "no USB connection: %s\n", qPrintable(window.status));
             return 1;
         }
         const double linkMedian = linkRoundTrip(deviceLink);
-        window.connection = QStringLiteral("Ethernet");
-        window.host = QStringLiteral("127.0.0.1:1");
+        window.linkSettings.connection = QStringLiteral("Ethernet");
+        window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:1");
         deviceLink.ChangeServiceCommunication();  // closes the port for the bare client
         report("PTY", linkMedian, barePty(device.ptyPath()));
     }

@@ -1,7 +1,5 @@
 #include "app/link_window_adapter.h"
 
-#include "app/service_cycle.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -10,6 +8,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "app/service_cycle.h"
 #include "common/controls.h"
 
 namespace soltara {
@@ -60,7 +59,39 @@ LinkWindowAdapter::LinkWindowAdapter(const Controls& controls)
       textBox_Ethernet_IP(controls.get<QLineEdit>(QStringLiteral("textBox_Ethernet_IP"))),
       label_Ethernet_IP(controls.get<QLabel>(QStringLiteral("label_Ethernet_IP"))),
       textBox_ApplicationArguments(controls.get<QLineEdit>(QStringLiteral("textBox_ApplicationArguments")))
-{}
+{
+    readSettings();
+    // Every change reaches the settings at once, also one made by the program (command line, INI).
+    const auto reread = [this] { readSettings(); };
+    for (QLineEdit* box : {textBox_InitialComSpeed, textBox_HiComSpeed, textBox_DeviceAddressForServiceCom,
+                           textBox_Ethernet_IP}) {
+        settingWatches.push_back(QObject::connect(box, &QLineEdit::textChanged, reread));
+    }
+    for (QCheckBox* box : {checkBox_DisableSericeCom, checkBox_Enable_SetAddress}) {
+        settingWatches.push_back(QObject::connect(box, &QCheckBox::toggled, reread));
+    }
+    settingWatches.push_back(
+        QObject::connect(comboBox_ServiceSoftware_Connection, &QComboBox::currentTextChanged, reread));
+}
+
+LinkWindowAdapter::~LinkWindowAdapter()
+{
+    // The controls can outlive the adapter.
+    for (const auto& watch : settingWatches) {
+        QObject::disconnect(watch);
+    }
+}
+
+void LinkWindowAdapter::readSettings()
+{
+    linkSettings.initialComSpeed = textBox_InitialComSpeed->text();
+    linkSettings.hiComSpeed = textBox_HiComSpeed->text();
+    linkSettings.serviceCommunicationDisabled = checkBox_DisableSericeCom->isChecked();
+    linkSettings.setAddressModeEnabled = checkBox_Enable_SetAddress->isChecked();
+    linkSettings.deviceAddress = textBox_DeviceAddressForServiceCom->text();
+    linkSettings.connection = comboBox_ServiceSoftware_Connection->currentText();
+    linkSettings.ethernetHost = textBox_Ethernet_IP->text();
+}
 
 void LinkWindowAdapter::setStatus(const QString& text) { label_status->setText(text); }
 
@@ -85,14 +116,6 @@ void LinkWindowAdapter::setPassesRunning(bool running)
     }
 }
 
-QString LinkWindowAdapter::initialComSpeedText() const { return textBox_InitialComSpeed->text(); }
-
-QString LinkWindowAdapter::hiComSpeedText() const { return textBox_HiComSpeed->text(); }
-
-bool LinkWindowAdapter::disableServiceCommunication() const { return checkBox_DisableSericeCom->isChecked(); }
-
-bool LinkWindowAdapter::setAddressModeEnabled() const { return checkBox_Enable_SetAddress->isChecked(); }
-
 void LinkWindowAdapter::showFirmwareVersion(const QString& version, const QString& build)
 {
     label_uc_Version->setText(version);
@@ -113,24 +136,15 @@ void LinkWindowAdapter::SetAddressFeature() { run(onSetAddressFeature); }
 
 void LinkWindowAdapter::runServiceStartSteps() { run(onServiceStart); }
 
-QString LinkWindowAdapter::deviceAddressText() const { return textBox_DeviceAddressForServiceCom->text(); }
-
 void LinkWindowAdapter::showDeviceAddress(int address)
 {
     label_DeviceAddressForServiceCom->setText(QString::number(address));
-}
-
-QString LinkWindowAdapter::selectedConnectionText() const
-{
-    return comboBox_ServiceSoftware_Connection->currentText();
 }
 
 void LinkWindowAdapter::showConnection(const QString& text)
 {
     label_ServiceSoftware_Connection->setText(text);
 }
-
-QString LinkWindowAdapter::ethernetHostText() const { return textBox_Ethernet_IP->text(); }
 
 void LinkWindowAdapter::showEthernetHost(const QString& host)
 {

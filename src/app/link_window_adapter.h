@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
+
+#include <QMetaObject>
 
 #include "link/link_window.h"
 
@@ -22,6 +25,10 @@ class LinkWindowAdapter : public link::LinkWindow
 {
 public:
     explicit LinkWindowAdapter(const Controls& controls);
+    ~LinkWindowAdapter() override;
+
+    LinkWindowAdapter(const LinkWindowAdapter&) = delete;
+    LinkWindowAdapter& operator=(const LinkWindowAdapter&) = delete;
 
     /// The service cycle, whose pace the link asks for.
     void attachCycle(ServiceCycle& cycle) { serviceCycle = &cycle; }
@@ -34,25 +41,24 @@ public:
     void setIndicator(link::Indicator colour) override;
     void requestPassInterval(int milliseconds) override;
     void setPassesRunning(bool running) override;
-    QString initialComSpeedText() const override;
-    QString hiComSpeedText() const override;
-    bool disableServiceCommunication() const override;
-    bool setAddressModeEnabled() const override;
+    const link::LinkSettings& settings() const override { return linkSettings; }
     void showFirmwareVersion(const QString& version, const QString& build) override;
     void ResetGraphicalElementsUponComError() override;
     void SetAddressFeature() override;
     void runServiceStartSteps() override;
-    QString deviceAddressText() const override;
     void showDeviceAddress(int address) override;
-    QString selectedConnectionText() const override;
     void showConnection(const QString& text) override;
-    QString ethernetHostText() const override;
     void showEthernetHost(const QString& host) override;
     void showApplicationArguments(const QString& text) override;
     void ChangeSoftwareTitle() override;
 
 private:
+    /// Takes the user's choices from the controls into `linkSettings`.
+    void readSettings();
+
     ServiceCycle* serviceCycle = nullptr;
+    link::LinkSettings linkSettings;
+    std::vector<QMetaObject::Connection> settingWatches;
     QLabel* label_status;
     QFrame* panel_connect;
     QLineEdit* textBox_InitialComSpeed;

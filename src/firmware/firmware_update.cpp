@@ -216,7 +216,7 @@ bool FirmwareUpdate::saveBackup()
     if (!backup) {
         return true;
     }
-    if (!link.gbServiceComOK() || link.window().disableServiceCommunication()) {
+    if (!link.gbServiceComOK() || link.window().settings().serviceCommunicationDisabled) {
         notifier.DebugMsg(
             QStringLiteral("Firmware update without a configuration backup: the device's "
                            "configuration cannot be read over this connection."));

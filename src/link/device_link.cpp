@@ -200,7 +200,7 @@ Result<std::string> DeviceLink::route(Request::Expect expect, char start, std::u
 char DeviceLink::vexaStart() const
 {
     // With service communication disabled only control requests reach the device.
-    return linkWindow.disableServiceCommunication() ? kControlStart : kServiceStart;
+    return linkWindow.settings().serviceCommunicationDisabled ? kControlStart : kServiceStart;
 }
 
 namespace {
@@ -303,7 +303,7 @@ void DeviceLink::ChangeServiceCommunication()
     linkWindow.setPassesRunning(false);
 
     bool ok = false;
-    const int address = linkWindow.deviceAddressText().trimmed().toInt(&ok);
+    const int address = linkWindow.settings().deviceAddress.trimmed().toInt(&ok);
     serviceAddress = ok ? std::clamp(address, 0, 255) : 0;
 
     enterState(LinkState::Disconnected);
@@ -318,11 +318,11 @@ void DeviceLink::ChangeServiceCommunication()
     linkWindow.requestPassInterval(500);
     linkWindow.showDeviceAddress(serviceAddress);
 
-    const QString connection = linkWindow.selectedConnectionText();
+    const QString connection = linkWindow.settings().connection;
     linkWindow.showConnection(connection);
     conEth = connection == QLatin1String("Ethernet");
 
-    ethernetHostText = linkWindow.ethernetHostText();
+    ethernetHostText = linkWindow.settings().ethernetHost;
     linkWindow.showEthernetHost(ethernetHostText);
 
     QString arguments = QFileInfo(linkOptions.programFileName).fileName();

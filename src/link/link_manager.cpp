@@ -17,7 +17,7 @@ constexpr unsigned long kSettleMs = 100;
 bool LinkManager::serveWithoutService(const QString& statusText)
 {
     auto& window = link.window();
-    if (!window.disableServiceCommunication()) {
+    if (!window.settings().serviceCommunicationDisabled) {
         return false;
     }
     link.enterState(LinkState::Service);

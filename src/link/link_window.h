@@ -7,6 +7,19 @@ namespace soltara::link {
 /// Background colour of the connection indicator `panel_connect`.
 enum class Indicator { Red, Lime, Orange, Black };
 
+/// What the user chose for the connection. The window keeps it up to date as its controls change;
+/// the link reads it, never the controls.
+struct LinkSettings
+{
+    QString initialComSpeed;                    ///< `textBox_InitialComSpeed`
+    QString hiComSpeed;                         ///< `textBox_HiComSpeed`
+    bool serviceCommunicationDisabled = false;  ///< `checkBox_DisableSericeCom`
+    bool setAddressModeEnabled = false;         ///< `checkBox_Enable_SetAddress`
+    QString deviceAddress;                      ///< `textBox_DeviceAddressForServiceCom`
+    QString connection;                         ///< `comboBox_ServiceSoftware_Connection`
+    QString ethernetHost;                       ///< `textBox_Ethernet_IP`
+};
+
 /// What the device link needs of the main window. The window implements it; no link code
 /// touches a widget.
 class LinkWindow
@@ -21,11 +34,8 @@ public:
     virtual void requestPassInterval(int milliseconds) = 0;
     virtual void setPassesRunning(bool running) = 0;
 
-    // Read at the start of every USB link pass.
-    virtual QString initialComSpeedText() const = 0;       ///< `textBox_InitialComSpeed`
-    virtual QString hiComSpeedText() const = 0;            ///< `textBox_HiComSpeed`
-    virtual bool disableServiceCommunication() const = 0;  ///< `checkBox_DisableSericeCom`
-    virtual bool setAddressModeEnabled() const = 0;        ///< `checkBox_Enable_SetAddress`
+    /// The user's connection choices as they stand now.
+    virtual const LinkSettings& settings() const = 0;
 
     /// `label_uc_Version` and `label_uc_BuildNumber`, texts and tags.
     virtual void showFirmwareVersion(const QString& version, const QString& build) = 0;
@@ -40,12 +50,9 @@ public:
     virtual void runServiceStartSteps() = 0;
 
     // Communication settings.
-    virtual QString deviceAddressText() const = 0;           ///< `textBox_DeviceAddressForServiceCom`
-    virtual void showDeviceAddress(int address) = 0;         ///< `label_DeviceAddressForServiceCom`
-    virtual QString selectedConnectionText() const = 0;      ///< `comboBox_ServiceSoftware_Connection`
-    virtual void showConnection(const QString& text) = 0;    ///< `label_ServiceSoftware_Connection`
-    virtual QString ethernetHostText() const = 0;            ///< `textBox_Ethernet_IP`
-    virtual void showEthernetHost(const QString& host) = 0;  ///< `label_Ethernet_IP`
+    virtual void showDeviceAddress(int address) = 0;                 ///< `label_DeviceAddressForServiceCom`
+    virtual void showConnection(const QString& text) = 0;            ///< `label_ServiceSoftware_Connection`
+    virtual void showEthernetHost(const QString& host) = 0;          ///< `label_Ethernet_IP`
     virtual void showApplicationArguments(const QString& text) = 0;  ///< `textBox_ApplicationArguments`
     virtual void ChangeSoftwareTitle() = 0;
 };

@@ -79,8 +79,8 @@ int UsbLink::FTDI_GetRandomTimeToWaitForUSB()
 
 void UsbLink::readSpeeds()
 {
-    const auto low = parseSpeed(link.window().initialComSpeedText());
-    const auto high = parseSpeed(link.window().hiComSpeedText());
+    const auto low = parseSpeed(link.window().settings().initialComSpeed);
+    const auto high = parseSpeed(link.window().settings().hiComSpeed);
     if (low && high) {
         lowSpeed = *low;
         highSpeed = *high;
@@ -189,7 +189,7 @@ void UsbLink::openDevice()
 void UsbLink::identify()
 {
     auto& window = link.window();
-    if (window.setAddressModeEnabled()) {
+    if (window.settings().setAddressModeEnabled) {
         stateConnection = SetAddressMode;
         window.setIndicator(Indicator::Lime);
         window.setStatus(QStringLiteral(

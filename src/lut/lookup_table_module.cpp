@@ -215,7 +215,7 @@ void LookupTableModule::TCPIF_LookupTable(const QStringList& fields)
     } else if (command == QLatin1String("Get Status")) {
         // The pass reads the status only while it moves or the page is shown; a station gets it fresh.
         if (!statusReadThisPass && context.link.gbServiceComOK() &&
-            !context.link.window().disableServiceCommunication()) {
+            !context.link.window().settings().serviceCommunicationDisabled) {
             channel.readStatus();
             statusReadThisPass = true;
         }

@@ -50,8 +50,8 @@ Result<std::int32_t> ParameterCommands::GetDeviceStatus()
 {
     // With service communication disabled only control requests reach the device.
     const auto request = payload::deviceStatus();
-    const auto reply = link.window().disableServiceCommunication() ? link.Control_Query(request)
-                                                                   : link.Service_Query(request);
+    const auto reply = link.window().settings().serviceCommunicationDisabled ? link.Control_Query(request)
+                                                                             : link.Service_Query(request);
     if (!reply) {
         return reply.failure();
     }

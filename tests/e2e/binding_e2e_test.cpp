@@ -41,8 +41,8 @@ protected:
         options.initMs = 0;
         device = std::make_unique<sim::VirtualDevice>(options);
         ASSERT_TRUE(device->start());
-        window.connection = QStringLiteral("Ethernet");
-        window.host = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
+        window.linkSettings.connection = QStringLiteral("Ethernet");
+        window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
         link.ChangeServiceCommunication();
         for (int pass = 0; pass < 50 && !link.gbServiceComOK(); ++pass) {
             QCoreApplication::processEvents();
@@ -214,8 +214,8 @@ TEST(ExpertMeasurementAgainstDevice, VariantFromDeviceTypeAndHardwareVersion)
         ASSERT_TRUE(device.start());
         link::testing::FakeLinkWindow window;
         link::DeviceLink link(window, window, {}, std::make_unique<link::FixedPortList>(QStringList{}));
-        window.connection = QStringLiteral("Ethernet");
-        window.host = QStringLiteral("127.0.0.1:%1").arg(device.tcpPort());
+        window.linkSettings.connection = QStringLiteral("Ethernet");
+        window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device.tcpPort());
         link.ChangeServiceCommunication();
         for (int pass = 0; pass < 50 && !link.gbServiceComOK(); ++pass) {
             QCoreApplication::processEvents();

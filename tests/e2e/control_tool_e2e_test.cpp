@@ -335,6 +335,20 @@ TEST_F(ToolAgainstDevice, WorksWithServiceCommunicationDisabled)
     EXPECT_TRUE(device->requestLog().filter("< %").isEmpty()) << "no service frame at all";
 }
 
+TEST_F(ToolAgainstDevice, TheCheckBoxReachesTheLinkWhileItRuns)
+{
+    // The link reads the user's choices from its settings, which follow the controls as they change.
+    auto device = connectOverEthernet();
+    ASSERT_TRUE(passUntil([&] { return serviceRequests(*device, "?DS") > 0; }));
+    EXPECT_EQ(controlRequests(*device, "?DS"), 0);
+
+    f.get<QCheckBox>("checkBox_DisableSericeCom")->setChecked(true);
+    device->clearRequestLog();
+    ASSERT_TRUE(passUntil([&] { return controlRequests(*device, "?DS") > 0; }))
+        << "the device state is asked with control requests once service communication is disabled";
+    EXPECT_EQ(serviceRequests(*device, "?DS"), 0);
+}
+
 TEST_F(ToolAgainstDevice, AddressSettingBroadcastsOverUsb)
 {
     QTemporaryDir dir;

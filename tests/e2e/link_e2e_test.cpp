@@ -65,14 +65,14 @@ public:
 
     void useEthernet(quint16 port)
     {
-        window.connection = QStringLiteral("Ethernet");
-        window.host = QStringLiteral("127.0.0.1:%1").arg(port);
+        window.linkSettings.connection = QStringLiteral("Ethernet");
+        window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(port);
         link->ChangeServiceCommunication();
     }
 
     void useUsb()
     {
-        window.connection = QStringLiteral("USB");
+        window.linkSettings.connection = QStringLiteral("USB");
         link->ChangeServiceCommunication();
     }
 
@@ -339,8 +339,8 @@ TEST_F(PtyDevices, VersionLabelsSpeedSwitchAndClasses)
         auto device = startDevice(options);
         ASSERT_TRUE(device);
         Program program({device->ptyPath()});
-        program.window.initialSpeed = c.low;
-        program.window.hiSpeed = c.high;
+        program.window.linkSettings.initialComSpeed = c.low;
+        program.window.linkSettings.hiComSpeed = c.high;
         program.useUsb();
         program.passUntil([&] { return program.window.indicator == c.indicator; });
         EXPECT_EQ(program.window.indicator, c.indicator) << c.version;
@@ -480,8 +480,8 @@ TEST_F(PtyDevices, SwitchingToEthernetClosesTheUsbDeviceFirst)
     program.useUsb();
     ASSERT_TRUE(program.connectService());
     ASSERT_TRUE(program.link->usb().isOpen());
-    program.window.connection = QStringLiteral("Ethernet");
-    program.window.host = QStringLiteral("127.0.0.1:1");
+    program.window.linkSettings.connection = QStringLiteral("Ethernet");
+    program.window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:1");
     program.link->ChangeServiceCommunication();
     EXPECT_FALSE(program.link->usb().isOpen()) << "closed before the first connect attempt";
     EXPECT_TRUE(program.link->ConETH());

@@ -20,10 +20,7 @@ public:
     void setIndicator(Indicator colour) override { indicator = colour; }
     void requestPassInterval(int milliseconds) override { timerInterval = milliseconds; }
     void setPassesRunning(bool enabled) override { timerEnabled = enabled; }
-    QString initialComSpeedText() const override { return initialSpeed; }
-    QString hiComSpeedText() const override { return hiSpeed; }
-    bool disableServiceCommunication() const override { return disableServiceCom; }
-    bool setAddressModeEnabled() const override { return enableSetAddress; }
+    const LinkSettings& settings() const override { return linkSettings; }
     void showFirmwareVersion(const QString& version, const QString& build) override
     {
         versionLabel = version;
@@ -32,11 +29,8 @@ public:
     void ResetGraphicalElementsUponComError() override { ++graphicsResets; }
     void SetAddressFeature() override { ++addressFeatureRuns; }
     void runServiceStartSteps() override { ++serviceStarts; }
-    QString deviceAddressText() const override { return addressText; }
     void showDeviceAddress(int address) override { addressLabel = QString::number(address); }
-    QString selectedConnectionText() const override { return connection; }
     void showConnection(const QString& text) override { connectionLabel = text; }
-    QString ethernetHostText() const override { return host; }
     void showEthernetHost(const QString& text) override { hostLabel = text; }
     void showApplicationArguments(const QString& text) override { applicationArguments = text; }
     void ChangeSoftwareTitle() override { ++titleChanges; }
@@ -66,14 +60,14 @@ public:
     QStringList messages;
     QStringList debug;
 
-    // The controls the link reads.
-    QString initialSpeed = QStringLiteral("57600");
-    QString hiSpeed = QStringLiteral("1000000");
-    bool disableServiceCom = false;
-    bool enableSetAddress = false;
-    QString addressText;
-    QString connection = QStringLiteral("USB");
-    QString host;
+    // The choices the link reads.
+    LinkSettings linkSettings{QStringLiteral("57600"),
+                              QStringLiteral("1000000"),
+                              false,
+                              false,
+                              QString(),
+                              QStringLiteral("USB"),
+                              QString()};
 };
 
 }  // namespace soltara::link::testing

@@ -145,7 +145,7 @@ TEST_P(LinkToDevice, RoutesPickTheStartCharacter)
         {"BL", &DeviceLink::BL_Query, true, '#'},
     };
     for (const auto& c : cases) {
-        linked.window.disableServiceCom = c.serviceCommunicationDisabled;
+        linked.window.linkSettings.serviceCommunicationDisabled = c.serviceCommunicationDisabled;
         linked.device->clearRequestLog();
         const auto trace = ::testing::Message() << c.name << ", disabled " << c.serviceCommunicationDisabled;
         EXPECT_TRUE((link.*c.query)("?VI")) << trace;

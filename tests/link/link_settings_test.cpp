@@ -109,9 +109,9 @@ TEST(ChangeServiceCommunication, AddressTextsAndArguments)
     };
     for (const auto& c : cases) {
         FakeLinkWindow window;
-        window.addressText = QString::fromLatin1(c.addressText);
-        window.connection = QString::fromLatin1(c.connection);
-        window.host = QString::fromLatin1(c.host);
+        window.linkSettings.deviceAddress = QString::fromLatin1(c.addressText);
+        window.linkSettings.connection = QString::fromLatin1(c.connection);
+        window.linkSettings.ethernetHost = QString::fromLatin1(c.host);
         DeviceLink link(window, window, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
         LinkTestAccess::enterState(link, LinkState::Service);
 
@@ -120,9 +120,9 @@ TEST(ChangeServiceCommunication, AddressTextsAndArguments)
         EXPECT_EQ(link.ServiceSWAddress(), c.address) << c.addressText;
         EXPECT_EQ(window.addressLabel, QString::number(c.address));
         EXPECT_EQ(window.applicationArguments, QLatin1String(c.arguments));
-        EXPECT_EQ(link.ConETH(), window.connection == "Ethernet");
-        EXPECT_EQ(window.connectionLabel, window.connection);
-        EXPECT_EQ(window.hostLabel, window.host);
+        EXPECT_EQ(link.ConETH(), window.linkSettings.connection == "Ethernet");
+        EXPECT_EQ(window.connectionLabel, window.linkSettings.connection);
+        EXPECT_EQ(window.hostLabel, window.linkSettings.ethernetHost);
         EXPECT_FALSE(link.FTDI_Connected() || link.gbServiceComOK() || link.gbBootloaderComOK() ||
                      link.gbWrongVersionConnected());
         EXPECT_EQ(window.indicator, Indicator::Red);
@@ -246,8 +246,8 @@ TEST(UsbLink, EmptyBridgeListAndBusyPorts)
 TEST(EthLink, UnusableHostAndRefusedConnection)
 {
     FakeLinkWindow window;
-    window.connection = "Ethernet";
-    window.host = "host:notaport";
+    window.linkSettings.connection = "Ethernet";
+    window.linkSettings.ethernetHost = "host:notaport";
     DeviceLink link(window, window, programOptions(), std::make_unique<FixedPortList>(QStringList{}));
     link.ChangeServiceCommunication();
     for (int pass = 0; pass < 3; ++pass) {
@@ -261,7 +261,7 @@ TEST(EthLink, UnusableHostAndRefusedConnection)
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const auto closedPort = probe.serverPort();
     probe.close();
-    window.host = QStringLiteral("127.0.0.1:%1").arg(closedPort);
+    window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(closedPort);
     link.ChangeServiceCommunication();
     link.manageConnection();
     EXPECT_EQ(link.eth().state(), EthLink::WaitConnected);

@@ -56,8 +56,8 @@ public:
         options.DuViTCP_NoUSBDelay = true;
         const QStringList ports = transport == Wire::Usb ? QStringList{device->ptyPath()} : QStringList{};
         link = std::make_unique<DeviceLink>(window, window, options, std::make_unique<FixedPortList>(ports));
-        window.connection = QString::fromLatin1(transportName(transport));
-        window.host = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
+        window.linkSettings.connection = QString::fromLatin1(transportName(transport));
+        window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
         link->ChangeServiceCommunication();
         for (int pass = 0; pass < 60 && !link->gbServiceComOK(); ++pass) {
             QCoreApplication::processEvents();
