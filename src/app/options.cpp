@@ -9,6 +9,22 @@ namespace {
 /// A handler with nothing to use leaves the options as they are.
 using Handler = void (*)(const QString* value, Options& options);
 
+/// A value option: it keeps the value after its last occurrence that has one.
+template <std::optional<QString> Options::*field>
+void storeValue(const QString* value, Options& options)
+{
+    if (value) {
+        options.*field = *value;
+    }
+}
+
+/// A switch: present anywhere, it is on.
+template <bool Options::*flag>
+void setFlag(const QString*, Options& options)
+{
+    options.*flag = true;
+}
+
 struct OptionRule
 {
     QLatin1StringView name;
@@ -16,30 +32,10 @@ struct OptionRule
 };
 
 const OptionRule kRules[] = {
-    {QLatin1StringView("/IP"),
-     [](const QString* v, Options& o) {
-         if (v) {
-             o.IP = *v;
-         }
-     }},
-    {QLatin1StringView("/DevAddr"),
-     [](const QString* v, Options& o) {
-         if (v) {
-             o.DevAddr = *v;
-         }
-     }},
-    {QLatin1StringView("/LoSpeed"),
-     [](const QString* v, Options& o) {
-         if (v) {
-             o.LoSpeed = *v;
-         }
-     }},
-    {QLatin1StringView("/HiSpeed"),
-     [](const QString* v, Options& o) {
-         if (v) {
-             o.HiSpeed = *v;
-         }
-     }},
+    {QLatin1StringView("/IP"), storeValue<&Options::IP>},
+    {QLatin1StringView("/DevAddr"), storeValue<&Options::DevAddr>},
+    {QLatin1StringView("/LoSpeed"), storeValue<&Options::LoSpeed>},
+    {QLatin1StringView("/HiSpeed"), storeValue<&Options::HiSpeed>},
     {QLatin1StringView("/Speed"),
      [](const QString* v, Options& o) {
          if (v) {
@@ -57,32 +53,17 @@ const OptionRule kRules[] = {
              o.DuViTCP_Port = port;
          }
      }},
-    {QLatin1StringView("/DuViTCP_Bind"),
-     [](const QString* v, Options& o) {
-         if (v) {
-             o.DuViTCP_Bind = *v;
-         }
-     }},
-    {QLatin1StringView("/NoUSBDelay"), [](const QString*, Options& o) { o.DuViTCP_NoUSBDelay = true; }},
-    {QLatin1StringView("/DummyBranchID"), [](const QString*, Options& o) { o.QueryDummyBranchId = true; }},
-    {QLatin1StringView("/Port"),
-     [](const QString* v, Options& o) {
-         if (v) {
-             o.Port = *v;
-         }
-     }},
-    {QLatin1StringView("/Simulate"), [](const QString*, Options& o) { o.Simulate = true; }},
-    {QLatin1StringView("/Unattended"), [](const QString*, Options& o) { o.Unattended = true; }},
-    {QLatin1StringView("/ListControls"), [](const QString*, Options& o) { o.ListControls = true; }},
-    {QLatin1StringView("/?"), [](const QString*, Options& o) { o.ShowHelp = true; }},
-    {QLatin1StringView("--help"), [](const QString*, Options& o) { o.ShowHelp = true; }},
-    {QLatin1StringView("--version"), [](const QString*, Options& o) { o.ShowVersion = true; }},
-    {QLatin1StringView("--screenshot"),
-     [](const QString* v, Options& o) {
-         if (v) {
-             o.ScreenshotDir = *v;
-         }
-     }},
+    {QLatin1StringView("/DuViTCP_Bind"), storeValue<&Options::DuViTCP_Bind>},
+    {QLatin1StringView("/NoUSBDelay"), setFlag<&Options::DuViTCP_NoUSBDelay>},
+    {QLatin1StringView("/DummyBranchID"), setFlag<&Options::QueryDummyBranchId>},
+    {QLatin1StringView("/Port"), storeValue<&Options::Port>},
+    {QLatin1StringView("/Simulate"), setFlag<&Options::Simulate>},
+    {QLatin1StringView("/Unattended"), setFlag<&Options::Unattended>},
+    {QLatin1StringView("/ListControls"), setFlag<&Options::ListControls>},
+    {QLatin1StringView("/?"), setFlag<&Options::ShowHelp>},
+    {QLatin1StringView("--help"), setFlag<&Options::ShowHelp>},
+    {QLatin1StringView("--version"), setFlag<&Options::ShowVersion>},
+    {QLatin1StringView("--screenshot"), storeValue<&Options::ScreenshotDir>},
 };
 
 }  // namespace
