@@ -1,9 +1,5 @@
 #include "link/eth_link.h"
 
-#include <algorithm>
-
-#include <QThread>
-
 #include "common/notifier.h"
 #include "link/answer_reader.h"
 #include "link/device_link.h"
@@ -66,146 +62,71 @@ std::optional<HostAndPort> splitHostAndPort(const QString& text)
     return result;
 }
 
-EthLink::EthLink(DeviceLink& owner) : LinkManager(owner) {}
+EthLink::EthLink(DeviceLink& owner) : LinkManager(owner, ConnectionStep::Open) {}
 
 EthLink::~EthLink() = default;
 
-void EthLink::ETH_ComManagement()
-{
-    switch (stateConnection) {
-        case Connect:
-            connect();
-            return;
-        case WaitConnected:
-            waitConnected();
-            return;
-        case Identify:
-            identify();
-            return;
-        case CheckVersion:
-            checkVersion();
-            return;
-        case ServiceConnected:
-            if (!link.gbServiceComOK()) {
-                stateConnection = Connect;
-                link.window().requestPassInterval(500);
-            }
-            return;
-        case UpdateOnly:
-            if (!link.gbBootloaderComOK()) {
-                stateConnection = Connect;
-                link.window().requestPassInterval(500);
-            }
-            return;
-        default:
-            stateConnection = Connect;
-            return;
-    }
-}
-
 void EthLink::dataLinkError() { link.window().setStatus(QStringLiteral("Device DataLink Error")); }
 
-void EthLink::connect()
+LinkManager::Opening EthLink::open()
 {
     ETH_CommError();
     const auto target = splitHostAndPort(link.ethernetHost());
-    if (!target) {
+    if (!target || !link.tcp().connectTo(target->host, target->port)) {
         dataLinkError();
-        return;
-    }
-    if (!link.tcp().connectTo(target->host, target->port)) {
-        dataLinkError();
-        return;
+        return Opening::Failed;
     }
     connectDeadline = QDeadlineTimer(kConnectWaitMs);
-    stateConnection = WaitConnected;
+    return Opening::Pending;
 }
 
-void EthLink::waitConnected()
+LinkManager::Opening EthLink::pollOpening()
 {
     // The event loop completes the connection. A zero wait here would abort an attempt that is not
     // complete at that very moment, and passes a millisecond apart would never let one finish.
     switch (link.tcp().connection()) {
         case TcpTransport::Connection::None:
-            stateConnection = Connect;
-            dataLinkError();
-            return;
-        case TcpTransport::Connection::Connecting:
-            if (connectDeadline.hasExpired()) {
-                stateConnection = Connect;
-            }
-            return;
         case TcpTransport::Connection::HostNotFound:
             dataLinkError();
-            stateConnection = Connect;
-            return;
+            return Opening::Failed;
+        case TcpTransport::Connection::Connecting:
+            return connectDeadline.hasExpired() ? Opening::Failed : Opening::Pending;
         case TcpTransport::Connection::Failed:
-            stateConnection = Connect;
-            return;
+            return Opening::Failed;
         case TcpTransport::Connection::Connected:
             break;
     }
     link.tcp().discardPending();
     if (link.tcp().connection() != TcpTransport::Connection::Connected) {
-        stateConnection = Connect;
         dataLinkError();
-        return;
+        return Opening::Failed;
     }
     link.window().setStatus(QStringLiteral("Device DataLink connected"));
-    link.enterState(LinkState::Connected);
-    stateConnection = Identify;
     link.CommSetTimeout(STimeout::Normal);
+    return Opening::Opened;
 }
 
-void EthLink::identify()
+QString EthLink::serviceDisabledText() const
 {
-    auto& window = link.window();
-    if (serveWithoutService(QStringLiteral("Connected: Serice functions disabled!"))) {
-        stateConnection = ServiceConnected;
-        return;
-    }
+    return QStringLiteral("Connected: Serice functions disabled!");
+}
+
+std::optional<std::string> EthLink::askIdentification()
+{
     link.dropReceived();
-    const auto identification = link.Service_Query("?IF");
-    if (!identification) {
-        stateConnection = Connect;
-        link.CommError();
-        return;
-    }
-    const auto answer =
-        QString::fromLatin1(identification->data(), static_cast<qsizetype>(identification->size()));
-    if (answer.left(20) == QLatin1String(ExpectedFirmwareId)) {
-        window.requestPassInterval(100);
-        stateConnection = CheckVersion;
-        return;
-    }
-    window.setStatus(QStringLiteral("The Firmware Identification String is not correct! %1 | Expected: %2")
-                         .arg(answer, QLatin1String(ExpectedFirmwareId)));
-    window.setIndicator(Indicator::Black);
+    return link.Service_Query("?IF").value();
 }
 
-void EthLink::checkVersion()
+void EthLink::identificationMissing() { link.CommError(); }
+
+void EthLink::identified(const QString&) { link.window().requestPassInterval(100); }
+
+void EthLink::identificationWrong(const QString& identification)
 {
-    // Unlike the USB link: no version labels, no speed switch, and no wrong-version flag.
-    const auto firmware = askFirmwareVersion(false);
-    if (!firmware) {
-        stateConnection = Connect;
-        return;
-    }
-    switch (firmware->versionClass) {
-        case FirmwareClass::Supported:
-            stateConnection = ServiceConnected;
-            startService();
-            return;
-        case FirmwareClass::UpdateOnly:
-            showUpdateOnly(firmware->version);
-            stateConnection = UpdateOnly;
-            link.enterState(LinkState::UpdateOnly);
-            return;
-        case FirmwareClass::TooOld:
-        case FirmwareClass::TooNew:
-            refuseVersion(firmware->version);
-            return;
-    }
+    link.window().setStatus(
+        QStringLiteral("The Firmware Identification String is not correct! %1 | Expected: %2")
+            .arg(identification, QLatin1String(ExpectedFirmwareId)));
+    link.window().setIndicator(Indicator::Black);
 }
 
 bool EthLink::hasConnection() const { return link.tcp().isOpen(); }

@@ -29,33 +29,28 @@ std::optional<HostAndPort> splitHostAndPort(const QString& text);
 class EthLink : public LinkManager
 {
 public:
-    enum State : std::uint32_t {
-        Connect = 0,
-        WaitConnected = 1,
-        Identify = 2,
-        CheckVersion = 3,
-        ServiceConnected = 5,
-        UpdateOnly = 10,
-    };
-
     explicit EthLink(DeviceLink& link);
     ~EthLink() override;
 
-    void ETH_ComManagement();
+    void ETH_ComManagement() { advance(); }
     /// Closes the connection: after a lost link, and on exit.
     void ETH_CommError();
 
     bool hasConnection() const;
-    std::uint32_t state() const { return stateConnection; }
 
 private:
-    void connect();
-    void waitConnected();
-    void identify();
-    void checkVersion();
+    bool searchesDevices() const override { return false; }
+    Opening open() override;
+    Opening pollOpening() override;
+    QString serviceDisabledText() const override;
+    std::optional<std::string> askIdentification() override;
+    void identificationMissing() override;
+    void identified(const QString& identification) override;
+    void identificationWrong(const QString& identification) override;
+    int reopenAfterServiceLostMs() const override { return 500; }
+
     void dataLinkError();
 
-    std::uint32_t stateConnection = Connect;
     QDeadlineTimer connectDeadline;  ///< the end of the wait for the connection being made
 };
 

@@ -7,7 +7,6 @@
 #include <QThread>
 
 #include "common/notifier.h"
-#include "common/number_format.h"
 #include "link/answer_reader.h"
 #include "link/device_link.h"
 #include "link/firmware_version.h"
@@ -51,7 +50,7 @@ QStringList FtdiPortList::ports() const
 }
 
 UsbLink::UsbLink(DeviceLink& owner, std::unique_ptr<SerialPortList> ports)
-    : LinkManager(owner), portList(std::move(ports))
+    : LinkManager(owner, ConnectionStep::Search), portList(std::move(ports))
 {}
 
 UsbLink::~UsbLink() = default;
@@ -60,7 +59,7 @@ void UsbLink::setPortList(std::unique_ptr<SerialPortList> ports)
 {
     closeDevice();
     portList = std::move(ports);
-    stateConnection = ScanDevices;
+    restartAt(ConnectionStep::Search);
 }
 
 bool UsbLink::isOpen() const { return link.serial().isOpen(); }
@@ -77,7 +76,7 @@ int UsbLink::FTDI_GetRandomTimeToWaitForUSB()
     return 100 + static_cast<int>(random() % 100);
 }
 
-void UsbLink::readSpeeds()
+void UsbLink::startPass()
 {
     const auto low = parseSpeed(link.window().settings().initialComSpeed);
     const auto high = parseSpeed(link.window().settings().hiComSpeed);
@@ -95,146 +94,95 @@ QString UsbLink::scanText() const
     return QString::asprintf("Scanning USB: %u/%u", CurrentDev + 1, numDevs);
 }
 
-void UsbLink::FTDI_ComManagement()
+void UsbLink::showAndLog(const QString& text)
 {
-    readSpeeds();
-    auto& window = link.window();
-    switch (stateConnection) {
-        case ScanDevices:
-            random.seed(static_cast<std::uint32_t>(std::time(nullptr) + link.serviceAddress));
-            window.requestPassInterval(FTDI_GetRandomTimeToWaitForUSB());
-            window.setStatus(QStringLiteral("Scanning USB: ..."));
-            devicePaths = portList->ports();
-            numDevs = static_cast<std::uint32_t>(devicePaths.size());
-            if (numDevs == 0) {
-                window.setIndicator(Indicator::Red);
-                window.setStatus(QStringLiteral("No compatible USB device connected"));
-                window.requestPassInterval(link.FTDI_GetTimeToWaitForUSB());
-                return;
-            }
-            CurrentDev = 0;
-            stateConnection = OpenDevice;
-            return;
-        case NextDevice:
-            window.requestPassInterval(FTDI_GetRandomTimeToWaitForUSB());
-            closeDevice();
-            if (CurrentDev + 1 < numDevs) {
-                ++CurrentDev;
-                stateConnection = OpenDevice;
-            } else {
-                window.setIndicator(Indicator::Red);
-                window.setStatus(QStringLiteral("No compatible device free"));
-                window.requestPassInterval(link.FTDI_GetTimeToWaitForUSB());
-                stateConnection = ScanDevices;
-            }
-            return;
-        case OpenDevice:
-            openDevice();
-            return;
-        case Identify:
-            identify();
-            return;
-        case CheckVersion:
-            checkVersion();
-            return;
-        case ServiceConnected:
-            if (link.gbServiceComOK()) {
-                return;
-            }
-            if (link.resetIsPending) {
-                // The device restarts at its initial speed; keep it open and identify it again.
-                link.CommSetTimeout(STimeout::Normal);
-                link.serial().setSpeed(lowSpeed);
-                link.enterState(LinkState::Connected);
-                stateConnection = Identify;
-            } else {
-                stateConnection = OpenDevice;
-                window.requestPassInterval(300);
-            }
-            return;
-        case UpdateOnly:
-            if (!link.gbBootloaderComOK()) {
-                stateConnection = OpenDevice;
-                window.requestPassInterval(500);
-            }
-            return;
-        case SetAddressMode:
-            window.SetAddressFeature();
-            return;
-        default:
-            stateConnection = ScanDevices;
-            return;
-    }
+    link.window().setStatus(text);
+    link.notifier().DebugMsg(text);
 }
 
-void UsbLink::openDevice()
+bool UsbLink::searchDevices()
+{
+    auto& window = link.window();
+    random.seed(static_cast<std::uint32_t>(std::time(nullptr) + link.serviceAddress));
+    window.requestPassInterval(FTDI_GetRandomTimeToWaitForUSB());
+    window.setStatus(QStringLiteral("Scanning USB: ..."));
+    devicePaths = portList->ports();
+    numDevs = static_cast<std::uint32_t>(devicePaths.size());
+    if (numDevs == 0) {
+        window.setIndicator(Indicator::Red);
+        window.setStatus(QStringLiteral("No compatible USB device connected"));
+        window.requestPassInterval(link.FTDI_GetTimeToWaitForUSB());
+        return false;
+    }
+    CurrentDev = 0;
+    return true;
+}
+
+bool UsbLink::selectNextDevice()
+{
+    auto& window = link.window();
+    window.requestPassInterval(FTDI_GetRandomTimeToWaitForUSB());
+    closeDevice();
+    if (CurrentDev + 1 < numDevs) {
+        ++CurrentDev;
+        return true;
+    }
+    window.setIndicator(Indicator::Red);
+    window.setStatus(QStringLiteral("No compatible device free"));
+    window.requestPassInterval(link.FTDI_GetTimeToWaitForUSB());
+    return false;
+}
+
+LinkManager::Opening UsbLink::open()
 {
     closeDevice();
     const QString path = CurrentDev < static_cast<std::uint32_t>(devicePaths.size())
                              ? devicePaths.at(static_cast<qsizetype>(CurrentDev))
                              : QString();
     if (!link.serial().open(path, lowSpeed)) {
-        const QString text = scanText() + QStringLiteral(" Device not free");
-        link.window().setStatus(text);
-        link.notifier().DebugMsg(text);
-        stateConnection = NextDevice;
-        return;
+        showAndLog(scanText() + QStringLiteral(" Device not free"));
+        return Opening::Failed;
     }
     link.dropReceived();
-    stateConnection = Identify;
-    link.enterState(LinkState::Connected);
     link.CommSetTimeout(STimeout::Short);
+    return Opening::Opened;
 }
 
-void UsbLink::identify()
+bool UsbLink::enterAddressMode()
 {
     auto& window = link.window();
-    if (window.settings().setAddressModeEnabled) {
-        stateConnection = SetAddressMode;
-        window.setIndicator(Indicator::Lime);
-        window.setStatus(QStringLiteral(
-            "Connected to FTDI: Service functions disabled! Restart Service SW to re Enable!"));
-        link.CommSetTimeout(STimeout::Normal);
-    } else if (serveWithoutService(QStringLiteral("Connected: Service functions disabled!"))) {
-        stateConnection = ServiceConnected;
-        link.CommSetTimeout(STimeout::Normal);
-    } else {
-        if (link.options().QueryDummyBranchId) {
-            link.sendUnanswered(kServiceStart, 0, "?BI", 0);
-            sleepMs(20);
-        }
-        link.dropReceived();
-        const bool restarted = link.resetIsPending;
-        link.attemptsPerRequest = restarted ? 6 : 1;
-        link.resetIsPending = false;
-        QString text;
-        if (const auto answer = askIdentification(restarted); !answer) {
-            link.enterState(LinkState::Disconnected);
-            text =
-                scanText() + QStringLiteral(
-                                 " Current Device:  No Answer! (Device Address does not match or device is "
-                                 "powered off)");
-            stateConnection = NextDevice;
-        } else {
-            const auto identification =
-                QString::fromLatin1(answer->data(), static_cast<qsizetype>(answer->size()));
-            if (identification.left(20) == QLatin1String(ExpectedFirmwareId)) {
-                text = scanText() + QStringLiteral(" Current Device %1   OK").arg(identification);
-                window.requestPassInterval(10);
-                stateConnection = CheckVersion;
-            } else {
-                text = scanText() + QStringLiteral(" Current Device %1   Expected: %2")
-                                        .arg(identification, QLatin1String(ExpectedFirmwareId));
-                stateConnection = NextDevice;
-            }
-        }
-        window.setStatus(text);
-        link.notifier().DebugMsg(text);
+    if (!window.settings().setAddressModeEnabled) {
+        return false;
     }
-    link.attemptsPerRequest = 3;
+    window.setIndicator(Indicator::Lime);
+    window.setStatus(
+        QStringLiteral("Connected to FTDI: Service functions disabled! Restart Service SW to re Enable!"));
+    link.CommSetTimeout(STimeout::Normal);
+    return true;
 }
 
-std::optional<std::string> UsbLink::askIdentification(bool restarted)
+QString UsbLink::serviceDisabledText() const
+{
+    return QStringLiteral("Connected: Service functions disabled!");
+}
+
+std::optional<std::string> UsbLink::askIdentification()
+{
+    if (link.options().QueryDummyBranchId) {
+        link.sendUnanswered(kServiceStart, 0, "?BI", 0);
+        sleepMs(20);
+    }
+    link.dropReceived();
+    const bool restarted = link.resetIsPending;
+    // A restarting device gets time to answer; an ordinary scan over several bridges stays quick.
+    link.attemptsPerRequest = restarted ? 6 : 1;
+    link.resetIsPending = false;
+    auto answer = probeIdentification(restarted);
+    link.attemptsPerRequest = 3;
+    return answer;
+}
+
+std::optional<std::string> UsbLink::probeIdentification(bool restarted)
 {
     const auto ask = [this] {
         return link.transact(Request{Request::Answer, kServiceStart,
@@ -255,56 +203,57 @@ std::optional<std::string> UsbLink::askIdentification(bool restarted)
     return answer.value();
 }
 
-void UsbLink::checkVersion()
+void UsbLink::identificationMissing()
 {
-    auto& window = link.window();
-    window.requestPassInterval(link.options().DuViTCP_NoUSBDelay ? 10 : 100);
-    link.CommSetTimeout(STimeout::Normal);
-    const auto firmware = askFirmwareVersion(true);
-    if (!firmware) {
-        stateConnection = OpenDevice;
-        return;
-    }
-    const unsigned v = firmware->version;
-    window.showFirmwareVersion(numfmt::formatFixed(v * 0.01, 2), QString::number(*firmware->buildNumber));
-
-    switch (firmware->versionClass) {
-        case FirmwareClass::Supported:
-            switchSpeed();
-            if (stateConnection != OpenDevice) {
-                stateConnection = ServiceConnected;
-                startService();
-            }
-            return;
-        case FirmwareClass::UpdateOnly:
-            showUpdateOnly(v);
-            link.enterState(LinkState::WrongVersion);
-            switchSpeed();
-            if (stateConnection != OpenDevice) {
-                stateConnection = UpdateOnly;
-                link.enterState(LinkState::UpdateOnly);
-                sleepMs(100);
-            }
-            return;
-        case FirmwareClass::TooOld:
-        case FirmwareClass::TooNew:
-            refuseVersion(v);  // the link stays open and the next pass asks again
-            return;
-    }
+    link.enterState(LinkState::Disconnected);
+    showAndLog(scanText() +
+               QStringLiteral(
+                   " Current Device:  No Answer! (Device Address does not match or device is powered off)"));
 }
 
-void UsbLink::switchSpeed()
+void UsbLink::identified(const QString& identification)
+{
+    link.window().requestPassInterval(10);
+    showAndLog(scanText() + QStringLiteral(" Current Device %1   OK").arg(identification));
+}
+
+void UsbLink::identificationWrong(const QString& identification)
+{
+    showAndLog(scanText() + QStringLiteral(" Current Device %1   Expected: %2")
+                                .arg(identification, QLatin1String(ExpectedFirmwareId)));
+}
+
+void UsbLink::prepareVersionCheck()
+{
+    link.window().requestPassInterval(link.options().DuViTCP_NoUSBDelay ? 10 : 100);
+    link.CommSetTimeout(STimeout::Normal);
+}
+
+bool UsbLink::switchSpeed()
 {
     if (highSpeed == lowSpeed) {
-        return;
+        return true;
     }
     const std::string payload = "CS" + ulHex(highSpeed);
     if (!link.Service_Set(kBroadcastAddress, payload)) {
-        stateConnection = OpenDevice;
         link.CommError();
-        return;
+        return false;
     }
     link.serial().setSpeed(highSpeed);
+    return true;
+}
+
+void UsbLink::settleIntoUpdateOnly() { sleepMs(100); }
+
+bool UsbLink::keepDeviceOverRestart()
+{
+    if (!link.resetIsPending) {
+        return false;
+    }
+    // The device restarts at its initial speed; keep it open and identify it again.
+    link.CommSetTimeout(STimeout::Normal);
+    link.serial().setSpeed(lowSpeed);
+    return true;
 }
 
 void UsbLink::closeDevice()

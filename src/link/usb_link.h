@@ -45,24 +45,13 @@ private:
 class UsbLink : public LinkManager
 {
 public:
-    enum State : std::int32_t {
-        ScanDevices = -10,
-        NextDevice = -9,
-        OpenDevice = 0,
-        Identify = 1,
-        CheckVersion = 2,
-        ServiceConnected = 3,
-        UpdateOnly = 10,
-        SetAddressMode = 20,
-    };
-
     UsbLink(DeviceLink& link, std::unique_ptr<SerialPortList> portList);
     ~UsbLink() override;
 
     /// Takes another list of bridges; the next pass scans it.
     void setPortList(std::unique_ptr<SerialPortList> ports);
 
-    void FTDI_ComManagement();
+    void FTDI_ComManagement() { advance(); }
     /// Closes the port: after a lost link, and on exit.
     void FTDI_CommError();
     int FTDI_GetRandomTimeToWaitForUSB();
@@ -70,24 +59,35 @@ public:
     bool isOpen() const;
     /// The path of the open port, or empty.
     QString openPort() const;
-    std::int32_t state() const { return stateConnection; }
     std::uint32_t currentSpeed() const;
 
 private:
-    void readSpeeds();
-    void openDevice();
-    void identify();
-    /// Asks for the identification at the line's speed and, when unanswered after a lost link, once
-    /// more at the high speed; the answer, or nothing.
-    std::optional<std::string> askIdentification(bool restarted);
-    void checkVersion();
-    void switchSpeed();
+    void startPass() override;
+    bool searchesDevices() const override { return true; }
+    bool searchDevices() override;
+    bool selectNextDevice() override;
+    Opening open() override;
+    bool enterAddressMode() override;
+    QString serviceDisabledText() const override;
+    std::optional<std::string> askIdentification() override;
+    void identificationMissing() override;
+    void identified(const QString& identification) override;
+    void identificationWrong(const QString& identification) override;
+    void prepareVersionCheck() override;
+    bool showsVersion() const override { return true; }
+    bool switchSpeed() override;
+    void settleIntoUpdateOnly() override;
+    bool keepDeviceOverRestart() override;
+    int reopenAfterServiceLostMs() const override { return 300; }
+
+    /// Asks at the line's speed and, when unanswered after a lost link, once more at the high speed.
+    std::optional<std::string> probeIdentification(bool restarted);
     void closeDevice();
     QString scanText() const;
+    void showAndLog(const QString& text);
 
     std::unique_ptr<SerialPortList> portList;
     QStringList devicePaths;
-    std::int32_t stateConnection = ScanDevices;
     std::uint32_t numDevs = 0;
     std::uint32_t CurrentDev = 0;
     std::uint32_t lowSpeed = 57600;

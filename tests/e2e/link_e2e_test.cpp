@@ -187,7 +187,7 @@ TEST(LinkOverEthernet, WrongIdentificationKeepsConnectionAndRepeats)
     program.passUntil([] { return false; }, 3);
     EXPECT_EQ(program.window.statusHistory.count(message), 4);
     EXPECT_EQ(program.window.indicator, Indicator::Black);
-    EXPECT_EQ(program.link->eth().state(), EthLink::Identify);
+    EXPECT_EQ(program.link->eth().stateConnection(), ConnectionStep::Identify);
     EXPECT_TRUE(program.link->FTDI_Connected());
 }
 
@@ -350,7 +350,7 @@ TEST_F(PtyDevices, VersionLabelsSpeedSwitchAndClasses)
         EXPECT_EQ(program.link->usb().currentSpeed(), c.expectSpeedSwitch ? 1000000u : 57600u);
         EXPECT_EQ(program.link->gbWrongVersionConnected(), c.version != 205);
         if (c.version == 150) {
-            EXPECT_EQ(program.link->usb().state(), UsbLink::UpdateOnly);
+            EXPECT_EQ(program.link->usb().stateConnection(), ConnectionStep::UpdateOnly);
             EXPECT_TRUE(program.link->gbBootloaderComOK());
             EXPECT_FALSE(program.link->gbServiceComOK());
         }

@@ -222,7 +222,7 @@ TEST(UsbLink, EmptyBridgeListAndBusyPorts)
     DeviceLink link(window, window, programOptions(),
                     std::make_unique<FixedPortList>(QStringList{"/nonexistent/tty-a", "/nonexistent/tty-b"}));
     link.manageConnection();  // scan
-    EXPECT_EQ(link.usb().state(), UsbLink::OpenDevice);
+    EXPECT_EQ(link.usb().stateConnection(), ConnectionStep::Open);
     link.manageConnection();  // open fails
     EXPECT_EQ(window.status, "Scanning USB: 1/2 Device not free");
     EXPECT_TRUE(window.debug.contains("Scanning USB: 1/2 Device not free"));
@@ -232,7 +232,7 @@ TEST(UsbLink, EmptyBridgeListAndBusyPorts)
     link.manageConnection();  // none left
     EXPECT_EQ(window.status, "No compatible device free");
     EXPECT_EQ(window.timerInterval, 2000);
-    EXPECT_EQ(link.usb().state(), UsbLink::ScanDevices);
+    EXPECT_EQ(link.usb().stateConnection(), ConnectionStep::Search);
 
     FakeLinkWindow emptyWindow;
     DeviceLink empty(emptyWindow, emptyWindow, programOptions(),
@@ -253,7 +253,7 @@ TEST(EthLink, UnusableHostAndRefusedConnection)
     for (int pass = 0; pass < 3; ++pass) {
         link.manageConnection();
         EXPECT_EQ(window.status, "Device DataLink Error");
-        EXPECT_EQ(link.eth().state(), EthLink::Connect);
+        EXPECT_EQ(link.eth().stateConnection(), ConnectionStep::Open);
     }
 
     // A port nobody listens on: the refused attempt is given up and started again.
@@ -264,14 +264,14 @@ TEST(EthLink, UnusableHostAndRefusedConnection)
     window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(closedPort);
     link.ChangeServiceCommunication();
     link.manageConnection();
-    EXPECT_EQ(link.eth().state(), EthLink::WaitConnected);
+    EXPECT_EQ(link.eth().stateConnection(), ConnectionStep::WaitOpen);
     int passes = 0;
-    while (link.eth().state() == EthLink::WaitConnected && passes < 20) {
+    while (link.eth().stateConnection() == ConnectionStep::WaitOpen && passes < 20) {
         QCoreApplication::processEvents();
         link.manageConnection();
         ++passes;
     }
     EXPECT_LT(passes, 20);
-    EXPECT_EQ(link.eth().state(), EthLink::Connect);
+    EXPECT_EQ(link.eth().stateConnection(), ConnectionStep::Open);
     EXPECT_FALSE(link.FTDI_Connected());
 }
