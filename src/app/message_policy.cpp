@@ -1,5 +1,6 @@
 #include "app/message_policy.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace soltara {
 
@@ -23,6 +25,14 @@ MessagePolicy::MessagePolicy(QWidget* boxParent, QPlainTextEdit* textBox_debug,
 {
     // The debug box keeps the newest lines only; a long session must not grow it without end.
     textBox_debug_->setMaximumBlockCount(kDebugLines);
+}
+
+MessagePolicy::~MessagePolicy()
+{
+    if (box_) {
+        box_->disconnect();
+        delete box_;
+    }
 }
 
 QString MessagePolicy::messageLine(const QString& caption, const QString& text, MessageIcon icon)
@@ -57,8 +67,32 @@ void MessagePolicy::showMessage(const QString& caption, const QString& text, Mes
         }
         return;
     }
+    const Message message{caption, text, icon};
+    if ((box_ && onScreen_ == message) || std::find(queue_.begin(), queue_.end(), message) != queue_.end()) {
+        return;
+    }
+    if (queue_.size() >= kQueuedMessages) {
+        append(QStringLiteral("Not shown, %1 messages wait already: ").arg(queue_.size()) +
+               messageLine(caption, text, icon));
+        return;
+    }
+    queue_.push_back(message);
+    if (!box_ && !showScheduled_) {
+        showScheduled_ = true;
+        QTimer::singleShot(0, textBox_debug_, [this] { showNextBox(); });
+    }
+}
+
+void MessagePolicy::showNextBox()
+{
+    showScheduled_ = false;
+    if (box_ || queue_.empty()) {
+        return;
+    }
+    onScreen_ = queue_.front();
+    queue_.pop_front();
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
-    switch (icon) {
+    switch (onScreen_.icon) {
         case MessageIcon::Error:
             boxIcon = QMessageBox::Critical;
             break;
@@ -71,10 +105,16 @@ void MessagePolicy::showMessage(const QString& caption, const QString& text, Mes
         case MessageIcon::None:
             break;
     }
-    QMessageBox box(boxIcon, caption, text, QMessageBox::Ok, boxParent_);
+    box_ = new QMessageBox(boxIcon, onScreen_.caption, onScreen_.text, QMessageBox::Ok, boxParent_);
     // Messages carry file names and device text: never markup.
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    box_->setTextFormat(Qt::PlainText);
+    QObject::connect(box_, &QMessageBox::finished, textBox_debug_, [this] {
+        box_->deleteLater();
+        box_ = nullptr;
+        showNextBox();
+    });
+    // Window-modal without a loop of its own: the window waits for OK, the service cycle does not.
+    box_->open();
 }
 
 void MessagePolicy::DebugMsg(const QString& text)

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -218,6 +219,37 @@ TEST(Messages, AnOversizedMessageIsCutOnTheDebugOutputAndKeptWholeOnStandardErro
                   QStringLiteral(" [... %1 more characters not shown]")
                       .arg(whole.size() - MessagePolicy::kDebugMessageChars));
     EXPECT_EQ(debug->document()->lastBlock().text(), QStringLiteral("after"));
+}
+
+TEST(Messages, AttendedMessagesWaitInOrderBehindOneBoxAndNeverHoldTheCaller)
+{
+    test::Program f;
+    auto& messages = f.form->messagePolicy();
+    messages.setUnattended(false);
+    f.form->showMessage(QStringLiteral("A"), QStringLiteral("first"), MessageIcon::Error);
+    f.form->showMessage(QStringLiteral("B"), QStringLiteral("second"), MessageIcon::Warning);
+    f.form->showMessage(QStringLiteral("A"), QStringLiteral("first"), MessageIcon::Error);
+    EXPECT_EQ(messages.openBox(), nullptr) << "shown after the caller is done, not inside its call";
+
+    QCoreApplication::processEvents();
+    ASSERT_NE(messages.openBox(), nullptr);
+    EXPECT_EQ(messages.openBox()->windowTitle(), QStringLiteral("A"));
+    EXPECT_EQ(messages.openBox()->textFormat(), Qt::PlainText);
+    ASSERT_EQ(messages.queued().size(), 1u) << "the same message is not queued twice";
+    messages.openBox()->accept();
+    QCoreApplication::processEvents();
+    ASSERT_NE(messages.openBox(), nullptr);
+    EXPECT_EQ(messages.openBox()->text(), QStringLiteral("second"));
+
+    // A flood stays bounded: what finds the queue full goes to the debug output.
+    const int flood = static_cast<int>(MessagePolicy::kQueuedMessages) + 2;
+    for (int i = 0; i < flood; ++i) {
+        f.form->showMessage(QStringLiteral("Flood"), QString::number(i), MessageIcon::Error);
+    }
+    EXPECT_EQ(messages.queued().size(), MessagePolicy::kQueuedMessages);
+    EXPECT_TRUE(f.get<QPlainTextEdit>("textBox_debug")
+                    ->toPlainText()
+                    .endsWith(QStringLiteral("[error] Flood: %1").arg(flood - 1)));
 }
 
 TEST(Messages, DebugOutputFollowsItsCheckBoxAndKeepsTheNewestLines)

@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include "app/device_services.h"
+#include "app/message_policy.h"
 #include "common/clock.h"
 #include "common/file_reader.h"
 #include "common/pending_actions.h"
@@ -83,29 +84,11 @@ QStringList requestKinds(const sim::VirtualDevice& device)
     return kinds;
 }
 
-/// Counts and closes every modal box that opens while it lives.
-class ModalBoxWatch
+/// Messages shown or waiting to be shown in boxes: nobody presses OK in these tests.
+int boxesRaised(const MessagePolicy& messages)
 {
-public:
-    ModalBoxWatch()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ++shown;
-                texts << box->text();
-                box->close();
-            }
-        });
-        timer.start();
-    }
-
-    int shown = 0;
-    QStringList texts;
-
-private:
-    QTimer timer;
-};
+    return (messages.openBox() ? 1 : 0) + static_cast<int>(messages.queued().size());
+}
 
 struct Connection
 {
@@ -526,8 +509,8 @@ TEST_F(FirmwareRemote, StartsAndReportsWithoutMessageBoxes)
     EXPECT_TRUE(ask(">Bootloader\r").startsWith(">DuVi Exception: "));
     EXPECT_TRUE(ask(">Bootloader|Start\r").startsWith(">DuVi Exception: "));
 
-    f.form->messagePolicy().setUnattended(false);
-    ModalBoxWatch boxes;
+    auto& messages = f.form->messagePolicy();
+    messages.setUnattended(false);
     EXPECT_EQ(ask(">Bootloader|Start|" + f.dir.filePath("missing.hex").toUtf8() + "\r"), ">OK\r\n");
     ASSERT_TRUE(f.passUntil([this] { return !running(); }));
     EXPECT_EQ(ask(">Bootloader|Get Status\r"),
@@ -541,12 +524,12 @@ TEST_F(FirmwareRemote, StartsAndReportsWithoutMessageBoxes)
         << "a new run starts without the last error";
     ASSERT_TRUE(f.passUntil([this] { return !running(); }));
     EXPECT_EQ(ask(">Bootloader|Get Status\r").left(15), ">Successful|100");
-    EXPECT_EQ(boxes.shown, 0) << boxes.texts.join(" | ").toStdString();
+    EXPECT_EQ(boxesRaised(messages), 0);
 
     // The remote start's silence ended with its run: the window's run shows its box.
     ASSERT_TRUE(f.passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
     EXPECT_EQ(runUpdate(f.dir.filePath("missing.hex")), BootloaderDuViTcpStatuses::Error);
-    EXPECT_EQ(boxes.shown, 1);
+    EXPECT_EQ(boxesRaised(messages), 1);
     const QByteArray backup = ask(">Bootloader|Get Backup\r");
     EXPECT_TRUE(backup.contains("backup-12345-")) << backup.toStdString();
 }
@@ -623,20 +606,29 @@ TEST_F(FirmwareRemote, TextsFromOutsideCannotBreakTheReply)
     EXPECT_TRUE(status.contains("a b c/bad.hex, line 1: not an Intel HEX record")) << status.toStdString();
 }
 
-TEST_F(FirmwareRun, WindowRunsShowTheirOutcomeInABox)
+TEST_F(FirmwareRun, WindowRunsShowTheirOutcomeInBoxesThatHoldNothingUp)
 {
-    // Attended: the boxes open and are closed by the watch.
-    f.form->messagePolicy().setUnattended(false);
-    ModalBoxWatch boxes;
+    auto& messages = f.form->messagePolicy();
+    messages.setUnattended(false);
     EXPECT_EQ(runUpdate(f.dir.filePath("missing.hex")), BootloaderDuViTcpStatuses::Error);
-    ASSERT_TRUE(f.passUntil([this] { return linked(); }));
+    ASSERT_TRUE(f.passUntil([&] { return linked() && messages.openBox() != nullptr; }));
+    EXPECT_TRUE(messages.openBox()->isVisible());
+    EXPECT_EQ(messages.openBox()->text(), "Firmware Update Error\nCannot open the chosen file.");
+
+    // Nobody presses OK: the next run and the reconnection to the restarted device go on meanwhile,
+    // and the success waits behind the first box.
     EXPECT_EQ(runUpdate(f.writeFile("app.hex", makeImage(4).text("\n"))),
               BootloaderDuViTcpStatuses::Successful);
-    ASSERT_EQ(boxes.shown, 2);
-    EXPECT_EQ(boxes.texts[0], "Firmware Update Error\nCannot open the chosen file.");
-    EXPECT_TRUE(boxes.texts[1].startsWith("New firmware successfully downloaded and verified."));
-    EXPECT_TRUE(boxes.texts[1].contains(update().lastBackupPath())) << "the success says where the backup is";
-    EXPECT_TRUE(boxes.texts[1].contains("\"Import Config\""));
+    ASSERT_TRUE(f.passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
+    ASSERT_EQ(messages.queued().size(), 1u);
+
+    messages.openBox()->accept();
+    ASSERT_TRUE(f.passUntil([&] { return messages.openBox() != nullptr; }));
+    const QString success = messages.openBox()->text();
+    EXPECT_TRUE(success.startsWith("New firmware successfully downloaded and verified."));
+    EXPECT_TRUE(success.contains(update().lastBackupPath())) << "the success says where the backup is";
+    EXPECT_TRUE(success.contains("\"Import Config\""));
+    EXPECT_TRUE(messages.queued().empty());
 }
 
 TEST_F(FirmwareRun, BrowseTakesTheChosenFile)
