@@ -47,6 +47,18 @@ ServiceCycle::ServiceCycle(PendingActions& actions, link::DeviceLink& link,
     timer_SaveMoniData.setInterval(500);
     connect(&timer_SaveMoniData, &QTimer::timeout, this, [this] { run(tasks.CSV_SaveMonitorData_Run); });
     timer_SaveMoniData.start();
+
+    // The configuration buttons follow the link as it changes, also in the middle of a pass.
+    enableServiceButtons(link_.state());
+    connect(&link_, &link::DeviceLink::stateChanged, this, &ServiceCycle::enableServiceButtons);
+}
+
+void ServiceCycle::enableServiceButtons(link::LinkState state)
+{
+    const bool service = state == link::LinkState::Service;
+    button_ReadConfig_->setEnabled(service);
+    button_WriteConfig_->setEnabled(service);
+    button_Send_vexapar_String_->setEnabled(service);
 }
 
 void ServiceCycle::CommunicationManagement()
@@ -61,11 +73,6 @@ void ServiceCycle::CommunicationManagement()
     timer_com.stop();
 
     run(link_.ConETH() ? tasks.ETH_ComManagement : tasks.FTDI_ComManagement);
-
-    const bool service = link_.gbServiceComOK();
-    button_ReadConfig_->setEnabled(service);
-    button_WriteConfig_->setEnabled(service);
-    button_Send_vexapar_String_->setEnabled(service);
 
     if (!ShutdownSignals::pending()) {
         tasks.PAR_Config(presentation::BindingWalk::Validate);

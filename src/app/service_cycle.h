@@ -59,6 +59,7 @@ public:
     void ControlEvents();
 
 private:
+    void enableServiceButtons(link::LinkState state);
     QTimer timer_com;
     PendingActions& actions_;
     link::DeviceLink& link_;

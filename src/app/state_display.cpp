@@ -27,13 +27,25 @@ DeviceStateLook lookForState(int code)
     }
 }
 
-StateDisplay::StateDisplay(QLabel* label_DriverStatus, const link::DeviceLink& link)
-    : label_DriverStatus_(label_DriverStatus), link_(link)
-{}
+StateDisplay::StateDisplay(QLabel* label_DriverStatus, link::DeviceLink& link)
+    : label_DriverStatus_(label_DriverStatus)
+{
+    linkStateChanged(link.state());
+    QObject::connect(&link, &link::DeviceLink::stateChanged, label_DriverStatus_,
+                     [this](link::LinkState state) { linkStateChanged(state); });
+}
+
+void StateDisplay::linkStateChanged(link::LinkState state)
+{
+    linkServes_ = state == link::LinkState::Service || state == link::LinkState::UpdateOnly;
+    if (!linkServes_) {
+        show(255);
+    }
+}
 
 void StateDisplay::SetStateInfo()
 {
-    if (!link_.gbServiceComOK() && !link_.gbBootloaderComOK()) {
+    if (!linkServes_) {
         show(255);
         return;
     }

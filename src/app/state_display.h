@@ -23,11 +23,12 @@ struct DeviceStateLook
 /// on gray, anything else "Unknow" on black.
 DeviceStateLook lookForState(int code);
 
-/// The device state beside the tabs, refreshed once per service cycle.
+/// The device state beside the tabs, refreshed once per service cycle, and emptied as soon as the
+/// link is lost.
 class StateDisplay
 {
 public:
-    StateDisplay(QLabel* label_DriverStatus, const link::DeviceLink& link);
+    StateDisplay(QLabel* label_DriverStatus, link::DeviceLink& link);
 
     /// Asks the device for its state. Filled by the parameter services.
     std::function<link::Result<std::int32_t>()> GetDeviceStatus;
@@ -40,8 +41,10 @@ public:
     void show(int code);
 
 private:
+    void linkStateChanged(link::LinkState state);
+
     QLabel* label_DriverStatus_;
-    const link::DeviceLink& link_;
+    bool linkServes_ = false;  ///< service or update-only: the device answers status requests
 };
 
 }  // namespace soltara

@@ -345,6 +345,7 @@ TEST(StateDisplayTest, FollowsTheLinkAndKeepsTheLastStateOnAFailedQuery)
     EXPECT_EQ(label->text(), QStringLiteral("Run"));
 
     LinkTestAccess::enterFlags(f.form->deviceLink(), false, false);
+    EXPECT_EQ(label->text(), QString()) << "emptied as the link goes, before the next pass";
     f.form->serviceCycle().CommunicationManagement();
     EXPECT_EQ(label->text(), QString());
     EXPECT_EQ(label->property("tag").toString(), QString());

@@ -104,6 +104,17 @@ TEST_F(Cycle, PassRunsTheTasksOfTheLinkState)
     }
 }
 
+TEST_F(Cycle, TheConfigurationButtonsFollowTheLinkWithinAPass)
+{
+    auto* read = f.get<QPushButton>("button_ReadConfig");
+    LinkTestAccess::enterFlags(link(), true, false);
+    EXPECT_TRUE(read->isEnabled());
+    // A link lost by a task in the middle of a pass: no click reaches a dead link before the pass ends.
+    LinkTestAccess::enterFlags(link(), false, true);
+    EXPECT_FALSE(read->isEnabled());
+    EXPECT_FALSE(f.get<QPushButton>("button_Send_vexapar_String")->isEnabled());
+}
+
 TEST_F(Cycle, AFirmwareUpdateDecidesWhatElseThePassPolls)
 {
     LinkTestAccess::enterFlags(link(), true, false);
