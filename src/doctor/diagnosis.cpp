@@ -251,7 +251,10 @@ QList<Finding> diagnose(const ConnectionFacts& facts)
     const bool serial = facts.fixedPort || !facts.tcp;
     if (serial) {
         findings << ok(QStringLiteral("Running as %1%2, groups: %3.")
-                           .arg(facts.userName, facts.root ? QStringLiteral(" (root)") : QString(),
+                           .arg(facts.userName,
+                                facts.root && facts.userName != QLatin1String("root")
+                                    ? QStringLiteral(" (as root)")
+                                    : QString(),
                                 facts.userGroups.join(QStringLiteral(", "))));
     }
     if (!facts.fixedPort && !facts.tcp) {
