@@ -102,6 +102,7 @@ ConnectionFacts FactGatherer::gather(const std::optional<QString>& fixedPort,
     facts.fixedPort = fixedPort;
     facts.userName = access.userName();
     facts.userGroups = access.userGroups();
+    facts.accountGroups = access.accountGroups();
     facts.root = access.isRoot();
     facts.udevRuleFile = ruleFile;
 
@@ -127,6 +128,14 @@ ConnectionFacts FactGatherer::gather(const std::optional<QString>& fixedPort,
     } else if (!host) {
         for (const QString& path : usbSerialPorts()) {
             facts.ports << portFacts(path, running);
+        }
+        for (const UsbIds& bridge : usbBridges()) {
+            const bool hasPort = std::any_of(
+                facts.ports.cbegin(), facts.ports.cend(),
+                [&](const PortFacts& port) { return port.usb && port.usb->sysfsPath == bridge.sysfsPath; });
+            if (!hasPort) {
+                facts.bridgesWithoutPort << bridge;
+            }
         }
     }
     return facts;
@@ -188,6 +197,22 @@ QStringList FactGatherer::usbSerialPorts() const
         }
     }
     return paths;
+}
+
+QList<UsbIds> FactGatherer::usbBridges() const
+{
+    QList<UsbIds> bridges;
+    const QDir devices(roots.sys + QStringLiteral("/bus/usb/devices"));
+    for (const QString& name : devices.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString dir = QFileInfo(devices.filePath(name)).canonicalFilePath();
+        const auto vendor = hexId(readText(dir + QStringLiteral("/idVendor")));
+        const auto product = hexId(readText(dir + QStringLiteral("/idProduct")));
+        if (vendor == kBridgeVendorId && product) {
+            bridges << UsbIds{*vendor, *product, readText(dir + QStringLiteral("/product")),
+                              readText(dir + QStringLiteral("/serial")), dir};
+        }
+    }
+    return bridges;
 }
 
 PortFacts FactGatherer::portFacts(const QString& path, const QList<Process>& running) const
@@ -255,7 +280,7 @@ void FactGatherer::readSysfs(PortFacts& port) const
         const auto product = hexId(readText(dir + QStringLiteral("/idProduct")));
         if (vendor && product) {
             port.usb = UsbIds{*vendor, *product, readText(dir + QStringLiteral("/product")),
-                              readText(dir + QStringLiteral("/serial"))};
+                              readText(dir + QStringLiteral("/serial")), dir};
             break;
         }
     }

@@ -49,6 +49,7 @@ struct UsbIds
     quint16 productId = 0;
     QString product;  ///< the device's own name for itself, when it gives one
     QString serialNumber;
+    QString sysfsPath;  ///< the USB device's folder in /sys, links resolved
 };
 
 struct PortFacts
@@ -89,8 +90,11 @@ struct ConnectionFacts
     std::optional<TcpTarget> tcp;      ///< "/IP"
     /// The named port alone, or else every USB serial port, sorted by name.
     QList<PortFacts> ports;
+    /// Bridges on USB without a serial port: no driver took them.
+    QList<UsbIds> bridgesWithoutPort;
     QString userName;
     QStringList userGroups;
+    QStringList accountGroups;
     bool root = false;
     QList<qint64> modemManagerPids;
     /// The udev rule file to install; empty when it was not found.
@@ -122,6 +126,7 @@ private:
 
     QList<Process> processes() const;
     QStringList usbSerialPorts() const;
+    QList<UsbIds> usbBridges() const;
     PortFacts portFacts(const QString& path, const QList<Process>& running) const;
     void readSysfs(PortFacts& port) const;
     void readUdev(PortFacts& port) const;

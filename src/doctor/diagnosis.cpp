@@ -108,7 +108,14 @@ void checkOpen(const ConnectionFacts& facts, const PortFacts& port, QList<Findin
     const QString rule = ruleCommand(facts.udevRuleFile);
     if (open.error == EACCES || open.error == EPERM) {
         const QString group = port.owningGroup.value_or(QString());
-        if (!group.isEmpty() && group != QLatin1String("root") && !facts.userGroups.contains(group)) {
+        if (!group.isEmpty() && !facts.userGroups.contains(group) && facts.accountGroups.contains(group)) {
+            findings << problem(
+                QStringLiteral("%1 cannot be opened (%2): you (%3) are in the group \"%4\" that owns "
+                               "it, but only since this session began. Log out and in again; or "
+                               "start the program from a shell that has the group.")
+                    .arg(port.node, open.errorText, facts.userName, group),
+                {QStringLiteral("newgrp %1").arg(group)});
+        } else if (!group.isEmpty() && group != QLatin1String("root") && !facts.userGroups.contains(group)) {
             findings << problem(
                 QStringLiteral("%1 cannot be opened (%2): you (%3) are not in the group \"%4\" that owns it. "
                                "After adding yourself, log out and in again.")
@@ -260,7 +267,14 @@ QList<Finding> diagnose(const ConnectionFacts& facts)
     if (!facts.fixedPort && !facts.tcp) {
         const bool bridge = std::any_of(facts.ports.cbegin(), facts.ports.cend(),
                                         [](const PortFacts& port) { return port.isBridge(); });
-        if (!bridge) {
+        for (const UsbIds& unbound : facts.bridgesWithoutPort) {
+            findings << problem(
+                QStringLiteral("A USB serial bridge %1:%2 is plugged in, but no serial port came up "
+                               "for it: the kernel's driver ftdi_sio is not loaded.")
+                    .arg(hex4(unbound.vendorId), hex4(unbound.productId)),
+                {QStringLiteral("sudo modprobe ftdi_sio")});
+        }
+        if (!bridge && facts.bridgesWithoutPort.isEmpty()) {
             findings << problem(
                 QStringLiteral(
                     "No USB serial bridge (USB vendor id %1) found. Check that the USB cable is plugged in "

@@ -67,6 +67,29 @@ QStringList RealSystemAccess::userGroups() const
     return names;
 }
 
+QStringList RealSystemAccess::accountGroups() const
+{
+    const passwd* entry = ::getpwuid(::geteuid());
+    if (entry == nullptr) {
+        return {};
+    }
+    const QByteArray name(entry->pw_name);
+    const gid_t primary = entry->pw_gid;
+    int count = 64;
+    std::vector<gid_t> ids(static_cast<std::size_t>(count));
+    if (::getgrouplist(name.constData(), primary, ids.data(), &count) < 0) {
+        ids.resize(static_cast<std::size_t>(count));
+        if (::getgrouplist(name.constData(), primary, ids.data(), &count) < 0) {
+            return {};
+        }
+    }
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names << groupName(ids[static_cast<std::size_t>(i)]);
+    }
+    return names;
+}
+
 QString RealSystemAccess::userName() const
 {
     const passwd* entry = ::getpwuid(::geteuid());

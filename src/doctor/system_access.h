@@ -29,6 +29,9 @@ public:
     virtual std::optional<QString> owningGroup(const QString& node) const = 0;
     /// The groups this process runs with: the ones a port's permission is checked against.
     virtual QStringList userGroups() const = 0;
+    /// The groups the user database gives this user now; a group added since the session began is
+    /// here but not in `userGroups`.
+    virtual QStringList accountGroups() const = 0;
     virtual QString userName() const = 0;
     virtual bool isRoot() const = 0;
     virtual qint64 ownPid() const = 0;
@@ -41,6 +44,7 @@ public:
     OpenCheck tryOpen(const QString& node) const override;
     std::optional<QString> owningGroup(const QString& node) const override;
     QStringList userGroups() const override;
+    QStringList accountGroups() const override;
     QString userName() const override;
     bool isRoot() const override;
     qint64 ownPid() const override;

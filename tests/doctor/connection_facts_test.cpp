@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <map>
 
 #include <QDir>
@@ -29,6 +31,7 @@ public:
     }
     std::optional<QString> owningGroup(const QString&) const override { return group; }
     QStringList userGroups() const override { return groups; }
+    QStringList accountGroups() const override { return account.value_or(groups); }
     QString userName() const override { return QStringLiteral("alice"); }
     bool isRoot() const override { return false; }
     qint64 ownPid() const override { return 1000; }
@@ -36,6 +39,7 @@ public:
     std::map<QString, int> openErrors;
     QString group = QStringLiteral("dialout");
     QStringList groups{QStringLiteral("alice"), QStringLiteral("dialout")};
+    std::optional<QStringList> account;  ///< the user database's groups; the session's when unset
     mutable QStringList opened;
 };
 
@@ -75,6 +79,7 @@ protected:
         write(usb + "/idProduct", product + "\n");
         write(usb + "/product", "USB UART\n");
         write(usb + "/serial", "A10K" + QByteArray::number(minor) + "\n");
+        link(path(usb), QStringLiteral("sys/bus/usb/devices/1-%1").arg(minor + 2));
         const QString port = usb + QStringLiteral("/1-%1:1.0/").arg(minor + 2) + name;
         if (latencyMs) {
             write(port + "/latency_timer", QByteArray::number(*latencyMs) + "\n");
@@ -193,6 +198,18 @@ TEST_F(FakeSystem, EachObstacleIsOneProblemWithItsFix)
                 "owns it. "
                 "After adding yourself, log out and in again.",
          {"sudo usermod -aG dialout $USER", ruleCommand}},
+        {"in the group only since the session began",
+         [&] {
+             access.openErrors[node] = EACCES;
+             access.groups = {"alice"};
+             access.account = QStringList{"alice", "dialout"};
+         },
+         node + " cannot be opened (Permission denied): you (alice) are in the group \"dialout\" that owns "
+                "it, but "
+                "only since this session began. Log out and in again; or start the program from a shell that "
+                "has "
+                "the group.",
+         {"newgrp dialout"}},
         {"a port only root may open",
          [&] {
              access.openErrors[node] = EACCES;
@@ -256,10 +273,22 @@ TEST_F(FakeSystem, WithoutABridgeTheReportSaysWhatToCheck)
         "loaded (`lsmod | grep ftdi_sio`, else `sudo modprobe ftdi_sio`).");
     // Another maker's USB port is no bridge of this device.
     QDir(path("sys/class/tty")).remove("ttyUSB0");
+    QDir(path("sys/bus/usb/devices")).remove("1-2");
     addUsbPort("ttyACM0", "2341", "0043", "cdc_acm", 1, std::nullopt, false);
     QList<Finding> found = problems(diagnose(gather()));
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].text, noBridge);
+
+    // A bridge on USB that no driver took has no port: the driver is named instead.
+    write("sys/devices/pci0000:00/usb1/1-9/idVendor", "0403\n");
+    write("sys/devices/pci0000:00/usb1/1-9/idProduct", "6015\n");
+    link(path("sys/devices/pci0000:00/usb1/1-9"), "sys/bus/usb/devices/1-9");
+    found = problems(diagnose(gather()));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].text,
+              "A USB serial bridge 0403:6015 is plugged in, but no serial port came up for it: the "
+              "kernel's driver ftdi_sio is not loaded.");
+    EXPECT_EQ(found[0].fixes, QStringList{"sudo modprobe ftdi_sio"});
 
     QTemporaryDir empty;
     const QList<Finding> findings =
