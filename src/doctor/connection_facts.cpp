@@ -117,6 +117,10 @@ ConnectionFacts FactGatherer::gather(const std::optional<QString>& fixedPort,
         facts.tcp = target;
     }
 
+    // Ethernet alone needs nothing of the ports or the processes.
+    if (!fixedPort && host) {
+        return facts;
+    }
     const QList<Process> running = processes();
     for (const Process& process : running) {
         if (process.name == QLatin1String("ModemManager")) {
@@ -125,7 +129,7 @@ ConnectionFacts FactGatherer::gather(const std::optional<QString>& fixedPort,
     }
     if (fixedPort) {
         facts.ports << portFacts(*fixedPort, running);
-    } else if (!host) {
+    } else {
         for (const QString& path : usbSerialPorts()) {
             facts.ports << portFacts(path, running);
         }
