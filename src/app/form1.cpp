@@ -15,6 +15,7 @@
 #include "app/access_levels.h"
 #include "app/app_art.h"
 #include "app/app_log.h"
+#include "app/connection_doctor.h"
 #include "app/device_services.h"
 #include "app/message_policy.h"
 #include "app/pages/page_builder.h"
@@ -61,6 +62,8 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
     connectFlagHandlers(controls_, actions_, this);
     connect(controls_.get<QPushButton>(QStringLiteral("button_SetDeviceAddressForServiceCom")),
             &QPushButton::clicked, this, &Form1::ChangeServiceCommunication);
+    connect(controls_.get<QPushButton>(QStringLiteral("button_ConnectionDoctor")), &QPushButton::clicked,
+            this, &Form1::showConnectionDoctor);
 
     passPhrases_.load();
 }
@@ -205,6 +208,24 @@ void Form1::ChangeSoftwareTitle()
         ServiceSWName, deviceLink().ConETH(), deviceLink().ServiceSWAddress(),
         controls_.get<QLabel>(QStringLiteral("label_Ethernet_IP"))->text(),
         controls_.get<QLabel>(QStringLiteral("label_DeviceAddressForServiceCom"))->text()));
+}
+
+void Form1::showConnectionDoctor()
+{
+    if (connectionDoctor_ == nullptr) {
+        connectionDoctor_ = new ConnectionDoctorWindow(this);
+    }
+    DoctorSubject subject;
+    link::DeviceLink& link = deviceLink();
+    if (link.ConETH()) {
+        subject.host = link.ethernetHost();
+        subject.hostConnectedHere = link.FTDI_Connected();
+    } else if (!link.options().fixedSerialPort.isEmpty()) {
+        subject.port = link.options().fixedSerialPort;
+    }
+    connectionDoctor_->check(subject);
+    connectionDoctor_->show();
+    connectionDoctor_->raise();
 }
 
 void Form1::Form1_FormClosing()

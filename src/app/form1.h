@@ -21,6 +21,7 @@
 namespace soltara {
 
 class AccessLevels;
+class ConnectionDoctorWindow;
 class DeviceServices;
 class MessagePolicy;
 class ServiceCycle;
@@ -68,6 +69,10 @@ public:
 
     void ChangeServiceCommunication();
     void ChangeSoftwareTitle();
+    /// "Connection Doctor": the report on the connection in use, in a window beside this one.
+    void showConnectionDoctor();
+    /// The doctor's window once it was asked for, else null.
+    ConnectionDoctorWindow* connectionDoctor() const { return connectionDoctor_; }
 
     void showMessage(const QString& caption, const QString& text, MessageIcon icon) override;
     void DebugMsg(const QString& text) override;
@@ -109,6 +114,7 @@ private:
     std::unique_ptr<ServiceCycle> serviceCycle_;
     std::unique_ptr<AccessLevels> accessLevels_;
     std::unique_ptr<StateDisplay> stateDisplay_;
+    ConnectionDoctorWindow* connectionDoctor_ = nullptr;  ///< a child window, made at its first use
 };
 
 }  // namespace soltara

@@ -2,7 +2,9 @@
 #include <exception>
 
 #include <QApplication>
+#include <QCoreApplication>
 
+#include "app/connection_doctor.h"
 #include "app/control_listing.h"
 #include "app/form1.h"
 #include "app/options.h"
@@ -35,6 +37,11 @@ int main(int argc, char** argv)
     if (early.ShowVersion) {
         print(soltara::programVersionText() + QLatin1Char('\n'));
         return 0;
+    }
+    if (early.Doctor) {
+        // No window and no device traffic: the ports are only opened and closed again.
+        QCoreApplication app(argc, argv);
+        return soltara::runConnectionDoctor({early.Port, early.IP, false});
     }
     // Listing the controls needs widgets but no screen.
     if (early.ListControls && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -60,6 +60,7 @@ const OptionRule kRules[] = {
     {QLatin1StringView("/Simulate"), setFlag<&Options::Simulate>},
     {QLatin1StringView("/Unattended"), setFlag<&Options::Unattended>},
     {QLatin1StringView("/ListControls"), setFlag<&Options::ListControls>},
+    {QLatin1StringView("/Doctor"), setFlag<&Options::Doctor>},
     {QLatin1StringView("/?"), setFlag<&Options::ShowHelp>},
     {QLatin1StringView("--help"), setFlag<&Options::ShowHelp>},
     {QLatin1StringView("--version"), setFlag<&Options::ShowVersion>},
@@ -108,6 +109,9 @@ QString commandLineHelp()
                "  /Simulate                  connect to the built-in virtual device (demo, no hardware)\n"
                "  /Unattended                no message boxes: messages go to the debug output and stderr\n"
                "  /ListControls              print every named control (tab-separated) and exit\n"
+               "  /Doctor                    check the connection (with /Port or /IP: that one), print what\n"
+               "                             is wrong and how to fix it, and exit (1 when a problem was "
+               "found)\n"
                "  /?, --help                 print this help and exit\n"
                "  --version                  print the version and exit\n"
                "  --screenshot <dir>         (developer) save a picture of every tab page into dir and "

@@ -29,6 +29,7 @@ struct Options
 
     bool Unattended = false;    ///< "/Unattended": messages go to the debug output and stderr, no boxes
     bool ListControls = false;  ///< "/ListControls": print the controls and exit
+    bool Doctor = false;        ///< "/Doctor": print the connection report and exit
     bool ShowHelp = false;      ///< "/?" or "--help"
     bool ShowVersion = false;   ///< "--version"
     std::optional<QString> ScreenshotDir;  ///< "--screenshot DIR": grab every page and exit (developer)

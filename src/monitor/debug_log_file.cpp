@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "common/clock.h"
 #include "common/controls.h"
@@ -33,6 +34,24 @@ QString DebugLogFile::fileNameFor(const QString& programPath, const QDateTime& u
            QStringLiteral(".txt");
 }
 
+QString DebugLogFile::folderFor(const QString& programPath, const QString& fallbackFolder)
+{
+    const QFileInfo program(programPath);
+    const QString canonical = QFileInfo(program.absolutePath()).canonicalFilePath();
+    const QString folder = canonical.isEmpty() ? program.absolutePath() : canonical;
+    if (fallbackFolder.isEmpty()) {
+        return folder;
+    }
+    // An installed program's folder belongs to the system: a log there would outlive the user's
+    // interest in it and, run with rights that can write there, clutter the installation.
+    static const QRegularExpression systemFolder(
+        QStringLiteral("^/(usr|opt|bin|sbin|lib[^/]*|etc|snap|nix)(/|$)"));
+    if (systemFolder.match(folder).hasMatch() || !QFileInfo(folder).isWritable()) {
+        return fallbackFolder;
+    }
+    return folder;
+}
+
 quint32 DebugLogFile::timeStamp(const QDateTime& utc)
 {
     return static_cast<quint32>(utc.toUTC().time().msecsSinceStartOfDay());
@@ -40,15 +59,21 @@ quint32 DebugLogFile::timeStamp(const QDateTime& utc)
 
 void DebugLogFile::open_new_file()
 {
-    const QString name = fileNameFor(programPath, clock.wallTime());
+    const QString besideProgram = fileNameFor(programPath, clock.wallTime());
+    const QString fileName = QFileInfo(besideProgram).fileName();
+    const QString folder = folderFor(programPath, fallbackFolder);
+    const bool toDataFolder = folder == fallbackFolder;
+    if (toDataFolder) {
+        QDir().mkpath(fallbackFolder);
+    }
+    const QString name = toDataFolder ? QDir(fallbackFolder).filePath(fileName) : besideProgram;
     Stop_Log_file();
     QString error;
     bool opened = LogFp.open(name, BufferedAppender::Mode::Append, &error);
-    if (!opened && !fallbackFolder.isEmpty()) {
-        // An installed program's folder takes no files: the log goes where the user's data goes.
+    if (!opened && !toDataFolder && !fallbackFolder.isEmpty()) {
+        // The program's folder looked writable but took no file: the log goes where the user's data goes.
         QDir().mkpath(fallbackFolder);
-        opened = LogFp.open(QDir(fallbackFolder).filePath(QFileInfo(name).fileName()),
-                            BufferedAppender::Mode::Append, &error);
+        opened = LogFp.open(QDir(fallbackFolder).filePath(fileName), BufferedAppender::Mode::Append, &error);
     }
     if (!opened) {
         label_log_file->setText(QDir::toNativeSeparators(name));

@@ -18,7 +18,7 @@ namespace soltara::monitor {
 
 /// The debug log file: once per service pass a UTC time stamp and the raw ADC reading of the object
 /// sensor, for analysing the sensor signal over time. Next to the program, or in the user's data
-/// folder when the program's folder takes no files.
+/// folder when the program is installed in a system folder or its folder takes no files.
 class DebugLogFile
 {
 public:
@@ -41,6 +41,9 @@ public:
     /// The program's path with ".exe" replaced by "_" (or "_" appended), the UTC time as
     /// yyyyMMddhhmmss, and ".txt".
     static QString fileNameFor(const QString& programPath, const QDateTime& utc);
+    /// The folder the log goes to: the program's own, or `fallbackFolder` when the program lives in a
+    /// system folder (/usr, /opt, /bin, /sbin, /lib..., /etc, /snap, /nix) or its folder is not writable.
+    static QString folderFor(const QString& programPath, const QString& fallbackFolder);
     /// Milliseconds since midnight UTC.
     static quint32 timeStamp(const QDateTime& utc);
 

@@ -317,6 +317,7 @@ std::vector<Expected> designedLayout()
     l.textBox("textBox_Ethernet_IP", "Ethernet Address [..]");
     l.button("button_SetDeviceAddressForServiceCom", "Set and Reconnect");
     l.textBox("textBox_ApplicationArguments", "", "NA");
+    l.button("button_ConnectionDoctor", "Connection Doctor");
     l.display("Logging Interval [s]", "label_MonitorLoggingInterval", "1");
     l.textBox("textBox_MonitorLoggingInterval", "Logging Interval [s]");
     l.button("button_SetMonitorlogIntervall", "Set");

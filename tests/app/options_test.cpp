@@ -101,8 +101,10 @@ TEST(CommandLine, SwitchesAreExactAndCaseSensitive)
     EXPECT_TRUE(o.ShowHelp);
     EXPECT_TRUE(scan({"--help"}).ShowHelp);
 
-    const Options none = scan({"/ip", "10.0.0.5", "/nousbdelay", "/IP=1", " /Unattended", "-help"});
-    EXPECT_FALSE(none.IP || none.DuViTCP_NoUSBDelay || none.Unattended || none.ShowHelp);
+    const Options none =
+        scan({"/ip", "10.0.0.5", "/nousbdelay", "/IP=1", " /Unattended", "-help", "/doctor"});
+    EXPECT_FALSE(none.IP || none.DuViTCP_NoUSBDelay || none.Unattended || none.ShowHelp || none.Doctor);
+    EXPECT_TRUE(scan({"/Port", "/dev/ttyUSB1", "/Doctor"}).Doctor);
 }
 
 TEST(CommandLine, ProgramPathIsScannedLikeAnyArgument)
@@ -115,9 +117,9 @@ TEST(CommandLine, ProgramPathIsScannedLikeAnyArgument)
 TEST(CommandLine, HelpNamesEveryOption)
 {
     const QString help = commandLineHelp();
-    for (const char* option :
-         {"/IP", "/DevAddr", "/LoSpeed", "/HiSpeed", "/Speed", "/DuViTCP_Interface", "/NoUSBDelay",
-          "/DummyBranchID", "/Unattended", "/ListControls", "/?", "--help", "--version", "--screenshot"}) {
+    for (const char* option : {"/IP", "/DevAddr", "/LoSpeed", "/HiSpeed", "/Speed", "/DuViTCP_Interface",
+                               "/NoUSBDelay", "/DummyBranchID", "/Unattended", "/ListControls", "/Doctor",
+                               "/?", "--help", "--version", "--screenshot"}) {
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     }
 }

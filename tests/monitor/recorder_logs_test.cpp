@@ -4,7 +4,9 @@
 #include <csignal>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -223,6 +225,43 @@ TEST_F(RecorderLogs, TheDebugLogGoesToTheDataFolderWhenTheProgramsFolderTakesNoF
     logFile.Stop_Log_file();
     logFile.Debug_WriteMonitorDataToFile();  // stopped: nothing more
     EXPECT_EQ(readAll(expected), "TimeStamp ADC1 ADC2\r\n50829001 " + QByteArray(49, '7') + " \r\n");
+}
+
+TEST_F(RecorderLogs, AnInstalledProgramsDebugLogGoesToTheDataFolder)
+{
+    const QString fallback = f.dir.filePath("data");
+    const QString own = QFileInfo(f.dir.path()).canonicalFilePath();
+    const struct
+    {
+        QString program;
+        QString folder;
+    } cases[] = {
+        // Installed: even where these rights could write, the log stays out of the system's folders.
+        {"/usr/bin/soltara-service", fallback},
+        {"/usr/local/bin/soltara-service", fallback},
+        {"/opt/soltara/bin/soltara-service", fallback},
+        {"/bin/soltara-service", fallback},
+        {"/sbin/soltara-service", fallback},
+        {"/lib64/soltara/soltara-service", fallback},
+        {"/snap/soltara/1/soltara-service", fallback},
+        // A folder of the user's; one that is not there takes no file either.
+        {own + "/soltara-service", own},
+        {own + "/missing/soltara-service", fallback},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DebugLogFile::folderFor(c.program, fallback), c.folder) << c.program.toStdString();
+    }
+    EXPECT_EQ(DebugLogFile::folderFor("/usr/bin/soltara-service", QString()), "/usr/bin")
+        << "without a data folder the program's folder is all there is";
+
+    // The whole start of a log for a program installed under /opt: the data folder, the file name rule.
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC));
+    DebugLogFile logFile(f.form->controls(), *f.form, clock, "/opt/soltara/bin/soltara-service", fallback);
+    logFile.open_new_file();
+    ASSERT_TRUE(logFile.isOpen());
+    EXPECT_EQ(logFile.path(), fallback + "/soltara-service_20240305140709.txt");
+    EXPECT_EQ(f.get<QLabel>("label_log_file")->text(), logFile.path());
+    logFile.Stop_Log_file();
 }
 
 }  // namespace

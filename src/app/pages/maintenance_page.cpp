@@ -64,6 +64,8 @@ QWidget* buildMaintenancePage()
     QLineEdit* arguments = makeTextBox(QStringLiteral("textBox_ApplicationArguments"), QStringLiteral("NA"));
     arguments->setReadOnly(true);
     com.span(arguments);
+    com.span(buttonRow(
+        {makeButton(QStringLiteral("button_ConnectionDoctor"), QStringLiteral("Connection Doctor"))}));
     columns.add(0, com);
 
     RowGroup logger(QStringLiteral("Monitor Data Logger"), Headers::ActualNew, widths);
