@@ -182,7 +182,7 @@ void ServiceCycle::ControlEvents()
     const struct
     {
         bool PendingActions::*flag;
-        std::function<bool()> feature::ServiceTasks::*action;
+        std::function<void()> feature::ServiceTasks::*action;
     } order[] = {
         {&PendingActions::gbButton_ReadParameter, &feature::ServiceTasks::Control_ReadParameter},
         {&PendingActions::gbButton_SetAsFloatParameter, &feature::ServiceTasks::Control_SetAsFloatParameter},
@@ -192,8 +192,12 @@ void ServiceCycle::ControlEvents()
         {&PendingActions::bgButton_vexapar_File_String, &feature::ServiceTasks::Send_vexapar_FileString},
     };
     for (const auto& step : order) {
-        if (PendingActions::take(actions_.*step.flag) && (tasks.*step.action)()) {
-            // The actions still pending run in a later pass.
+        if (!PendingActions::take(actions_.*step.flag)) {
+            continue;
+        }
+        (tasks.*step.action)();
+        if (!link_.gbServiceComOK()) {
+            // The link went down with this action: the ones still pending wait for the next connection.
             return;
         }
     }

@@ -58,7 +58,7 @@ void ConfigurationModule::install(feature::ServiceTasks& tasks, feature::Startup
         dump.CreateFile_vexapar_AddPar(id, inst, value);
     };
 
-    tasks.Send_vexapar_FileString = [this] { return dump.Send_vexapar_FileString(); };
+    tasks.Send_vexapar_FileString = [this] { dump.Send_vexapar_FileString(); };
     hooks.EnableConfigFileButtons = [this] {
         context.controls.get<QPushButton>("button_ExportConfig")->setEnabled(true);
         context.controls.get<QPushButton>("button_create_vexaparFile")->setEnabled(true);

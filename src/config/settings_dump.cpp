@@ -57,21 +57,22 @@ bool SettingsDump::CreateFile_vexapar(presentation::BindingWalk& walk, const QSt
     return writeWholeFile(path, vexaparData, error);
 }
 
-bool SettingsDump::Send_vexapar_FileString()
+void SettingsDump::Send_vexapar_FileString()
 {
     const QString text = lineBox->text();
     if (text.size() > kMaxLineLength) {
         notifier.showMessage(kSendCaption, QStringLiteral("String is too long!"), MessageIcon::Information);
-        return false;
+        return;
     }
     const auto reply = link.Control_Query("?SD" + text.toLatin1().toStdString());
     if (!reply) {
-        if (reply.failure().endsLink()) {
-            return true;
+        // A lost link is on the status line already; a refusal is this string's answer.
+        if (!reply.failure().endsLink()) {
+            notifier.showMessage(kSendCaption,
+                                 QStringLiteral("String not sent: %1").arg(reply.failure().text()),
+                                 MessageIcon::Error);
         }
-        notifier.showMessage(kSendCaption, QStringLiteral("String not sent: %1").arg(reply.failure().text()),
-                             MessageIcon::Error);
-        return false;
+        return;
     }
     // An answer that does not start with a hex digit is no verdict, never "accepted".
     const auto verdict = link::strictHexField(*reply, 0, 1);
@@ -93,7 +94,6 @@ bool SettingsDump::Send_vexapar_FileString()
                                  MessageIcon::Error);
             break;
     }
-    return false;
 }
 
 }  // namespace soltara::config

@@ -44,7 +44,7 @@ public:
     std::uint32_t CalcDownloadSettingsCRC(std::uint32_t ParID, std::uint8_t Inst, std::uint32_t Value);
 
     /// Sends the typed line to the device ("?SD") and shows its verdict; true when the request failed.
-    bool Send_vexapar_FileString();
+    void Send_vexapar_FileString();
 
     const QByteArray& data() const { return vexaparData; }
 

@@ -29,11 +29,11 @@ void ParameterModule::install(ServiceTasks& tasks, StartupHooks& hooks)
     tasks.PAR_Config = [this](presentation::BindingWalk::Mode mode) { bindingWalk.PAR_Config(mode); };
     tasks.ServiceSpecialFunctions = [this] { statusPanel.ServiceSpecialFunctions(); };
     tasks.GetFlashStatus = [this] { GetFlashStatus(); };
-    tasks.Control_ReadParameter = [this] { return controlTool.Control_ReadParameter(); };
-    tasks.Control_SetAsFloatParameter = [this] { return controlTool.Control_SetAsFloatParameter(); };
-    tasks.Control_SetAsintParameter = [this] { return controlTool.Control_SetAsintParameter(); };
-    tasks.Control_SendReset = [this] { return controlTool.Control_SendReset(); };
-    tasks.Control_ReadLimit = [this] { return controlTool.Control_ReadLimit(); };
+    tasks.Control_ReadParameter = [this] { controlTool.Control_ReadParameter(); };
+    tasks.Control_SetAsFloatParameter = [this] { controlTool.Control_SetAsFloatParameter(); };
+    tasks.Control_SetAsintParameter = [this] { controlTool.Control_SetAsintParameter(); };
+    tasks.Control_SendReset = [this] { controlTool.Control_SendReset(); };
+    tasks.Control_ReadLimit = [this] { controlTool.Control_ReadLimit(); };
 
     hooks.PAR_LimitStoreInitialize = [this] { limits.PAR_LimitStoreInitialize(); };
     hooks.UpdateUniqueId = [this] { UpdateUniqueId(); };

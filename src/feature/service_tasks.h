@@ -14,7 +14,7 @@ enum class PassPolls { Everything, MonitorOnly, Nothing };
 
 /// The device tasks of the service cycle, each in its fixed place of a pass. The feature modules fill
 /// the slots. A slot whose feature has not landed yet may stay empty and is skipped; every other slot
-/// is required (requireComplete). Control actions return true when they failed.
+/// is required (requireComplete).
 struct ServiceTasks
 {
     std::function<void()> FTDI_ComManagement;
@@ -32,12 +32,12 @@ struct ServiceTasks
     std::function<void()> LUT_LinkDown;
     std::function<void()> GetFlashStatus;
     std::function<void()> FastGraph_Run;
-    std::function<bool()> Control_ReadParameter;
-    std::function<bool()> Control_SetAsFloatParameter;
-    std::function<bool()> Control_SetAsintParameter;
-    std::function<bool()> Control_SendReset;
-    std::function<bool()> Control_ReadLimit;
-    std::function<bool()> Send_vexapar_FileString;
+    std::function<void()> Control_ReadParameter;
+    std::function<void()> Control_SetAsFloatParameter;
+    std::function<void()> Control_SetAsintParameter;
+    std::function<void()> Control_SendReset;
+    std::function<void()> Control_ReadLimit;
+    std::function<void()> Send_vexapar_FileString;
     std::function<void()> Debug_WriteMonitorDataToFile;
     std::function<void()> DSO_Run;
     std::function<void()> SetStateInfo;

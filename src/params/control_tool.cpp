@@ -62,76 +62,76 @@ ControlTool::ControlTool(const Controls& controls, link::DeviceLink& deviceLink)
       listBox_QueryResult(controls.get<QListWidget>("listBox_QueryResult"))
 {}
 
-bool ControlTool::Control_ReadParameter()
+void ControlTool::Control_ReadParameter()
 {
     const auto address = typedAddress();
     if (!address) {
-        return false;
+        return;
     }
     const auto request = payload::readVexa(address->id, address->instance);
     const auto reply = link.Control_Query(request);
     if (!reply) {
-        return failedLink(request, reply.failure());
+        reportUnlessLost(request, reply.failure());
+        return;
     }
     const auto bits = answer::value(*reply);
     if (!bits) {
         reportFailure(request, malformedAnswer(link, request, *reply));
-        return false;
+        return;
     }
     appendLine(valueLine(*bits));
-    return false;
 }
 
-bool ControlTool::Control_SetAsFloatParameter()
+void ControlTool::Control_SetAsFloatParameter()
 {
     const auto address = typedAddress();
     if (!address) {
-        return false;
+        return;
     }
     const QString text = textBox_ParValue->text();
     const auto value = numfmt::parseRegionalFloat(text);
     if (!value) {
         appendLine(notSent("Parameter Value", text, QStringLiteral("a number")));
-        return false;
+        return;
     }
-    return set(payload::writeVexa(address->id, address->instance, std::bit_cast<std::int32_t>(*value)));
+    set(payload::writeVexa(address->id, address->instance, std::bit_cast<std::int32_t>(*value)));
 }
 
-bool ControlTool::Control_SetAsintParameter()
+void ControlTool::Control_SetAsintParameter()
 {
     const auto address = typedAddress();
     if (!address) {
-        return false;
+        return;
     }
     const QString text = textBox_ParValue->text();
     const auto value = numfmt::parseRegionalInt32(text);
     if (!value) {
         appendLine(notSent("Parameter Value", text, QStringLiteral("a 32-bit decimal integer")));
-        return false;
+        return;
     }
-    return set(payload::writeVexa(address->id, address->instance, *value));
+    set(payload::writeVexa(address->id, address->instance, *value));
 }
 
-bool ControlTool::Control_SendReset() { return set(payload::reset()); }
+void ControlTool::Control_SendReset() { set(payload::reset()); }
 
-bool ControlTool::Control_ReadLimit()
+void ControlTool::Control_ReadLimit()
 {
     const auto address = typedAddress();
     if (!address) {
-        return false;
+        return;
     }
     const auto request = payload::readVexaLimits(address->id, address->instance);
     const auto reply = link.Control_Query(request);
     if (!reply) {
-        return failedLink(request, reply.failure());
+        reportUnlessLost(request, reply.failure());
+        return;
     }
     const auto limits = answer::limits(*reply);
     if (!limits) {
         reportFailure(request, malformedAnswer(link, request, *reply));
-        return false;
+        return;
     }
     appendLine(limitsLine(*limits));
-    return false;
 }
 
 Result<std::string> ControlTool::Control_ReadMetaData(std::uint32_t ParamId, std::uint32_t ParamInst,
@@ -163,19 +163,19 @@ std::optional<ControlTool::Address> ControlTool::typedAddress()
     return Address{*id, *instance};
 }
 
-bool ControlTool::set(const std::string& payload)
+void ControlTool::set(const std::string& payload)
 {
     const auto written = link.Control_Set(kDestination, payload);
-    return !written && failedLink(payload, written.failure());
+    if (!written) {
+        reportUnlessLost(payload, written.failure());
+    }
 }
 
-bool ControlTool::failedLink(const std::string& payload, const Failure& failure)
+void ControlTool::reportUnlessLost(const std::string& payload, const Failure& failure)
 {
-    if (failure.kind == Failure::NoAnswer) {
-        return true;
+    if (!failure.endsLink()) {
+        reportFailure(payload, failure);
     }
-    reportFailure(payload, failure);
-    return false;
 }
 
 void ControlTool::reportFailure(const std::string& payload, const Failure& failure)

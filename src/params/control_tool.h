@@ -41,11 +41,12 @@ public:
     /// Resolves the tool's controls by name; throws when one is missing or of another kind.
     ControlTool(const Controls& controls, link::DeviceLink& link);
 
-    bool Control_ReadParameter();
-    bool Control_SetAsFloatParameter();
-    bool Control_SetAsintParameter();
-    bool Control_SendReset();
-    bool Control_ReadLimit();
+    // Each action shows its outcome in the list; a request left unanswered ends the link instead.
+    void Control_ReadParameter();
+    void Control_SetAsFloatParameter();
+    void Control_SetAsintParameter();
+    void Control_SendReset();
+    void Control_ReadLimit();
     /// The first `maxLength` characters of the "?VM" answer, for the remote interface.
     Result<std::string> Control_ReadMetaData(std::uint32_t ParamId, std::uint32_t ParamInst,
                                              std::size_t maxLength);
@@ -59,10 +60,9 @@ private:
 
     /// Id and instance from the text boxes; nothing (and a list line) when one is not a number.
     std::optional<Address> typedAddress();
-    /// True when the link failed; a refusal is reported in the list.
-    bool set(const std::string& payload);
-    /// True for a lost link; any other failure gets its list line.
-    bool failedLink(const std::string& payload, const Failure& failure);
+    void set(const std::string& payload);
+    /// The list line of a failure, unless the link was lost (the status line says so then).
+    void reportUnlessLost(const std::string& payload, const Failure& failure);
     /// The list line of a request that failed without losing the link.
     void reportFailure(const std::string& payload, const Failure& failure);
     void appendLine(const QString& line);

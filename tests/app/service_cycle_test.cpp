@@ -42,10 +42,13 @@ protected:
         t.DSO_Run = record("DSO");
         t.SetStateInfo = record("State");
         t.DuViTCP_Run = record("Remote");
+        // A failing action loses the link, as a request left unanswered does.
         auto control = [this](const char* name) {
             return [this, name] {
                 log << QLatin1String(name);
-                return failing.contains(QLatin1String(name));
+                if (failing.contains(QLatin1String(name))) {
+                    LinkTestAccess::enterFlags(link(), false, false);
+                }
             };
         };
         t.Control_ReadParameter = control("ReadParameter");
@@ -199,7 +202,7 @@ TEST_F(Cycle, LinkLostDuringReadOrWriteIsReported)
         QStringLiteral("[error] Error: Read Configuration Error\n[error] Error: Write Configuration Error"));
 }
 
-TEST_F(Cycle, ControlActionsRunInOrderAndStopAtTheFirstFailure)
+TEST_F(Cycle, ControlActionsRunInOrderAndStopWhenTheLinkIsLost)
 {
     LinkTestAccess::enterFlags(link(), true, false);
     f.get<QCheckBox>("checkBox_DisableSericeCom")->setChecked(true);
@@ -207,11 +210,13 @@ TEST_F(Cycle, ControlActionsRunInOrderAndStopAtTheFirstFailure)
     a.gbButton_ReadParameter = a.gbButton_SetAsFloatParameter = a.gbButton_SetAsintParameter = true;
     a.gbButton_SendReset = a.gbButton_ReadLimit = a.bgButton_vexapar_File_String = true;
     failing << QStringLiteral("SetInt");
-    EXPECT_EQ(pass(), words("FTDI PAR8 Bootloader ReadParameter SetFloat SetInt DebugLog DSO State Remote"));
+    EXPECT_EQ(pass(),
+              words("FTDI PAR8 Bootloader ReadParameter SetFloat SetInt DebugLog LUTDown DSO State Remote"));
     EXPECT_TRUE(a.gbButton_SendReset && a.gbButton_ReadLimit && a.bgButton_vexapar_File_String);
     EXPECT_FALSE(a.gbButton_SetAsintParameter);
 
     failing.clear();
+    LinkTestAccess::enterFlags(link(), true, false);  // connected again
     EXPECT_EQ(pass(), words("FTDI PAR8 Bootloader SendReset ReadLimit SendString DebugLog DSO State Remote"));
     EXPECT_EQ(cycle().ContComDestAddr, 0);
 }
@@ -224,6 +229,7 @@ TEST_F(Cycle, AFailedReadParameterLeavesReadLimitForTheNextPass)
     failing << QStringLiteral("ReadParameter");
     EXPECT_FALSE(pass().contains(QStringLiteral("ReadLimit")));
     EXPECT_TRUE(actions().gbButton_ReadLimit);
+    LinkTestAccess::enterFlags(link(), true, false);  // connected again
     EXPECT_TRUE(pass().contains(QStringLiteral("ReadLimit")));
     EXPECT_FALSE(actions().gbButton_ReadLimit);
 }
