@@ -9,7 +9,7 @@
 namespace soltara {
 namespace {
 
-/// Runs a task; a slot left empty belongs to a feature that has not landed yet. Once a signal has
+/// Runs a task; tests that drive the cycle by hand may leave a slot empty. Once a signal has
 /// asked the program to close, the rest of the pass is skipped: the close waits only for the task
 /// under way, whose request has then had its answer or its time-out.
 void run(const std::function<void()>& task)

@@ -8,7 +8,7 @@ void requireFilled(const char* table, const std::vector<SlotState>& states)
 {
     std::string missing;
     for (const SlotState& state : states) {
-        if (state.required && !state.filled) {
+        if (!state.filled) {
             missing += missing.empty() ? "" : ", ";
             missing += state.name;
         }

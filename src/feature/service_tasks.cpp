@@ -2,36 +2,35 @@
 
 namespace soltara::feature {
 
-// A feature's slots turn required when its module lands.
 std::vector<SlotState> ServiceTasks::slotStates() const
 {
     using T = ServiceTasks;
     return {
-        slotState<&T::FTDI_ComManagement>(*this, "FTDI_ComManagement", true),
-        slotState<&T::ETH_ComManagement>(*this, "ETH_ComManagement", true),
-        slotState<&T::PAR_Config>(*this, "PAR_Config", true),
-        slotState<&T::BootloaderRun>(*this, "BootloaderRun", true),
-        slotState<&T::BootloaderPassPolls>(*this, "BootloaderPassPolls", true),
-        slotState<&T::CommSetTimeoutShort>(*this, "CommSetTimeoutShort", true),
-        slotState<&T::ResetTheDevice>(*this, "ResetTheDevice", true),
-        slotState<&T::ServiceSpecialFunctions>(*this, "ServiceSpecialFunctions", true),
-        slotState<&T::AutoTune_Run>(*this, "AutoTune_Run", true),
-        slotState<&T::LUT_Run>(*this, "LUT_Run", true),
-        slotState<&T::LUT_LinkDown>(*this, "LUT_LinkDown", true),
-        slotState<&T::GetFlashStatus>(*this, "GetFlashStatus", true),
-        slotState<&T::FastGraph_Run>(*this, "FastGraph_Run", true),
-        slotState<&T::Control_ReadParameter>(*this, "Control_ReadParameter", true),
-        slotState<&T::Control_SetAsFloatParameter>(*this, "Control_SetAsFloatParameter", true),
-        slotState<&T::Control_SetAsintParameter>(*this, "Control_SetAsintParameter", true),
-        slotState<&T::Control_SendReset>(*this, "Control_SendReset", true),
-        slotState<&T::Control_ReadLimit>(*this, "Control_ReadLimit", true),
-        slotState<&T::Send_vexapar_FileString>(*this, "Send_vexapar_FileString", true),
-        slotState<&T::Debug_WriteMonitorDataToFile>(*this, "Debug_WriteMonitorDataToFile", true),
-        slotState<&T::DSO_Run>(*this, "DSO_Run", true),
-        slotState<&T::SetStateInfo>(*this, "SetStateInfo", true),
-        slotState<&T::DuViTCP_Run>(*this, "DuViTCP_Run", true),
-        slotState<&T::GraphFunctions_Run>(*this, "GraphFunctions_Run", true),
-        slotState<&T::CSV_SaveMonitorData_Run>(*this, "CSV_SaveMonitorData_Run", true),
+        slotState<&T::FTDI_ComManagement>(*this, "FTDI_ComManagement"),
+        slotState<&T::ETH_ComManagement>(*this, "ETH_ComManagement"),
+        slotState<&T::PAR_Config>(*this, "PAR_Config"),
+        slotState<&T::BootloaderRun>(*this, "BootloaderRun"),
+        slotState<&T::BootloaderPassPolls>(*this, "BootloaderPassPolls"),
+        slotState<&T::CommSetTimeoutShort>(*this, "CommSetTimeoutShort"),
+        slotState<&T::ResetTheDevice>(*this, "ResetTheDevice"),
+        slotState<&T::ServiceSpecialFunctions>(*this, "ServiceSpecialFunctions"),
+        slotState<&T::AutoTune_Run>(*this, "AutoTune_Run"),
+        slotState<&T::LUT_Run>(*this, "LUT_Run"),
+        slotState<&T::LUT_LinkDown>(*this, "LUT_LinkDown"),
+        slotState<&T::GetFlashStatus>(*this, "GetFlashStatus"),
+        slotState<&T::FastGraph_Run>(*this, "FastGraph_Run"),
+        slotState<&T::Control_ReadParameter>(*this, "Control_ReadParameter"),
+        slotState<&T::Control_SetAsFloatParameter>(*this, "Control_SetAsFloatParameter"),
+        slotState<&T::Control_SetAsintParameter>(*this, "Control_SetAsintParameter"),
+        slotState<&T::Control_SendReset>(*this, "Control_SendReset"),
+        slotState<&T::Control_ReadLimit>(*this, "Control_ReadLimit"),
+        slotState<&T::Send_vexapar_FileString>(*this, "Send_vexapar_FileString"),
+        slotState<&T::Debug_WriteMonitorDataToFile>(*this, "Debug_WriteMonitorDataToFile"),
+        slotState<&T::DSO_Run>(*this, "DSO_Run"),
+        slotState<&T::SetStateInfo>(*this, "SetStateInfo"),
+        slotState<&T::DuViTCP_Run>(*this, "DuViTCP_Run"),
+        slotState<&T::GraphFunctions_Run>(*this, "GraphFunctions_Run"),
+        slotState<&T::CSV_SaveMonitorData_Run>(*this, "CSV_SaveMonitorData_Run"),
     };
 }
 
@@ -39,19 +38,19 @@ std::vector<SlotState> StartupHooks::slotStates() const
 {
     using H = StartupHooks;
     return {
-        slotState<&H::BootloaderPresetHexFile>(*this, "BootloaderPresetHexFile", true),
-        slotState<&H::ChangeServiceCommunication>(*this, "ChangeServiceCommunication", true),
-        slotState<&H::ChartInit>(*this, "ChartInit", true),
-        slotState<&H::PAR_LimitStoreInitialize>(*this, "PAR_LimitStoreInitialize", true),
-        slotState<&H::CloseUsbDevice>(*this, "CloseUsbDevice", true),
-        slotState<&H::CloseLogFiles>(*this, "CloseLogFiles", true),
-        slotState<&H::SetAddressFeature>(*this, "SetAddressFeature", true),
-        slotState<&H::AutoTune_NewConnection>(*this, "AutoTune_NewConnection", true),
-        slotState<&H::ExpObjectRCurrent_Run>(*this, "ExpObjectRCurrent_Run", true),
-        slotState<&H::ExpTempLoadDefault_FillDropdown>(*this, "ExpTempLoadDefault_FillDropdown", true),
-        slotState<&H::UpdateUniqueId>(*this, "UpdateUniqueId", true),
-        slotState<&H::GuardPendingWrites>(*this, "GuardPendingWrites", true),
-        slotState<&H::EnableConfigFileButtons>(*this, "EnableConfigFileButtons", true),
+        slotState<&H::BootloaderPresetHexFile>(*this, "BootloaderPresetHexFile"),
+        slotState<&H::ChangeServiceCommunication>(*this, "ChangeServiceCommunication"),
+        slotState<&H::ChartInit>(*this, "ChartInit"),
+        slotState<&H::PAR_LimitStoreInitialize>(*this, "PAR_LimitStoreInitialize"),
+        slotState<&H::CloseUsbDevice>(*this, "CloseUsbDevice"),
+        slotState<&H::CloseLogFiles>(*this, "CloseLogFiles"),
+        slotState<&H::SetAddressFeature>(*this, "SetAddressFeature"),
+        slotState<&H::AutoTune_NewConnection>(*this, "AutoTune_NewConnection"),
+        slotState<&H::ExpObjectRCurrent_Run>(*this, "ExpObjectRCurrent_Run"),
+        slotState<&H::ExpTempLoadDefault_FillDropdown>(*this, "ExpTempLoadDefault_FillDropdown"),
+        slotState<&H::UpdateUniqueId>(*this, "UpdateUniqueId"),
+        slotState<&H::GuardPendingWrites>(*this, "GuardPendingWrites"),
+        slotState<&H::EnableConfigFileButtons>(*this, "EnableConfigFileButtons"),
     };
 }
 

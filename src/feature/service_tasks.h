@@ -13,8 +13,7 @@ namespace soltara::feature {
 enum class PassPolls { Everything, MonitorOnly, Nothing };
 
 /// The device tasks of the service cycle, each in its fixed place of a pass. The feature modules fill
-/// the slots. A slot whose feature has not landed yet may stay empty and is skipped; every other slot
-/// is required (requireComplete).
+/// the slots; the window checks at start-up that none is left empty (requireComplete).
 struct ServiceTasks
 {
     std::function<void()> FTDI_ComManagement;
@@ -48,7 +47,7 @@ struct ServiceTasks
     std::function<void()> CSV_SaveMonitorData_Run;
 
     std::vector<SlotState> slotStates() const;
-    /// Throws MissingSlotError naming the required tasks that are empty.
+    /// Throws MissingSlotError naming the tasks that are empty.
     void requireComplete() const { requireFilled("service task", slotStates()); }
 };
 
@@ -81,7 +80,7 @@ struct StartupHooks
     std::function<void()> EnableConfigFileButtons;
 
     std::vector<SlotState> slotStates() const;
-    /// Throws MissingSlotError naming the required hooks that are empty.
+    /// Throws MissingSlotError naming the hooks that are empty.
     void requireComplete() const { requireFilled("start-up hook", slotStates()); }
 };
 

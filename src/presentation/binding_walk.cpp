@@ -41,12 +41,12 @@ std::vector<SlotState> WalkHooks::slotStates() const
 {
     using H = WalkHooks;
     return {
-        slotState<&H::loadFromIni>(*this, "loadFromIni", true),
-        slotState<&H::saveToIni>(*this, "saveToIni", true),
-        slotState<&H::isSerialNumberEqual>(*this, "isSerialNumberEqual", true),
-        slotState<&H::addMonitorValue>(*this, "addMonitorValue", true),
-        slotState<&H::addDumpValue>(*this, "addDumpValue", true),
-        slotState<&H::afterWalk>(*this, "afterWalk", true),
+        slotState<&H::loadFromIni>(*this, "loadFromIni"),
+        slotState<&H::saveToIni>(*this, "saveToIni"),
+        slotState<&H::isSerialNumberEqual>(*this, "isSerialNumberEqual"),
+        slotState<&H::addMonitorValue>(*this, "addMonitorValue"),
+        slotState<&H::addDumpValue>(*this, "addDumpValue"),
+        slotState<&H::afterWalk>(*this, "afterWalk"),
     };
 }
 
