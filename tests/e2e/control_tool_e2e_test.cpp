@@ -48,18 +48,6 @@ protected:
         return device;
     }
 
-    bool passUntil(const std::function<bool()>& done, int passes = 100)
-    {
-        // Some passes make no request at all; give the device's own thread time to catch up.
-        for (int i = 0; i < passes && !done(); ++i) {
-            pass();
-            if (!done()) {
-                QThread::msleep(5);
-            }
-        }
-        return done();
-    }
-
     /// Fills the tool's three text boxes.
     void type(const QString& id, const QString& instance, const QString& value)
     {
@@ -188,7 +176,7 @@ TEST_F(ToolAgainstDevice, AFailedReadLeavesTheResetForALaterPass)
     EXPECT_EQ(controlRequests(*device, "RS"), 0);
 
     device->setFailureModes({});
-    ASSERT_TRUE(passUntil([&] { return controlRequests(*device, "RS") == 1; }, 200));
+    ASSERT_TRUE(passUntil([&] { return controlRequests(*device, "RS") == 1; }));
     EXPECT_FALSE(f.form->pendingActions().gbButton_SendReset);
     const QStringList log = device->requestLog();
     const auto reconnect = log.indexOf(QRegularExpression(".*< %[0-9A-F]{6}\\?IF.*"));

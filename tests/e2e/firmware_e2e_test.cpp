@@ -193,10 +193,11 @@ protected:
         connect(false, 205, [](sim::DeviceOptions& options) { options.bootloader.activateMs = 0; });
     }
 
-    /// Steps the machine by hand until it leaves `step`, at most `limit` steps.
-    void stepWhile(int step, int limit = 1000)
+    /// Steps the machine by hand until it leaves `step`, for at most 30 s of real time.
+    void stepWhile(int step)
     {
-        for (int i = 0; i < limit && update().step() == step && running(); ++i) {
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (update().step() == step && running() && !deadline.hasExpired()) {
             update().BootloaderExec();
             QThread::msleep(1);
         }

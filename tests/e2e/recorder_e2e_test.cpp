@@ -51,7 +51,7 @@ protected:
         arguments << (pty ? QStringList{QStringLiteral("/Port"), device->ptyPath()}
                           : QStringList{QStringLiteral("/IP"), test::hostOf(*device)});
         load(arguments);
-        ASSERT_TRUE(f.passUntilConnected(1000));
+        ASSERT_TRUE(f.passUntilConnected());
         ASSERT_EQ(device->recorderRate(), 90);
     }
 
@@ -499,7 +499,7 @@ TEST_F(RecorderE2e, AfterAnOverrunTheSamplesKeepTheIndicesTheDeviceGaveThem)
     device = startDevice(options);
     ASSERT_TRUE(device->setParameterValue(sim::pid::kControlSpeed, 1, 1));
     load({QStringLiteral("/IP"), test::hostOf(*device)});
-    ASSERT_TRUE(f.passUntilConnected(1000));
+    ASSERT_TRUE(f.passUntilConnected());
     const QString path = startLoggingFor(30);
 
     QThread::msleep(4500);  // the program stands while the device's ring laps

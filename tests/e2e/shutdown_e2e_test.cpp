@@ -113,7 +113,7 @@ protected:
         load({pty ? QStringLiteral("/Port") : QStringLiteral("/IP"),
               pty ? device->ptyPath() : test::hostOf(*device), QStringLiteral("/DuViTCP_Interface"),
               QStringLiteral("0")});
-        ASSERT_TRUE(f.passUntilConnected(1000));
+        ASSERT_TRUE(f.passUntilConnected());
         if (pty) {
             ptyHolders = openCount(device->ptySlavePath());
             ASSERT_GE(ptyHolders, 2) << "the device and the program";
@@ -265,7 +265,7 @@ TEST_P(Shutdown, ATableDownloadStopsBetweenPagesAndALaterRunDownloadsItAgain)
 
     // The device holds an unfinished table that it never analysed; a new download starts over.
     auto again = restart();
-    ASSERT_TRUE(again->passUntilConnected(1000));
+    ASSERT_TRUE(again->passUntilConnected());
     auto& next = again->form->deviceServices().lookupTables();
     ASSERT_TRUE(next.loadFile(table).loaded());
     again->get<QPushButton>("button_LUT_Download")->click();

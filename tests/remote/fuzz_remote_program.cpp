@@ -44,7 +44,7 @@ struct Station
         device = test::startTcpDevice(options);
         program.startUnattended({QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0"),
                                  QStringLiteral("/IP"), test::hostOf(*device)});
-        check(program.passUntilConnected(200), "the program does not reach the virtual device");
+        check(program.passUntilConnected(), "the program does not reach the virtual device");
         for (int i = 0; i < 10 && server().listeningPort() == 0; ++i) {
             program.pass();
         }

@@ -80,13 +80,10 @@ struct Program
         form->serviceCycle().CommunicationManagement();
     }
 
-    /// Runs passes until the service link is up, at most `maxPasses`; whether it is.
-    bool passUntilConnected(int maxPasses = 100)
+    /// Runs passes until the service link is up, at most for `limit` of real time; whether it is.
+    bool passUntilConnected(std::chrono::milliseconds limit = std::chrono::seconds(30))
     {
-        for (int i = 0; i < maxPasses && !serviceRuns(); ++i) {
-            pass();
-        }
-        return serviceRuns();
+        return passUntil([this] { return serviceRuns(); }, limit);
     }
 
     /// Runs passes until `done`, at most for `limit` of real time: the device's own delays run on its
@@ -204,6 +201,11 @@ protected:
     void load(QStringList arguments) { f.startUnattended(std::move(arguments)); }
     void pass() { f.pass(); }
     bool serviceRuns() const { return f.serviceRuns(); }
+    template <class Done>
+    bool passUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(60))
+    {
+        return f.passUntil(done, limit);
+    }
 
     /// The program's clock: the system's, whose wall time a test may step.
     std::shared_ptr<SteppableClock> programClock = std::make_shared<SteppableClock>();
