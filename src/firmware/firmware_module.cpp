@@ -16,6 +16,7 @@
 #include "feature/running_operations.h"
 #include "firmware/bootloader_flags.h"
 #include "firmware/hex_file_preset.h"
+#include "link/device_link.h"
 
 namespace soltara::firmware {
 namespace {
@@ -35,10 +36,41 @@ std::chrono::seconds secondsSetting(const QSettings& settings, const char* key, 
 FirmwareModule::FirmwareModule(const feature::ModuleContext& moduleContext,
                                ConfigurationBackup::Export exportConfiguration)
     : context(moduleContext),
+      remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); },
+             {&duviException,
+              [](const QString& subCommand) {
+                  return QStringLiteral("Unknown sub command: ") + feature::reply::text(subCommand);
+              }}),
       backup(userDataFolder(), std::move(exportConfiguration)),
       firmwareUpdate(context.controls, context.link, context.notifier, context.actions, context.clock,
                      &backup, waitLimits())
 {
+    remote.add(QStringLiteral("Start"), feature::SubCommands::Needs::Nothing, {QStringLiteral("file path")},
+               [this](const QStringList& fields) {
+                   // The update itself refuses a start without a link or while it runs.
+                   const auto refused = firmwareUpdate.startRemote(fields.at(2));
+                   context.dispatcher.DuViTCP_AddTxMessage(!refused ? feature::reply::ok()
+                                                           : *refused == StartRefusal::Busy
+                                                               ? feature::reply::busy()
+                                                               : feature::reply::noLink());
+               });
+    remote.add(QStringLiteral("Cancel"), [this](const QStringList&) {
+        context.dispatcher.DuViTCP_AddTxMessage(
+            firmwareUpdate.cancel() ? feature::reply::ok() : QStringLiteral("ERROR not running"));
+    });
+    remote.add(QStringLiteral("Get Status"), [this](const QStringList&) {
+        QString error = firmwareUpdate.BootloaderDuViTcpErrorText;
+        error.replace(QStringLiteral("\r\n"), QStringLiteral(". "))
+            .replace(QLatin1Char('\n'), QStringLiteral(". "));
+        context.dispatcher.DuViTCP_AddTxMessage(QStringLiteral("%1|%2|%3")
+                                                    .arg(statusName(firmwareUpdate.BootloaderDuViTcpStatus),
+                                                         QString::number(firmwareUpdate.progressPercent()),
+                                                         feature::reply::text(error)));
+    });
+    remote.add(QStringLiteral("Get Backup"), [this](const QStringList&) {
+        context.dispatcher.DuViTCP_AddTxMessage(
+            feature::reply::text(QDir::toNativeSeparators(firmwareUpdate.lastBackupPath())));
+    });
     context.dispatcher.add(QStringLiteral("Bootloader"),
                            [this](const QStringList& fields) { TCPIF_Bootloader(fields); });
     context.operations.add(QStringLiteral("a firmware update"),
@@ -121,41 +153,6 @@ void FirmwareModule::choose(const QString& path)
     context.controls.get<QPushButton>("button_UpdateDevice")->setEnabled(true);
 }
 
-void FirmwareModule::TCPIF_Bootloader(const QStringList& fields)
-{
-    auto& dispatcher = context.dispatcher;
-    if (fields.size() < 2) {
-        dispatcher.DuViTCP_AddTxMessage(duviException(QStringLiteral("the sub-command is missing")));
-        return;
-    }
-    const QString& command = fields.at(1);
-    if (command == QLatin1String("Start")) {
-        if (fields.size() < 3) {
-            dispatcher.DuViTCP_AddTxMessage(duviException(QStringLiteral("the file path is missing")));
-            return;
-        }
-        const auto refused = firmwareUpdate.startRemote(fields.at(2));
-        dispatcher.DuViTCP_AddTxMessage(!refused                         ? feature::reply::ok()
-                                        : *refused == StartRefusal::Busy ? feature::reply::busy()
-                                                                         : feature::reply::noLink());
-    } else if (command == QLatin1String("Cancel")) {
-        dispatcher.DuViTCP_AddTxMessage(firmwareUpdate.cancel() ? feature::reply::ok()
-                                                                : QStringLiteral("ERROR not running"));
-    } else if (command == QLatin1String("Get Status")) {
-        QString error = firmwareUpdate.BootloaderDuViTcpErrorText;
-        error.replace(QStringLiteral("\r\n"), QStringLiteral(". "))
-            .replace(QLatin1Char('\n'), QStringLiteral(". "));
-        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("%1|%2|%3")
-                                            .arg(statusName(firmwareUpdate.BootloaderDuViTcpStatus),
-                                                 QString::number(firmwareUpdate.progressPercent()),
-                                                 feature::reply::text(error)));
-    } else if (command == QLatin1String("Get Backup")) {
-        dispatcher.DuViTCP_AddTxMessage(
-            feature::reply::text(QDir::toNativeSeparators(firmwareUpdate.lastBackupPath())));
-    } else {
-        dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Unknown sub command: ") +
-                                        feature::reply::text(command));
-    }
-}
+void FirmwareModule::TCPIF_Bootloader(const QStringList& fields) { remote.run(fields); }
 
 }  // namespace soltara::firmware

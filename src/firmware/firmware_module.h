@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "feature/feature_module.h"
+#include "feature/sub_commands.h"
 #include "firmware/configuration_backup.h"
 #include "firmware/firmware_update.h"
 
@@ -49,6 +50,7 @@ private:
     void choose(const QString& path);
 
     feature::ModuleContext context;
+    feature::SubCommands remote;
     ConfigurationBackup backup;
     FirmwareUpdate firmwareUpdate;
     QString dialogFolder;  ///< where "Browse" opens; empty: the dialog's default

@@ -42,12 +42,27 @@ const QString kDownloadRunning = QStringLiteral(
 
 LookupTableModule::LookupTableModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
+      remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
       download(context.controls, context.link, context.actions, lookupTable, context.clock,
                busyTimeoutSetting(context.settings)),
       channel(context.controls, context.parameters, context.actions,
               [this](const QString& message) { LUT_ErrorMsg(message); }),
       tabPage_LUT(context.controls.get<QWidget>("tabPage_LUT"))
 {
+    using Needs = feature::SubCommands::Needs;
+    remote.add(QStringLiteral("Load"), Needs::Nothing, {QStringLiteral("file path")},
+               [this](const QStringList& fields) { remoteLoad(fields); });
+    remote.add(QStringLiteral("Download"), Needs::Link, {}, [this](const QStringList&) { remoteDownload(); });
+    remote.add(QStringLiteral("Cancel Download"), [this](const QStringList&) {
+        reply(download.cancel() ? feature::reply::ok() : QStringLiteral("ERROR no download running"));
+    });
+    remote.add(QStringLiteral("Start"), Needs::Link, {},
+               [this](const QStringList& fields) { remoteStart(fields); });
+    remote.add(QStringLiteral("Cancel"), Needs::Link, {}, [this](const QStringList&) {
+        context.actions.gbButton_LUT1_Cancel = true;
+        reply(feature::reply::linkState());
+    });
+    remote.add(QStringLiteral("Get Status"), [this](const QStringList&) { remoteStatus(); });
     context.dispatcher.add(QStringLiteral("Lookup Table"),
                            [this](const QStringList& fields) { TCPIF_LookupTable(fields); });
     context.operations.add(QStringLiteral("a lookup table download"),
@@ -147,87 +162,71 @@ void LookupTableModule::LUT_ErrorMsg(const QString& msg)
     context.notifier.showMessage(QStringLiteral("Lookup Table Error"), msg, MessageIcon::Error);
 }
 
-void LookupTableModule::TCPIF_LookupTable(const QStringList& fields)
+void LookupTableModule::TCPIF_LookupTable(const QStringList& fields) { remote.run(fields); }
+
+void LookupTableModule::remoteLoad(const QStringList& fields)
 {
-    auto& dispatcher = context.dispatcher;
-    const auto reply = [&dispatcher](const QString& part) { dispatcher.DuViTCP_AddTxMessage(part); };
-    if (fields.size() < 2) {
-        reply(feature::reply::exception(QStringLiteral("the sub-command is missing")));
+    if (download.isRunning()) {
+        reply(feature::reply::exception(kDownloadRunning));
         return;
     }
-    const QString& command = fields.at(1);
-    // Requests for the device are refused without it, never kept for a device that comes later.
-    const bool needsLink = command == QLatin1String("Download") || command == QLatin1String("Start") ||
-                           command == QLatin1String("Cancel");
-    if (needsLink && !context.link.gbServiceComOK()) {
-        reply(feature::reply::noLink());
+    const QString path = QFileInfo(fields.at(2)).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        reply(QStringLiteral("ERROR file does not exist"));
         return;
     }
-    if (command == QLatin1String("Load")) {
-        if (fields.size() < 3) {
-            reply(feature::reply::exception(QStringLiteral("the file path is missing")));
-            return;
-        }
-        if (download.isRunning()) {
-            reply(feature::reply::exception(kDownloadRunning));
-            return;
-        }
-        const QString path = QFileInfo(fields.at(2)).absoluteFilePath();
-        if (!QFileInfo(path).isFile()) {
-            reply(QStringLiteral("ERROR file does not exist"));
-            return;
-        }
-        const auto result = loadFile(path);
-        reply(result.loaded() ? feature::reply::ok()
-                              : QStringLiteral("ERROR ") + feature::reply::text(result.message));
-    } else if (command == QLatin1String("Download")) {
-        if (download.isRunning()) {
-            reply(feature::reply::busy());
-            return;
-        }
-        if (!loaded) {
-            reply(QStringLiteral("ERROR no table loaded"));
-            return;
-        }
-        context.actions.gbButton_LUT_Download = true;
-        reply(feature::reply::linkState());
-    } else if (command == QLatin1String("Cancel Download")) {
-        reply(download.cancel() ? feature::reply::ok() : QStringLiteral("ERROR no download running"));
-    } else if (command == QLatin1String("Start")) {
-        if (fields.size() < 4) {
-            reply(feature::reply::exception(QStringLiteral("table id and number of executions expected")));
-            return;
-        }
-        const auto tableId = wholeNumber(fields.at(2));
-        const auto executions = wholeNumber(fields.at(3));
-        if (!tableId || !executions) {
-            reply(feature::reply::exception(
-                QStringLiteral("not a whole number: %1").arg(!tableId ? fields.at(2) : fields.at(3))));
-            return;
-        }
-        context.controls.get<QLineEdit>("textBox_LUT1_TableToExe")->setText(QString::number(*tableId));
-        context.controls.get<QLineEdit>("textBox_LUT1_NrOfRep")->setText(QString::number(*executions));
-        context.actions.gbButton_LUT1_Start = true;
-        reply(feature::reply::linkState());
-    } else if (command == QLatin1String("Cancel")) {
-        context.actions.gbButton_LUT1_Cancel = true;
-        reply(feature::reply::linkState());
-    } else if (command == QLatin1String("Get Status")) {
-        // The pass reads the status only while it moves or the page is shown; a station gets it fresh.
-        if (!statusReadThisPass && context.link.gbServiceComOK() &&
-            !context.link.window().settings().serviceCommunicationDisabled) {
-            channel.readStatus();
-            statusReadThisPass = true;
-        }
-        const auto text = [this](const char* name) {
-            return feature::reply::text(context.controls.get<QLabel>(name)->text());
-        };
-        reply(QStringLiteral("%1|%2|%3|%4")
-                  .arg(text("label_LUT_Download_Info"), QString::number(download.progress()),
-                       text("label_LUT1_Status"), text("label_LUT_Hint1")));
-    } else {
-        reply(feature::reply::unsupportedField());
+    const auto result = loadFile(path);
+    reply(result.loaded() ? feature::reply::ok()
+                          : QStringLiteral("ERROR ") + feature::reply::text(result.message));
+}
+
+void LookupTableModule::remoteDownload()
+{
+    if (download.isRunning()) {
+        reply(feature::reply::busy());
+        return;
     }
+    if (!loaded) {
+        reply(QStringLiteral("ERROR no table loaded"));
+        return;
+    }
+    context.actions.gbButton_LUT_Download = true;
+    reply(feature::reply::linkState());
+}
+
+void LookupTableModule::remoteStart(const QStringList& fields)
+{
+    if (fields.size() < 4) {
+        reply(feature::reply::exception(QStringLiteral("table id and number of executions expected")));
+        return;
+    }
+    const auto tableId = wholeNumber(fields.at(2));
+    const auto executions = wholeNumber(fields.at(3));
+    if (!tableId || !executions) {
+        reply(feature::reply::exception(
+            QStringLiteral("not a whole number: %1").arg(!tableId ? fields.at(2) : fields.at(3))));
+        return;
+    }
+    context.controls.get<QLineEdit>("textBox_LUT1_TableToExe")->setText(QString::number(*tableId));
+    context.controls.get<QLineEdit>("textBox_LUT1_NrOfRep")->setText(QString::number(*executions));
+    context.actions.gbButton_LUT1_Start = true;
+    reply(feature::reply::linkState());
+}
+
+void LookupTableModule::remoteStatus()
+{
+    // The pass reads the status only while it moves or the page is shown; a station gets it fresh.
+    if (!statusReadThisPass && context.link.gbServiceComOK() &&
+        !context.link.window().settings().serviceCommunicationDisabled) {
+        channel.readStatus();
+        statusReadThisPass = true;
+    }
+    const auto text = [this](const char* name) {
+        return feature::reply::text(context.controls.get<QLabel>(name)->text());
+    };
+    reply(QStringLiteral("%1|%2|%3|%4")
+              .arg(text("label_LUT_Download_Info"), QString::number(download.progress()),
+                   text("label_LUT1_Status"), text("label_LUT_Hint1")));
 }
 
 }  // namespace soltara::lut

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "feature/feature_module.h"
+#include "feature/sub_commands.h"
 #include "lut/lookup_table.h"
 #include "lut/lut_channel.h"
 #include "lut/lut_download.h"
@@ -54,7 +55,15 @@ private:
     /// The status is read only when someone looks or it moves.
     bool statusWanted(bool downloaded) const;
 
+    // The remote sub-commands.
+    void remoteLoad(const QStringList& fields);
+    void remoteDownload();
+    void remoteStart(const QStringList& fields);
+    void remoteStatus();
+    void reply(const QString& part) { context.dispatcher.DuViTCP_AddTxMessage(part); }
+
     feature::ModuleContext context;
+    feature::SubCommands remote;
     LookupTable lookupTable;
     LutDownload download;
     LutChannelControl channel;

@@ -11,17 +11,22 @@
 #include "common/number_format.h"
 #include "feature/command_dispatcher.h"
 #include "feature/file_dialogs.h"
+#include "link/device_link.h"
 #include "params/parameter_commands.h"
 
 namespace soltara::monitor {
 
 RecorderModule::RecorderModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
+      remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
       csvLog(context.controls, context.notifier, recorderCache),
       dsoRecorder(context.controls, context.link, context.notifier, context.clock, recorderCache, csvLog),
       debugLogFile(context.controls, context.notifier, context.clock, QCoreApplication::applicationFilePath(),
                    QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
 {
+    remote.add(QStringLiteral("SET RECORD MODE"),
+               [this](const QStringList& fields) { remoteSetRecordMode(fields); });
+    remote.add(QStringLiteral("GET ALL DATA"), [this](const QStringList&) { remoteAllData(); });
     context.dispatcher.add(QStringLiteral("DSO"), [this](const QStringList& fields) { TCPIF_DSO(fields); });
 }
 
@@ -57,52 +62,48 @@ void RecorderModule::closeLogs()
     debugLogFile.Stop_Log_file();
 }
 
-void RecorderModule::TCPIF_DSO(const QStringList& fields)
+void RecorderModule::TCPIF_DSO(const QStringList& fields) { remote.run(fields); }
+
+void RecorderModule::remoteSetRecordMode(const QStringList& fields)
 {
     auto& dispatcher = context.dispatcher;
-    if (fields.size() < 2) {
+    const auto mode = fields.size() > 2 ? numfmt::parseRegionalInt32(fields.at(2)) : std::nullopt;
+    if (!mode) {
         dispatcher.DuViTCP_AddTxMessage(
-            feature::reply::exception(QStringLiteral("the sub-command is missing")));
+            feature::reply::exception(QStringLiteral("the record mode is not a whole number")));
         return;
     }
-    const QString& command = fields.at(1);
-    if (command == QLatin1String("SET RECORD MODE")) {
-        const auto mode = fields.size() > 2 ? numfmt::parseRegionalInt32(fields.at(2)) : std::nullopt;
-        if (!mode) {
-            dispatcher.DuViTCP_AddTxMessage(
-                feature::reply::exception(QStringLiteral("the record mode is not a whole number")));
-            return;
-        }
-        // A lost link answers "ERROR COM" through the placeholder; a refusal keeps the link.
-        const auto written = context.parameters.writeVexa(kRecordModeParameter, 1, *mode);
-        dispatcher.DuViTCP_AddTxMessage(!written && !written.failure().endsLink()
-                                            ? feature::reply::exception(written.failure().text())
-                                            : feature::reply::linkState());
-    } else if (command == QLatin1String("GET ALL DATA")) {
-        std::vector<const sDSO_CachePoint*> points(kRemotePoints);
-        const int count = recorderCache.DSO_GetNewestData(points, kRemotePoints);
-        if (count == 0) {
-            return;  // no reply part at all
-        }
-        QString part = feature::reply::linkState() + QLatin1Char('|');
-        for (std::size_t channel = 0; channel < sDSO_CachePoint::kChannels; ++channel) {
-            for (int i = 0; i < count; ++i) {
-                if (i > 0) {
-                    part += QLatin1Char(';');
-                }
-                // A value the device could not deliver is left empty: every list keeps one place
-                // per point.
-                const sDSO_CachePoint& point = *points[static_cast<std::size_t>(i)];
-                if (point.dataIsSet[channel]) {
-                    part += numfmt::formatGeneralFloat(point.data[channel]);
-                }
-            }
-            part += QLatin1Char('|');
-        }
-        dispatcher.DuViTCP_AddTxMessage(part);
-    } else {
-        dispatcher.DuViTCP_AddTxMessage(feature::reply::unsupportedField());
+    // A lost link answers "ERROR COM" through the placeholder; a refusal keeps the link.
+    const auto written = context.parameters.writeVexa(kRecordModeParameter, 1, *mode);
+    dispatcher.DuViTCP_AddTxMessage(!written && !written.failure().endsLink()
+                                        ? feature::reply::exception(written.failure().text())
+                                        : feature::reply::linkState());
+}
+
+void RecorderModule::remoteAllData()
+{
+    auto& dispatcher = context.dispatcher;
+    std::vector<const sDSO_CachePoint*> points(kRemotePoints);
+    const int count = recorderCache.DSO_GetNewestData(points, kRemotePoints);
+    if (count == 0) {
+        return;  // no reply part at all
     }
+    QString part = feature::reply::linkState() + QLatin1Char('|');
+    for (std::size_t channel = 0; channel < sDSO_CachePoint::kChannels; ++channel) {
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) {
+                part += QLatin1Char(';');
+            }
+            // A value the device could not deliver is left empty: every list keeps one place
+            // per point.
+            const sDSO_CachePoint& point = *points[static_cast<std::size_t>(i)];
+            if (point.dataIsSet[channel]) {
+                part += numfmt::formatGeneralFloat(point.data[channel]);
+            }
+        }
+        part += QLatin1Char('|');
+    }
+    dispatcher.DuViTCP_AddTxMessage(part);
 }
 
 }  // namespace soltara::monitor

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "feature/feature_module.h"
+#include "feature/sub_commands.h"
 #include "monitor/debug_log_file.h"
 #include "monitor/realtime_csv_log.h"
 #include "monitor/recorder.h"
@@ -39,7 +40,11 @@ public:
     DebugLogFile& debugLog() { return debugLogFile; }
 
 private:
+    void remoteSetRecordMode(const QStringList& fields);
+    void remoteAllData();
+
     feature::ModuleContext context;
+    feature::SubCommands remote;
     RecorderCache recorderCache;
     RealtimeCsvLog csvLog;
     Recorder dsoRecorder;

@@ -7,14 +7,19 @@
 
 #include "feature/command_dispatcher.h"
 #include "feature/parameter_remote_commands.h"
+#include "link/device_link.h"
 
 namespace soltara::sensors {
 
 SensorModule::SensorModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
+      remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
       expert(context.controls, context.parameters, context.notifier),
       defaults(context.controls)
 {
+    remote.add(QLatin1String(kLoadDefaults), feature::SubCommands::Needs::Nothing,
+               {QStringLiteral("sensor name")},
+               [this](const QStringList& fields) { remoteLoadDefaults(fields); });
     context.dispatcher.add(QStringLiteral("Temp ADC Calibration"),
                            [this](const QStringList& fields) { TCPIF_TempADCClibration(fields); });
 }
@@ -30,23 +35,11 @@ void SensorModule::install(feature::ServiceTasks&, feature::StartupHooks& hooks)
                      [this] { defaults.ExpTempLoadDefault_CopySettings(); });
 }
 
-void SensorModule::TCPIF_TempADCClibration(const QStringList& fields)
+void SensorModule::TCPIF_TempADCClibration(const QStringList& fields) { remote.run(fields); }
+
+void SensorModule::remoteLoadDefaults(const QStringList& fields)
 {
     auto& dispatcher = context.dispatcher;
-    if (fields.size() < 2) {
-        dispatcher.DuViTCP_AddTxMessage(
-            feature::reply::exception(QStringLiteral("the sub-command is missing")));
-        return;
-    }
-    if (fields.at(1) != QLatin1String(kLoadDefaults)) {
-        dispatcher.DuViTCP_AddTxMessage(feature::reply::unsupportedField());
-        return;
-    }
-    if (fields.size() < 3) {
-        dispatcher.DuViTCP_AddTxMessage(
-            feature::reply::exception(QStringLiteral("the sensor name is missing")));
-        return;
-    }
     const QString selected = feature::selectListItem(
         context.controls.get<QComboBox>("comboBox_ExpertTempLoadDefault"), fields.at(2));
     dispatcher.DuViTCP_AddTxMessage(selected);

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "feature/feature_module.h"
+#include "feature/sub_commands.h"
 #include "sensors/adc_variant.h"
 #include "sensors/sensor_defaults.h"
 
@@ -26,7 +27,10 @@ public:
     SensorDefaults& sensorDefaults() { return defaults; }
 
 private:
+    void remoteLoadDefaults(const QStringList& fields);
+
     feature::ModuleContext context;
+    feature::SubCommands remote;
     ExpertMeasurement expert;
     SensorDefaults defaults;
 };

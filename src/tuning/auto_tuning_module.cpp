@@ -21,8 +21,26 @@ constexpr char kNoResults[] = "no tuning results";
 }  // namespace
 
 AutoTuningModule::AutoTuningModule(const feature::ModuleContext& moduleContext)
-    : context(moduleContext), tuning(context.controls, context.parameters, context.actions, context.notifier)
+    : context(moduleContext),
+      remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
+      tuning(context.controls, context.parameters, context.actions, context.notifier)
 {
+    using Needs = feature::SubCommands::Needs;
+    remote.add(QStringLiteral("Start"), [this](const QStringList& fields) { remoteStart(fields); });
+    remote.add(QStringLiteral("Cancel"), Needs::Link, {}, [this](const QStringList&) {
+        context.actions.gbButton_ATune_Stop = true;
+        reply(feature::reply::linkState());
+    });
+    remote.add(QStringLiteral("Get Status"), [this](const QStringList&) {
+        const auto text = [this](const char* label) { return context.controls.get<QLabel>(label)->text(); };
+        reply(QStringLiteral("%1|%2|%3")
+                  .arg(text("label_AutoTune_Status"),
+                       QString::number(context.controls.get<QProgressBar>("progressBar_AutoTune")->value()),
+                       text("label_ATune_Hint")));
+    });
+    remote.add(QStringLiteral("Get Results"), [this](const QStringList&) { remoteResults(); });
+    remote.add(QStringLiteral("Copy Results"), Needs::Link, {},
+               [this](const QStringList&) { remoteCopyResults(); });
     context.dispatcher.add(QStringLiteral("Auto Tuning"),
                            [this](const QStringList& fields) { TCPIF_AutoTuning(fields); });
 }
@@ -60,70 +78,50 @@ void AutoTuningModule::install(feature::ServiceTasks& tasks, feature::StartupHoo
     }
 }
 
-void AutoTuningModule::TCPIF_AutoTuning(const QStringList& fields)
+void AutoTuningModule::TCPIF_AutoTuning(const QStringList& fields) { remote.run(fields); }
+
+void AutoTuningModule::remoteStart(const QStringList& fields)
 {
-    auto& dispatcher = context.dispatcher;
-    const auto reply = [&dispatcher](const QString& part) { dispatcher.DuViTCP_AddTxMessage(part); };
-    if (fields.size() < 2) {
-        reply(feature::reply::exception(QStringLiteral("the sub-command is missing")));
+    auto* model = context.controls.get<QComboBox>("comboBox_AutoTune_ThermalModelSpeed");
+    const int index =
+        fields.size() > 2 ? model->findText(fields.at(2), Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+    // The model is judged before the link: a station learns of a wrong name also without a device.
+    if (index < 0) {
+        reply(QStringLiteral("Error value not available"));
         return;
     }
-    const QString& command = fields.at(1);
-    const auto text = [this](const char* label) { return context.controls.get<QLabel>(label)->text(); };
-    const bool linked = context.link.gbServiceComOK();
-    if (command == QLatin1String("Start")) {
-        auto* model = context.controls.get<QComboBox>("comboBox_AutoTune_ThermalModelSpeed");
-        const int index =
-            fields.size() > 2 ? model->findText(fields.at(2), Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
-        if (index < 0) {
-            reply(QStringLiteral("Error value not available"));
-            return;
-        }
-        if (!linked) {
-            reply(feature::reply::noLink());
-            return;
-        }
-        model->setCurrentIndex(index);
-        context.actions.gbButton_ATune_Start = true;
-        reply(feature::reply::linkState());
-    } else if (command == QLatin1String("Cancel")) {
-        if (!linked) {
-            reply(feature::reply::noLink());
-            return;
-        }
-        context.actions.gbButton_ATune_Stop = true;
-        reply(feature::reply::linkState());
-    } else if (command == QLatin1String("Get Status")) {
-        reply(QStringLiteral("%1|%2|%3")
-                  .arg(text("label_AutoTune_Status"),
-                       QString::number(context.controls.get<QProgressBar>("progressBar_AutoTune")->value()),
-                       text("label_ATune_Hint")));
-    } else if (command == QLatin1String("Get Results")) {
-        const auto results = tuning.successResults();
-        if (!results) {
-            reply(feature::reply::exception(QLatin1String(kNoResults)));
-            return;
-        }
-        QStringList values;
-        for (const float value : *results) {
-            values << numfmt::formatGeneralFloat(value);
-        }
-        reply(values.join(QLatin1Char('|')));
-    } else if (command == QLatin1String("Copy Results")) {
-        if (!linked) {
-            reply(feature::reply::noLink());
-            return;
-        }
-        // Asked for after a start, the copy would take the results of the run before it.
-        if (!tuning.successResults() || context.actions.gbButton_ATune_Start) {
-            reply(feature::reply::exception(QLatin1String(kNoResults)));
-            return;
-        }
-        context.actions.gbButton_ATune_CopyValues = true;
-        reply(feature::reply::linkState());
-    } else {
-        reply(feature::reply::unsupportedField());
+    if (!context.link.gbServiceComOK()) {
+        reply(feature::reply::noLink());
+        return;
     }
+    model->setCurrentIndex(index);
+    context.actions.gbButton_ATune_Start = true;
+    reply(feature::reply::linkState());
+}
+
+void AutoTuningModule::remoteResults()
+{
+    const auto results = tuning.successResults();
+    if (!results) {
+        reply(feature::reply::exception(QLatin1String(kNoResults)));
+        return;
+    }
+    QStringList values;
+    for (const float value : *results) {
+        values << numfmt::formatGeneralFloat(value);
+    }
+    reply(values.join(QLatin1Char('|')));
+}
+
+void AutoTuningModule::remoteCopyResults()
+{
+    // Asked for after a start, the copy would take the results of the run before it.
+    if (!tuning.successResults() || context.actions.gbButton_ATune_Start) {
+        reply(feature::reply::exception(QLatin1String(kNoResults)));
+        return;
+    }
+    context.actions.gbButton_ATune_CopyValues = true;
+    reply(feature::reply::linkState());
 }
 
 }  // namespace soltara::tuning

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "feature/feature_module.h"
+#include "feature/sub_commands.h"
 #include "tuning/auto_tuning.h"
 
 namespace soltara::tuning {
@@ -21,7 +22,13 @@ public:
     AutoTuning& autoTuning() { return tuning; }
 
 private:
+    void remoteStart(const QStringList& fields);
+    void remoteResults();
+    void remoteCopyResults();
+    void reply(const QString& part) { context.dispatcher.DuViTCP_AddTxMessage(part); }
+
     feature::ModuleContext context;
+    feature::SubCommands remote;
     AutoTuning tuning;
 };
 

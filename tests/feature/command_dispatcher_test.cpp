@@ -1,4 +1,5 @@
 #include "feature/command_dispatcher.h"
+#include "feature/sub_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -110,4 +111,46 @@ TEST(CommandDispatcher, AReplyStopsGrowingAtItsBoundAndSaysHowManyCommandsWereLe
             .arg(4000 - taken)
             .toLatin1()))
         << reply.right(120).toStdString();
+}
+
+TEST(SubCommands, CheckPresenceNameFieldsAndLinkInThatOrderBeforeTheHandlerRuns)
+{
+    CommandDispatcher dispatcher;
+    bool linkUp = false;
+    QStringList ran;
+    SubCommands table(dispatcher, [&] { return linkUp; });
+    table.add("Load", SubCommands::Needs::Link, {"file path", "mode"}, [&](const QStringList& fields) {
+        ran << fields.join('|');
+        dispatcher.DuViTCP_AddTxMessage("OK");
+    });
+    table.add("Get Status", [&](const QStringList&) { dispatcher.DuViTCP_AddTxMessage("Idle"); });
+    dispatcher.add("Table", [&](const QStringList& fields) { table.run(fields); });
+
+    const struct
+    {
+        const char* request;
+        bool linkUp;
+        const char* reply;
+    } cases[] = {
+        {"Table", true, ">ERROR Exception: the sub-command is missing\r\n"},
+        {"Table|load", true, ">Error Field 1 Parameter not supported\r\n"},
+        {"Table|Load", true, ">ERROR Exception: the file path is missing\r\n"},
+        {"Table|Load|a.csv", true, ">ERROR Exception: the mode is missing\r\n"},
+        {"Table|Load|a.csv", false, ">ERROR Exception: the mode is missing\r\n"},
+        {"Table|Load|a.csv|fast", false, ">ERROR COM\r\n"},
+        {"Table|Load|a.csv|fast", true, ">OK\r\n"},
+        {"Table|Get Status", false, ">Idle\r\n"},
+    };
+    for (const auto& c : cases) {
+        linkUp = c.linkUp;
+        EXPECT_EQ(run(dispatcher, c.request), c.reply) << c.request << ", link " << c.linkUp;
+    }
+    EXPECT_EQ(ran, QStringList{"Table|Load|a.csv|fast"}) << "only a request that passed every check runs";
+
+    SubCommands worded(dispatcher, [] { return true; },
+                       {[](const QString& what) { return "Oops: " + what; },
+                        [](const QString& name) { return "Unknown: " + name; }});
+    dispatcher.add("Worded", [&](const QStringList& fields) { worded.run(fields); });
+    EXPECT_EQ(run(dispatcher, "Worded"), ">Oops: the sub-command is missing\r\n");
+    EXPECT_EQ(run(dispatcher, "Worded|Flash"), ">Unknown: Flash\r\n");
 }
