@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include "../link/fake_link_window.h"
 #include "../presentation/binding_controls.h"
@@ -44,7 +46,8 @@ protected:
         window.linkSettings.connection = QStringLiteral("Ethernet");
         window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
         link.ChangeServiceCommunication();
-        for (int pass = 0; pass < 50 && !link.gbServiceComOK(); ++pass) {
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!link.gbServiceComOK() && !deadline.hasExpired()) {
             QCoreApplication::processEvents();
             link.manageConnection();
         }
@@ -217,7 +220,8 @@ TEST(ExpertMeasurementAgainstDevice, VariantFromDeviceTypeAndHardwareVersion)
         window.linkSettings.connection = QStringLiteral("Ethernet");
         window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device.tcpPort());
         link.ChangeServiceCommunication();
-        for (int pass = 0; pass < 50 && !link.gbServiceComOK(); ++pass) {
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!link.gbServiceComOK() && !deadline.hasExpired()) {
             QCoreApplication::processEvents();
             link.manageConnection();
         }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -41,7 +43,10 @@ protected:
             arguments << QStringLiteral("/IP") << test::hostOf(*device);
         }
         load(arguments);
-        for (int i = 0; i < 100 && (withDevice ? !f.form->deviceLink().gbServiceComOK() : i < 2); ++i) {
+        if (withDevice) {
+            ASSERT_TRUE(f.passUntilConnected());
+        } else {
+            pass();
             pass();
         }
         ASSERT_NE(server().listeningPort(), 0);
@@ -64,7 +69,8 @@ protected:
         station->write(request);
         station->flush();
         QByteArray reply;
-        for (int i = 0; i < 50 && !reply.endsWith("\r\n"); ++i) {
+        const QDeadlineTimer deadline(std::chrono::seconds(10));
+        while (!reply.endsWith("\r\n") && !deadline.hasExpired()) {
             pass();
             station->waitForReadyRead(20);
             reply += station->readAll();
@@ -255,9 +261,7 @@ TEST_F(RemoteStation, WriteWaitsForADeviceAndRelativePathsStartAtTheCurrentFolde
     sim::DeviceOptions options;
     options.tcpPort = port;
     device = test::startDevice(options);
-    for (int i = 0; i < 200 && device->parameterValue(0x00020013, 1) != 36.0; ++i) {
-        pass();
-    }
+    f.passUntil([&] { return device->parameterValue(0x00020013, 1) == 36.0; });
     EXPECT_EQ(device->parameterValue(0x00020013, 1), 36.0) << "written once the device answered";
     EXPECT_EQ(device->requestLog().filter(QRegularExpression("^RS")), QStringList())
         << "the reset refused without a device never reaches the next one";
@@ -311,9 +315,7 @@ TEST_F(RemoteStation, ABusyPortIsRetriedWhileTheCycleGoesOn)
         f.get<QPlainTextEdit>("textBox_debug")->toPlainText().contains("cannot listen on 127.0.0.1:" + port));
 
     occupant.close();
-    for (int i = 0; i < 30 && server().listeningPort() == 0; ++i) {
-        pass();
-    }
+    f.passUntil([&] { return server().listeningPort() != 0; });
     EXPECT_EQ(QString::number(server().listeningPort()), port);
     connectStation();
     EXPECT_EQ(ask(">is connected\r"), ">Command not supported\r\n") << "names match exactly";
