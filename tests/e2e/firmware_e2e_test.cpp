@@ -30,6 +30,7 @@
 #include "common/pending_actions.h"
 #include "firmware/firmware_module.h"
 #include "sim/virtual_device.h"
+#include "support/data_folder.h"
 #include "support/file_dialog_answer.h"
 #include "support/intel_hex.h"
 #include "support/program_fixture.h"
@@ -40,12 +41,7 @@ namespace {
 using firmware::BootloaderDuViTcpStatuses;
 using firmware::FirmwareUpdate;
 
-// Backups go to the user's data folder: keep them out of the home folder of whoever runs the tests.
-const struct DataFolder
-{
-    DataFolder() { qputenv("XDG_DATA_HOME", dir.path().toUtf8()); }
-    QTemporaryDir dir;
-} dataFolder;
+const test::TemporaryDataFolder dataFolder;
 
 using test::FirmwareImage;
 using test::hexRecord;
@@ -370,7 +366,7 @@ TEST_F(FirmwareRun, TheBackupImportsBackIntoTheWindow)
     const QString backup = update().lastBackupPath();
     ASSERT_TRUE(QFile::exists(backup)) << backup.toStdString();
     EXPECT_TRUE(QFileInfo(backup).fileName().startsWith("backup-12345-"));
-    EXPECT_TRUE(QFileInfo(backup).absolutePath().startsWith(dataFolder.dir.path()));
+    EXPECT_TRUE(QFileInfo(backup).absolutePath().startsWith(dataFolder.path()));
     ASSERT_TRUE(f.passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
     EXPECT_TRUE(f.form->deviceServices().configuration().importConfigFrom(backup));
 }
@@ -381,7 +377,7 @@ TEST_F(FirmwareRun, AnUnwritableBackupStopsTheRunBeforeTheDeviceIsTouched)
     qputenv("XDG_DATA_HOME", blocker.toUtf8());
     firmware::ConfigurationBackup blocked(firmware::FirmwareModule::userDataFolder(),
                                           [](const QString&, QString*) { return true; });
-    qputenv("XDG_DATA_HOME", dataFolder.dir.path().toUtf8());
+    qputenv("XDG_DATA_HOME", dataFolder.path().toUtf8());
     SystemClock clock;
     FirmwareUpdate run(f.form->controls(), f.form->deviceLink(), *f.form, f.form->pendingActions(), clock,
                        &blocked);

@@ -7,6 +7,7 @@
 
 #include "app/device_services.h"
 #include "firmware/firmware_module.h"
+#include "support/data_folder.h"
 #include "support/intel_hex.h"
 #include "support/program_fixture.h"
 
@@ -15,12 +16,7 @@ namespace {
 
 using firmware::BootloaderDuViTcpStatuses;
 
-// Backups go to the user's data folder: keep them out of the home folder of whoever runs the tests.
-const struct DataFolder
-{
-    DataFolder() { qputenv("XDG_DATA_HOME", dir.path().toUtf8()); }
-    QTemporaryDir dir;
-} dataFolder;
+const test::TemporaryDataFolder dataFolder;
 
 class ResetGuard : public test::ProgramFixture
 {

@@ -33,18 +33,14 @@
 #include "monitor/recorder_module.h"
 #include "sim/device_parameters.h"
 #include "sim/virtual_device.h"
+#include "support/data_folder.h"
 #include "support/intel_hex.h"
 #include "support/program_fixture.h"
 
 namespace soltara {
 namespace {
 
-// The configuration backup of a firmware update goes to the user's data folder.
-const struct DataFolder
-{
-    DataFolder() { qputenv("XDG_DATA_HOME", dir.path().toUtf8()); }
-    QTemporaryDir dir;
-} dataFolder;
+const test::TemporaryDataFolder dataFolder;
 
 constexpr int kDeviceType90Hz = 3857;
 
