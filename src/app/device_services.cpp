@@ -10,13 +10,13 @@
 namespace soltara {
 
 DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, PendingActions& actions,
-                               Clock& clock, QSettings& settings,
+                               Clock& clock, QSettings& settings, FileChooser& files,
                                std::unique_ptr<link::SerialPortList> serialPorts)
     : linkWindow(controls),
       link(linkWindow, notifier, {}, std::move(serialPorts)),
       limits(notifier),
       commands(link, limits),
-      context{controls, link, commands, notifier, actions, dispatcher, clock, settings, operations},
+      context{controls, link, commands, notifier, actions, dispatcher, clock, settings, operations, files},
       parameterModule(context, limits),
       sensorModule(context),
       configurationModule(context, parameterModule.walk()),

@@ -48,8 +48,10 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
     messagePolicy_ = std::make_unique<MessagePolicy>(
         this, controls_.get<QPlainTextEdit>(QStringLiteral("textBox_debug")),
         controls_.get<QCheckBox>(QStringLiteral("checkBox_EnableDebugOutput")));
+    fileChooser_ = settings.fileChooser ? settings.fileChooser(*userSettings_)
+                                        : std::make_unique<WidgetFileChooser>(*userSettings_, this);
     deviceServices_ = std::make_unique<DeviceServices>(controls_, *this, actions_, *clock_, *userSettings_,
-                                                       std::move(settings.serialPorts));
+                                                       *fileChooser_, std::move(settings.serialPorts));
     serviceCycle_ = std::make_unique<ServiceCycle>(actions_, deviceLink(),
                                                    deviceServices_->runningOperations(), controls_, *this);
     accessLevels_ = std::make_unique<AccessLevels>(controls_, passPhrases_);

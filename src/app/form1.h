@@ -14,6 +14,7 @@
 #include "common/controls.h"
 #include "common/notifier.h"
 #include "common/pending_actions.h"
+#include "feature/file_dialogs.h"
 #include "feature/service_tasks.h"
 #include "link/device_link.h"
 #include "link/usb_link.h"
@@ -40,6 +41,8 @@ struct Form1Settings
     std::unique_ptr<link::SerialPortList> serialPorts;
     /// The transactions' wait classes (tests shrink the long ones).
     link::WaitClassTable waitClasses;
+    /// Answers the features' file dialogs, built on the user's settings; null shows the real dialogs.
+    std::function<std::unique_ptr<FileChooser>(QSettings& settings)> fileChooser;
 };
 
 /// The main window. It builds the pages, owns the program-wide state objects and wires the parts
@@ -104,6 +107,7 @@ private:
     Options options_;
     std::shared_ptr<Clock> clock_;
     std::unique_ptr<QSettings> userSettings_;
+    std::unique_ptr<FileChooser> fileChooser_;
     link::WaitClassTable waitClasses_;
     PendingActions actions_;
     Controls controls_;

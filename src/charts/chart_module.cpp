@@ -3,8 +3,8 @@
 namespace soltara::charts {
 
 ChartModule::ChartModule(const feature::ModuleContext& context, const monitor::RecorderCache& cache)
-    : trendChart(context.controls, context.notifier, context.settings, context.clock, context.link),
-      fastChart(context.controls, context.notifier, context.settings, context.actions, cache)
+    : trendChart(context.controls, context.notifier, context.files, context.clock, context.link),
+      fastChart(context.controls, context.notifier, context.files, context.actions, cache)
 {}
 
 void ChartModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)

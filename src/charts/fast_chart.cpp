@@ -22,12 +22,12 @@ constexpr std::array<int, 3> kInstances = {1, 2, 3};
 
 }  // namespace
 
-FastChart::FastChart(const Controls& controls, Notifier& debugOutput, QSettings& settings,
+FastChart::FastChart(const Controls& controls, Notifier& debugOutput, FileChooser& files,
                      PendingActions& pendingActions, const monitor::RecorderCache& recorderCache)
     : notifier(debugOutput),
       actions(pendingActions),
       cache(recorderCache),
-      chart2(controls.get<QCustomPlot>("chart2"), debugOutput, settings, QStringLiteral("mm:ss.zzz"), 0, 11.0,
+      chart2(controls.get<QCustomPlot>("chart2"), debugOutput, files, QStringLiteral("mm:ss.zzz"), 0, 11.0,
              monitor::RecorderCache::kMaxRequest),
       cursor_(chart2),
       comboBox_FastChartNrOfPoints(controls.get<QComboBox>("comboBox_FastChartNrOfPoints")),

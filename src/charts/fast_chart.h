@@ -9,9 +9,9 @@
 
 class QCheckBox;
 class QComboBox;
-class QSettings;
 
 namespace soltara {
+class FileChooser;
 class Controls;
 struct PendingActions;
 }  // namespace soltara
@@ -29,7 +29,7 @@ class FastChart
 public:
     static constexpr int kDefaultPoints = 100;
 
-    FastChart(const Controls& controls, Notifier& notifier, QSettings& settings, PendingActions& actions,
+    FastChart(const Controls& controls, Notifier& notifier, FileChooser& files, PendingActions& actions,
               const monitor::RecorderCache& cache);
 
     /// A step of the service cycle: draws the chart when "Load Data" asked for it.

@@ -24,11 +24,11 @@ const QColor kOrange(255, 128, 0);
 
 }  // namespace
 
-TrendChart::TrendChart(const Controls& controls, Notifier& notifier, QSettings& settings, Clock& wallClock,
+TrendChart::TrendChart(const Controls& controls, Notifier& notifier, FileChooser& files, Clock& wallClock,
                        const link::DeviceLink& deviceLink)
     : clock(wallClock),
       link(deviceLink),
-      chart1(controls.get<QCustomPlot>("chart1"), notifier, settings, QStringLiteral("hh:mm"), 2.0, 500.0,
+      chart1(controls.get<QCustomPlot>("chart1"), notifier, files, QStringLiteral("hh:mm"), 2.0, 500.0,
              kMaxPoints),
       textBox_Chart_Temp_NrOfPoints(controls.get<QLineEdit>("textBox_Chart_Temp_NrOfPoints")),
       checkBox_Chart_Temp_AutoScroll(controls.get<QCheckBox>("checkBox_Chart_Temp_AutoScroll")),

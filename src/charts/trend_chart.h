@@ -11,9 +11,9 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QSettings;
 
 namespace soltara {
+class FileChooser;
 class Clock;
 class Controls;
 }  // namespace soltara
@@ -35,7 +35,7 @@ public:
     /// The series in the order of a tick's values and of the CSV columns.
     static constexpr std::array<const char*, 4> kSeriesNames = {"Series1", "Series7", "Series3", "Series5"};
 
-    TrendChart(const Controls& controls, Notifier& notifier, QSettings& settings, Clock& clock,
+    TrendChart(const Controls& controls, Notifier& notifier, FileChooser& files, Clock& clock,
                const link::DeviceLink& link);
 
     /// One tick of `timer_ChartRun`: a point per series, then trimming and auto scroll.

@@ -44,10 +44,10 @@ public:
 
 }  // namespace
 
-TwoAreaChart::TwoAreaChart(QCustomPlot* plot, Notifier& notifier, QSettings& settings,
+TwoAreaChart::TwoAreaChart(QCustomPlot* plot, Notifier& notifier, FileChooser& files,
                            const QString& stampFormat, double keysPerSecond, double nominalMsPerKey,
                            double widestKeys)
-    : plot_(plot), notifier_(notifier), settings_(settings), stamps_(nominalMsPerKey)
+    : plot_(plot), notifier_(notifier), files_(files), stamps_(nominalMsPerKey)
 {
     // Long lines of many points: the fast polyline path keeps the drawing time down.
     plot_->setPlottingHint(QCP::phFastPolylines, true);
@@ -295,14 +295,7 @@ void TwoAreaChart::showContextMenu(const QPoint& position)
 
 void TwoAreaChart::saveImageAs()
 {
-    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_ChartImage"), plot_->window(), settings_);
-    QObject::connect(dialog.get(), &QFileDialog::filterSelected, dialog.get(),
-                     [dialog = dialog.get()](const QString& filter) {
-                         dialog->setDefaultSuffix(filter.contains(QLatin1String("*.pdf"))
-                                                      ? QStringLiteral("pdf")
-                                                      : QStringLiteral("png"));
-                     });
-    const std::optional<QString> path = runFileDialog(*dialog, settings_);
+    const std::optional<QString> path = files_.chooseFile(QStringLiteral("saveFileDialog_ChartImage"));
     if (!path) {
         return;
     }
@@ -314,9 +307,8 @@ void TwoAreaChart::saveImageAs()
 
 void TwoAreaChart::saveCsvAs()
 {
-    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_CSV"), plot_->window(), settings_);
-    dialog->selectFile(plot_->objectName());
-    const std::optional<QString> path = runFileDialog(*dialog, settings_);
+    const std::optional<QString> path =
+        files_.chooseFile(QStringLiteral("saveFileDialog_CSV"), {}, plot_->objectName());
     if (!path) {
         return;
     }

@@ -16,11 +16,11 @@ class QCPGraph;
 class QCPRange;
 class QCustomPlot;
 class QPoint;
-class QSettings;
 
 namespace soltara {
+class FileChooser;
 class Notifier;
-}
+}  // namespace soltara
 
 namespace soltara::charts {
 
@@ -52,7 +52,7 @@ public:
     /// time axes (a QDateTime format), `keysPerSecond` (0: any) spaces their ticks. `widestKeys` is
     /// the most points the chart ever holds: the time axis never shows much more than that.
     /// `settings` keeps the folders the save dialogs last used.
-    TwoAreaChart(QCustomPlot* plot, Notifier& notifier, QSettings& settings, const QString& stampFormat,
+    TwoAreaChart(QCustomPlot* plot, Notifier& notifier, FileChooser& files, const QString& stampFormat,
                  double keysPerSecond, double nominalMsPerKey, double widestKeys);
     TwoAreaChart(const TwoAreaChart&) = delete;
     TwoAreaChart& operator=(const TwoAreaChart&) = delete;
@@ -103,7 +103,7 @@ private:
 
     QCustomPlot* plot_;
     Notifier& notifier_;
-    QSettings& settings_;
+    FileChooser& files_;
     KeyStamps stamps_;
     QSharedPointer<KeyStampTicker> ticker_;
     std::vector<SeriesSpec> specs_;

@@ -13,10 +13,9 @@ namespace soltara::config {
 namespace {
 
 /// The chosen file of a dialog, or nothing when it was cancelled or the name is too short to be one.
-std::optional<QString> chooseFile(const char* dialogName, QWidget* parent, QSettings& settings)
+std::optional<QString> chooseFile(FileChooser& files, const char* dialogName)
 {
-    auto dialog = makeFileDialog(QLatin1String(dialogName), parent, settings);
-    const std::optional<QString> path = runFileDialog(*dialog, settings);
+    const std::optional<QString> path = files.chooseFile(QLatin1String(dialogName));
     return path && path->size() >= 2 ? path : std::nullopt;
 }
 
@@ -33,10 +32,9 @@ ConfigurationModule::ConfigurationModule(const feature::ModuleContext& moduleCon
 
 void ConfigurationModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)
 {
-    const auto onClick = [this](const char* buttonName, void (ConfigurationModule::*handler)(QWidget*)) {
+    const auto onClick = [this](const char* buttonName, void (ConfigurationModule::*handler)()) {
         auto* button = context.controls.get<QPushButton>(buttonName);
-        QObject::connect(button, &QPushButton::clicked, button,
-                         [this, button, handler] { (this->*handler)(button->window()); });
+        QObject::connect(button, &QPushButton::clicked, button, [this, handler] { (this->*handler)(); });
     };
     onClick("button_ImportConfig", &ConfigurationModule::ImportIniConfig);
     onClick("button_ExportConfig", &ConfigurationModule::ExportIniConfig);
@@ -65,23 +63,23 @@ void ConfigurationModule::install(feature::ServiceTasks& tasks, feature::Startup
     };
 }
 
-void ConfigurationModule::ImportIniConfig(QWidget* dialogParent)
+void ConfigurationModule::ImportIniConfig()
 {
-    if (const auto path = chooseFile("openFileDialog_Ini", dialogParent, context.settings)) {
+    if (const auto path = chooseFile(context.files, "openFileDialog_Ini")) {
         importConfigFrom(*path);
     }
 }
 
-void ConfigurationModule::ExportIniConfig(QWidget* dialogParent)
+void ConfigurationModule::ExportIniConfig()
 {
-    if (const auto path = chooseFile("saveFileDialog_Ini", dialogParent, context.settings)) {
+    if (const auto path = chooseFile(context.files, "saveFileDialog_Ini")) {
         exportConfigTo(*path);
     }
 }
 
-void ConfigurationModule::CreateFile_vexapar(QWidget* dialogParent)
+void ConfigurationModule::CreateFile_vexapar()
 {
-    if (const auto path = chooseFile("saveFileDialog_vexapar", dialogParent, context.settings)) {
+    if (const auto path = chooseFile(context.files, "saveFileDialog_vexapar")) {
         createSettingsDump(*path);
     }
 }

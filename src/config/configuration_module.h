@@ -21,9 +21,9 @@ public:
     void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
 
     /// The handlers of "Import Config", "Export Config" and "Create File": a file dialog, then the file.
-    void ImportIniConfig(QWidget* dialogParent);
-    void ExportIniConfig(QWidget* dialogParent);
-    void CreateFile_vexapar(QWidget* dialogParent);
+    void ImportIniConfig();
+    void ExportIniConfig();
+    void CreateFile_vexapar();
 
     /// The same without a dialog; each reports its own failure to the user.
     bool importConfigFrom(const QString& path);

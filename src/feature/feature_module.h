@@ -6,6 +6,7 @@ class QSettings;
 
 namespace soltara {
 class Clock;
+class FileChooser;
 class Controls;
 class Notifier;
 struct PendingActions;
@@ -23,7 +24,8 @@ class CommandDispatcher;
 class RunningOperations;
 
 /// What a feature module is built from: the window's controls, the device, the user, the request
-/// flags, the remote command registry, time, the user's settings and the registry of long operations.
+/// flags, the remote command registry, time, the user's settings, the registry of long operations and
+/// the file dialogs.
 /// All of it outlives the module.
 struct ModuleContext
 {
@@ -36,6 +38,7 @@ struct ModuleContext
     Clock& clock;
     QSettings& settings;
     RunningOperations& operations;
+    FileChooser& files;
 };
 
 /// One subsystem's wiring: it registers its remote commands when it is built and installs its

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include "common/controls.h"
@@ -95,8 +96,7 @@ std::optional<QString> lastFolder(const QString& dialogName, const QSettings& se
     return folder;
 }
 
-std::unique_ptr<QFileDialog> makeFileDialog(const QString& name, QWidget* parent, const QSettings& settings,
-                                            const QString& fallbackFolder)
+std::unique_ptr<QFileDialog> makeFileDialog(const QString& name, QWidget* parent, const QString& startFolder)
 {
     const FileDialogSpec& spec = fileDialogSpec(name);
     auto dialog = std::make_unique<QFileDialog>(parent);
@@ -106,30 +106,55 @@ std::unique_ptr<QFileDialog> makeFileDialog(const QString& name, QWidget* parent
                                                              : QFileDialog::AnyFile);
     dialog->setNameFilters(qtNameFilters(spec.filter));
     dialog->setDefaultSuffix(spec.defaultSuffix);
-    const QString folder = lastFolder(name, settings).value_or(fallbackFolder);
-    if (!folder.isEmpty()) {
-        dialog->setDirectory(folder);
+    if (!startFolder.isEmpty()) {
+        dialog->setDirectory(startFolder);
     }
     if (!spec.fileName.isEmpty()) {
         dialog->selectFile(spec.fileName);
     }
+    if (dialog->nameFilters().size() > 1) {
+        // "chart" typed with the PDF filter chosen becomes chart.pdf, not chart.png.
+        QObject::connect(dialog.get(), &QFileDialog::filterSelected, dialog.get(),
+                         [dialog = dialog.get()](const QString& filter) {
+                             static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+                             const auto match = pattern.match(filter);
+                             if (match.hasMatch()) {
+                                 dialog->setDefaultSuffix(match.captured(1));
+                             }
+                         });
+    }
     return dialog;
 }
 
-std::optional<QString> runFileDialog(QFileDialog& dialog, QSettings& settings)
+std::optional<QString> FileChooser::chooseFile(const QString& dialogName, const QString& fallbackFolder,
+                                               const QString& proposedName)
 {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const QString key = lastFolderKey(dialogName);
+    const QString startFolder = lastFolder(dialogName, folderMemory).value_or(fallbackFolder);
+    const std::optional<QString> path = ask(dialogName, startFolder, proposedName);
+    if (!path) {
         return std::nullopt;
     }
-    const QString path = dialog.selectedFiles().constFirst();
-    const QString key = lastFolderKey(dialog.objectName());
-    settings.setValue(key, QFileInfo(path).absolutePath());
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
+    folderMemory.setValue(key, QFileInfo(*path).absolutePath());
+    folderMemory.sync();
+    if (folderMemory.status() != QSettings::NoError) {
         // The choice itself stands; only the next dialog will not open there.
-        qCWarning(lcDialogs) << "could not store" << key << "in" << settings.fileName();
+        qCWarning(lcDialogs) << "could not store" << key << "in" << folderMemory.fileName();
     }
     return path;
+}
+
+std::optional<QString> WidgetFileChooser::ask(const QString& dialogName, const QString& startFolder,
+                                              const QString& proposedName)
+{
+    auto dialog = makeFileDialog(dialogName, parent, startFolder);
+    if (!proposedName.isEmpty()) {
+        dialog->selectFile(proposedName);
+    }
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog->selectedFiles().constFirst();
 }
 
 }  // namespace soltara

@@ -40,14 +40,51 @@ QString lastFolderKey(const QString& dialogName);
 /// The folder last used for the dialog's kind of file, when one is stored and still exists.
 std::optional<QString> lastFolder(const QString& dialogName, const QSettings& settings);
 
-/// A dialog set up from its spec, opening in the folder last used for its kind of file; without
-/// one, in `fallbackFolder`, or where Qt opens it when that is empty too. An unknown name throws
-/// ControlError.
-std::unique_ptr<QFileDialog> makeFileDialog(const QString& name, QWidget* parent, const QSettings& settings,
-                                            const QString& fallbackFolder = {});
+/// A dialog set up from its spec, opening in `startFolder` (where Qt opens it when empty). With
+/// several filters, the suffix added to a typed name follows the filter chosen. An unknown name
+/// throws ControlError.
+std::unique_ptr<QFileDialog> makeFileDialog(const QString& name, QWidget* parent, const QString& startFolder);
 
-/// Runs the dialog. The chosen file, whose folder the next dialog of its kind opens in; nothing
-/// when the user cancelled.
-std::optional<QString> runFileDialog(QFileDialog& dialog, QSettings& settings);
+/// How the features ask the user for a file, through one of the named dialogs. The folder rules are
+/// the same whoever answers: the dialog opens where the last file of its kind was chosen, else in
+/// `fallbackFolder`, and a choice is remembered for the next dialog of its kind. The window answers
+/// with real dialogs; tests answer with a scripted chooser and never look for modal widgets.
+class FileChooser
+{
+public:
+    explicit FileChooser(QSettings& userSettings) : folderMemory(userSettings) {}
+    virtual ~FileChooser() = default;
+    FileChooser(const FileChooser&) = delete;
+    FileChooser& operator=(const FileChooser&) = delete;
+
+    /// The chosen file, or nothing when the user cancelled. An unknown name throws ControlError.
+    /// `proposedName` replaces the spec's proposed file name when not empty.
+    std::optional<QString> chooseFile(const QString& dialogName, const QString& fallbackFolder = {},
+                                      const QString& proposedName = {});
+
+protected:
+    /// Asks the user; the chosen file or nothing.
+    virtual std::optional<QString> ask(const QString& dialogName, const QString& startFolder,
+                                       const QString& proposedName) = 0;
+
+private:
+    QSettings& folderMemory;  ///< the user's settings, which keep the folder last used per kind of file
+};
+
+/// The window's file dialogs, modal to `parent`. Asked from a button, before an operation starts.
+class WidgetFileChooser : public FileChooser
+{
+public:
+    WidgetFileChooser(QSettings& settings, QWidget* dialogParent)
+        : FileChooser(settings), parent(dialogParent)
+    {}
+
+protected:
+    std::optional<QString> ask(const QString& dialogName, const QString& startFolder,
+                               const QString& proposedName) override;
+
+private:
+    QWidget* parent;
+};
 
 }  // namespace soltara

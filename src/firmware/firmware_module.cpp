@@ -83,8 +83,7 @@ void FirmwareModule::install(feature::ServiceTasks& tasks, feature::StartupHooks
     tasks.BootloaderPassPolls = [this] { return firmwareUpdate.passPolls(); };
     hooks.BootloaderPresetHexFile = [this] { BootloaderPresetHexFile(); };
     auto* browse = context.controls.get<QPushButton>("button_LoadHex");
-    QObject::connect(browse, &QPushButton::clicked, browse,
-                     [this, browse] { LoadHexFile(browse->window()); });
+    QObject::connect(browse, &QPushButton::clicked, browse, [this] { LoadHexFile(); });
     auto* update = context.controls.get<QPushButton>("button_UpdateDevice");
     QObject::connect(update, &QPushButton::clicked, update, [this] { button_UpdateDevice_Click(); });
 }
@@ -132,12 +131,11 @@ void FirmwareModule::BootloaderPresetHexFile()
     }
 }
 
-void FirmwareModule::LoadHexFile(QWidget* dialogParent)
+void FirmwareModule::LoadHexFile()
 {
     // The folder of the firmware file chosen last wins over the start-up proposal's.
-    auto dialog =
-        makeFileDialog(QStringLiteral("openFileDialog_hex"), dialogParent, context.settings, dialogFolder);
-    const std::optional<QString> path = runFileDialog(*dialog, context.settings);
+    const std::optional<QString> path =
+        context.files.chooseFile(QStringLiteral("openFileDialog_hex"), dialogFolder);
     if (!path) {
         return;
     }

@@ -32,7 +32,7 @@ public:
     /// Proposes a firmware file at start-up.
     void BootloaderPresetHexFile();
     /// "Browse": a file dialog, then the path box.
-    void LoadHexFile(QWidget* dialogParent);
+    void LoadHexFile();
     /// "Update" starts a run; while one runs the button reads "Cancel" and ends it.
     void button_UpdateDevice_Click();
     void TCPIF_Bootloader(const QStringList& fields);

@@ -74,7 +74,7 @@ void LookupTableModule::install(feature::ServiceTasks& tasks, feature::StartupHo
     tasks.LUT_Run = [this] { LUT_Run(); };
     tasks.LUT_LinkDown = [this] { LUT_LinkDown(); };
     auto* load = context.controls.get<QPushButton>("button_LUT_LoadCSVFile");
-    QObject::connect(load, &QPushButton::clicked, load, [this, load] { LUT_OpenCSVFile(load->window()); });
+    QObject::connect(load, &QPushButton::clicked, load, [this] { LUT_OpenCSVFile(); });
     auto* send = context.controls.get<QPushButton>("button_LUT_Download");
     QObject::connect(send, &QPushButton::clicked, send, [this] { button_LUT_Download_Click_1(); });
 }
@@ -123,14 +123,13 @@ void LookupTableModule::LUT_LinkDown()
     }
 }
 
-void LookupTableModule::LUT_OpenCSVFile(QWidget* dialogParent)
+void LookupTableModule::LUT_OpenCSVFile()
 {
     if (download.isRunning()) {
         LUT_ErrorMsg(kDownloadRunning);
         return;
     }
-    auto dialog = makeFileDialog(QStringLiteral("openFileDialog_LUT"), dialogParent, context.settings);
-    const std::optional<QString> path = runFileDialog(*dialog, context.settings);
+    const std::optional<QString> path = context.files.chooseFile(QStringLiteral("openFileDialog_LUT"));
     if (!path) {
         return;
     }

@@ -31,7 +31,7 @@ public:
     void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
 
     /// "Load CSV File": a file dialog, then the file.
-    void LUT_OpenCSVFile(QWidget* dialogParent);
+    void LUT_OpenCSVFile();
     /// Compiles `path` and shows the outcome; a failure disables "Download" until the next
     /// successful load, so that a half-overwritten, unsealed table never goes out. Refused while a
     /// download runs.

@@ -100,7 +100,7 @@ void MonitorHistoryModule::install(feature::ServiceTasks& tasks, feature::Startu
         QObject::connect(button, &QPushButton::clicked, button, [button, handler] { handler(button); });
     };
     onClick("button_SetMonitorlogIntervall", [this](QPushButton*) { CSV_ChangeLogInterval(); });
-    onClick("button_ExportLoggedDataToCSV", [this](QPushButton* button) { ExportCSV(button->window()); });
+    onClick("button_ExportLoggedDataToCSV", [this](QPushButton*) { ExportCSV(); });
     onClick("button_ClearMonitorData", [this](QPushButton*) { CSV_ClearData(); });
 }
 
@@ -163,11 +163,10 @@ void MonitorHistoryModule::showBound()
                       .arg(spanText(rows * interval), spanText(interval)));
 }
 
-void MonitorHistoryModule::ExportCSV(QWidget* dialogParent)
+void MonitorHistoryModule::ExportCSV()
 {
-    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_CSV"), dialogParent, context.settings);
-    dialog->selectFile(QStringLiteral("Monitor History"));
-    if (const std::optional<QString> path = runFileDialog(*dialog, context.settings)) {
+    if (const std::optional<QString> path = context.files.chooseFile(QStringLiteral("saveFileDialog_CSV"), {},
+                                                                     QStringLiteral("Monitor History"))) {
         CSV_DataTableToCSVFile(*path,
                                context.controls.get<QCheckBox>("checkBox_ExportAllValuesToCSV")->isChecked());
     }

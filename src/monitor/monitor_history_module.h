@@ -36,7 +36,7 @@ public:
     /// "Set": takes the typed logging interval in seconds.
     void CSV_ChangeLogInterval();
     /// The export button: a save dialog, then the file.
-    void ExportCSV(QWidget* dialogParent);
+    void ExportCSV();
     /// Writes the rows to `path`; false (after telling the user) when it could not be written.
     bool CSV_DataTableToCSVFile(const QString& path, bool exportAll);
     /// "Clear Data": the rows go, the columns stay.

@@ -40,18 +40,16 @@ void RecorderModule::install(feature::ServiceTasks& tasks, feature::StartupHooks
         auto* button = context.controls.get<QPushButton>(name);
         QObject::connect(button, &QPushButton::clicked, button, [button, handler] { handler(button); });
     };
-    onClick("button_DSO_StartLogging",
-            [this](QPushButton* button) { DSO_CsvStartLogging(button->window()); });
+    onClick("button_DSO_StartLogging", [this](QPushButton*) { DSO_CsvStartLogging(); });
     onClick("button_DSO_StopLogging", [this](QPushButton*) { csvLog.DSO_CsvStopLogging(); });
     onClick("button_StartLogFile", [this](QPushButton*) { debugLogFile.open_new_file(); });
     onClick("button_StopLogFile", [this](QPushButton*) { debugLogFile.Stop_Log_file(); });
 }
 
-void RecorderModule::DSO_CsvStartLogging(QWidget* dialogParent)
+void RecorderModule::DSO_CsvStartLogging()
 {
-    auto dialog = makeFileDialog(QStringLiteral("saveFileDialog_CSV"), dialogParent, context.settings);
-    dialog->selectFile(QStringLiteral("Real Time Log"));
-    if (const std::optional<QString> path = runFileDialog(*dialog, context.settings)) {
+    if (const std::optional<QString> path = context.files.chooseFile(QStringLiteral("saveFileDialog_CSV"), {},
+                                                                     QStringLiteral("Real Time Log"))) {
         csvLog.DSO_CsvStartLogging(*path);
     }
 }

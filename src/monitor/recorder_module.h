@@ -29,7 +29,7 @@ public:
     void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
 
     /// "Start Logging" of the real-time log: a save dialog, then the file.
-    void DSO_CsvStartLogging(QWidget* dialogParent);
+    void DSO_CsvStartLogging();
     void TCPIF_DSO(const QStringList& fields);
     /// Closes the logs with everything written; the program is closing.
     void closeLogs();

@@ -22,7 +22,6 @@
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
 #include "sim/virtual_device.h"
-#include "support/file_dialog_answer.h"
 #include "support/program_fixture.h"
 
 namespace soltara {
@@ -288,11 +287,13 @@ TEST_F(ConfigFiles, DialogsOpenInTheFolderLastUsedForTheirKindOfFile)
     ASSERT_TRUE(QDir(dir.path()).mkpath("dumps"));
     const QString exports = QDir(dir.path()).absoluteFilePath("exports");
     const QString dumps = QDir(dir.path()).absoluteFilePath("dumps");
+    // Answers the dialog the button opens with `file` (empty: cancels); the folder it opened in.
     const auto answer = [](const test::Program& f, const char* button, const QString& file = {}) {
-        test::FileDialogAnswer dialog(file);
+        const auto before = f.files->asked.size();
+        f.files->answers << file;
         f.get<QPushButton>(button)->click();
-        EXPECT_EQ(dialog.shown, 1) << button;
-        return dialog.openedIn;
+        EXPECT_EQ(f.files->asked.size(), before + 1) << button;
+        return f.files->asked.empty() ? QString() : f.files->asked.back().startFolder;
     };
     {
         auto device = test::startTcpDevice();
@@ -314,9 +315,8 @@ TEST_F(ConfigFiles, DialogsOpenInTheFolderLastUsedForTheirKindOfFile)
     EXPECT_EQ(answer(next, "button_ImportConfig"), exports) << "the next run remembers it";
 
     ASSERT_TRUE(QDir(exports).removeRecursively());
-    const QString fallback = answer(next, "button_ImportConfig");
-    EXPECT_FALSE(fallback.isEmpty());
-    EXPECT_NE(fallback, exports) << "a folder that is gone is not proposed";
+    EXPECT_EQ(answer(next, "button_ImportConfig"), QString())
+        << "a folder that is gone is not proposed: the dialog opens where Qt opens it";
 }
 
 }  // namespace soltara

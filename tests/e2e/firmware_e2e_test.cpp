@@ -31,7 +31,6 @@
 #include "firmware/firmware_module.h"
 #include "sim/virtual_device.h"
 #include "support/data_folder.h"
-#include "support/file_dialog_answer.h"
 #include "support/intel_hex.h"
 #include "support/program_fixture.h"
 
@@ -633,15 +632,7 @@ TEST_F(FirmwareRun, BrowseTakesTheChosenFile)
     const QString chosen = f.writeFile("chosen.hex", makeImage(1).text("\n"));
     auto* button = f.get<QPushButton>("button_UpdateDevice");
     button->setEnabled(false);
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            dialog->selectFile(chosen);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        }
-    });
-    answer.start();
+    f.files->answers << chosen;
     f.get<QPushButton>("button_LoadHex")->click();
     EXPECT_EQ(f.get<QLineEdit>("textBox_BootloaderPath")->text(), chosen);
     EXPECT_TRUE(button->isEnabled());
@@ -654,21 +645,14 @@ TEST_F(FirmwareRun, BrowseOpensWhereTheLastFirmwareFileWasTaken)
     ASSERT_TRUE(QDir(f.dir.path()).mkpath("configs"));
     const QString releases = QDir(f.dir.path()).absoluteFilePath("releases");
     const QString chosen = f.writeFile("releases/app.hex", makeImage(1).text("\n"));
-    {
-        test::FileDialogAnswer browse(chosen);
-        f.get<QPushButton>("button_LoadHex")->click();
-        ASSERT_EQ(browse.shown, 1);
-    }
-    ASSERT_EQ(f.get<QLineEdit>("textBox_BootloaderPath")->text(), chosen);
-    {
-        test::FileDialogAnswer exportIni(QDir(f.dir.path()).absoluteFilePath("configs/device.ini"));
-        f.get<QPushButton>("button_ExportConfig")->click();
-        ASSERT_EQ(exportIni.shown, 1);
-    }
-    test::FileDialogAnswer browse;
+    f.files->answers << chosen << QDir(f.dir.path()).absoluteFilePath("configs/device.ini") << QString();
     f.get<QPushButton>("button_LoadHex")->click();
-    ASSERT_EQ(browse.shown, 1);
-    EXPECT_EQ(browse.openedIn, releases);
+    ASSERT_EQ(f.get<QLineEdit>("textBox_BootloaderPath")->text(), chosen);
+    f.get<QPushButton>("button_ExportConfig")->click();
+    f.get<QPushButton>("button_LoadHex")->click();
+    ASSERT_EQ(f.files->asked.size(), 3u);
+    EXPECT_EQ(f.files->asked[2].dialogName, "openFileDialog_hex");
+    EXPECT_EQ(f.files->asked[2].startFolder, releases);
     EXPECT_EQ(f.get<QLineEdit>("textBox_BootloaderPath")->text(), chosen) << "cancelled: the file stays";
 }
 

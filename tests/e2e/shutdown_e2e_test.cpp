@@ -90,6 +90,9 @@ int openCount(const QString& path)
 class Shutdown : public test::ProgramFixture, public ::testing::WithParamInterface<Case>
 {
 protected:
+    // A signal must also close a real file dialog that is open.
+    Shutdown() : ProgramFixture(true) {}
+
     /// The device on the pseudo-terminal for logging (the serial port is released), on TCP for the
     /// downloads; the program with its remote interface on and a station connected to it.
     void connect(bool pty)

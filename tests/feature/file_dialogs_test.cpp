@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include "common/controls.h"
 #include "feature/file_dialogs.h"
+#include "support/scripted_file_chooser.h"
 
 namespace soltara {
 namespace {
@@ -41,17 +46,15 @@ TEST(FileDialogs, EachDialogIsSetUpAsTheFeaturesExpect)
          {"PNG image (*.png)", "PDF document (*.pdf)"}},
     };
     ASSERT_EQ(fileDialogSpecs().size(), std::size(cases));
-    QTemporaryDir dir;
-    const QSettings settings(dir.filePath(QStringLiteral("user.conf")), QSettings::IniFormat);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto dialog = makeFileDialog(QLatin1String(c.name), nullptr, settings);
+        const auto dialog = makeFileDialog(QLatin1String(c.name), nullptr, {});
         EXPECT_EQ(dialog->acceptMode(), c.mode);
         EXPECT_EQ(dialog->defaultSuffix(), QLatin1String(c.suffix));
         EXPECT_EQ(dialog->nameFilters(), c.filters);
     }
     EXPECT_EQ(fileDialogSpecs()[5].fileName, QStringLiteral("Settings Dump File"));
-    EXPECT_THROW(makeFileDialog(QStringLiteral("openFileDialog_Nothing"), nullptr, settings), ControlError);
+    EXPECT_THROW(makeFileDialog(QStringLiteral("openFileDialog_Nothing"), nullptr, {}), ControlError);
 }
 
 // Dialogs of one kind of file share the folder last used; other kinds keep their own.
@@ -82,37 +85,28 @@ protected:
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("fallback")));
     }
 
-    /// Runs the dialog, which picks `fileName` in `folder` and is accepted, or is cancelled.
-    std::optional<QString> choose(const char* name, const QString& folder, const QString& fileName,
-                                  bool accept)
-    {
-        auto dialog = makeFileDialog(QLatin1String(name), nullptr, settings);
-        dialog->setDirectory(folder);
-        dialog->selectFile(fileName);
-        // Delivered by the dialog's own event loop.
-        QMetaObject::invokeMethod(dialog.get(), accept ? "accept" : "reject", Qt::QueuedConnection);
-        return runFileDialog(*dialog, settings);
-    }
-
+    /// The folder the named dialog opens in, without choosing anything.
     QString opensIn(const char* name, const QString& otherwise = {})
     {
-        return QDir(makeFileDialog(QLatin1String(name), nullptr, settings, otherwise)->directory())
-            .absolutePath();
+        files.answers << QString();
+        EXPECT_FALSE(files.chooseFile(QLatin1String(name), otherwise).has_value());
+        return files.asked.back().startFolder;
     }
 
     QTemporaryDir dir;
     QString configs = QDir(dir.path()).absoluteFilePath(QStringLiteral("configs"));
     QString fallback = QDir(dir.path()).absoluteFilePath(QStringLiteral("fallback"));
     QSettings settings{dir.filePath(QStringLiteral("user.conf")), QSettings::IniFormat};
+    test::ScriptedFileChooser files{settings};
 };
 
 TEST_F(FolderMemory, TheChosenFilesFolderIsWhereTheNextDialogOfItsKindOpens)
 {
     EXPECT_EQ(opensIn("openFileDialog_Ini", fallback), fallback) << "nothing remembered yet";
 
-    const auto chosen = choose("saveFileDialog_Ini", configs, QStringLiteral("device.ini"), true);
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, QDir(configs).absoluteFilePath(QStringLiteral("device.ini")));
+    const QString device = QDir(configs).absoluteFilePath(QStringLiteral("device.ini"));
+    files.answers << device;
+    EXPECT_EQ(files.chooseFile(QStringLiteral("saveFileDialog_Ini")), device);
     EXPECT_EQ(settings.value(QStringLiteral("dialogs/lastFolder/ini")).toString(), configs);
     // Stored in the file at once, for the next start.
     EXPECT_EQ(QSettings(settings.fileName(), QSettings::IniFormat).value("dialogs/lastFolder/ini").toString(),
@@ -126,8 +120,9 @@ TEST_F(FolderMemory, TheChosenFilesFolderIsWhereTheNextDialogOfItsKindOpens)
 
 TEST_F(FolderMemory, ACancelledDialogKeepsTheFolderAndAVanishedFolderFallsBack)
 {
-    ASSERT_TRUE(choose("saveFileDialog_CSV", configs, QStringLiteral("log.csv"), true).has_value());
-    EXPECT_FALSE(choose("saveFileDialog_CSV", fallback, QStringLiteral("other.csv"), false).has_value());
+    files.answers << QDir(configs).absoluteFilePath(QStringLiteral("log.csv")) << QString();
+    ASSERT_TRUE(files.chooseFile(QStringLiteral("saveFileDialog_CSV")).has_value());
+    EXPECT_FALSE(files.chooseFile(QStringLiteral("saveFileDialog_CSV")).has_value());
     EXPECT_EQ(settings.value(QStringLiteral("dialogs/lastFolder/logs")).toString(), configs);
 
     ASSERT_TRUE(QDir(configs).removeRecursively());
@@ -137,6 +132,32 @@ TEST_F(FolderMemory, ACancelledDialogKeepsTheFolderAndAVanishedFolderFallsBack)
     // A file where the folder was is no folder either.
     settings.setValue(QStringLiteral("dialogs/lastFolder/logs"), dir.filePath(QStringLiteral("user.conf")));
     EXPECT_EQ(opensIn("saveFileDialog_CSV", fallback), fallback);
+}
+
+// The window's own dialogs: opened in the folder the rules give, proposing the name asked for,
+// and the choice returned and remembered.
+TEST_F(FolderMemory, TheRealDialogOpensWhereTheRulesSayAndReturnsTheChoice)
+{
+    QWidget window;
+    WidgetFileChooser chooser(settings, &window);
+    QString openedIn;
+    QString proposed;
+    const QString chosen = QDir(configs).absoluteFilePath(QStringLiteral("log.csv"));
+    // Runs inside the dialog's own event loop, once it is open.
+    QTimer::singleShot(0, &window, [&] {
+        auto* dialog = window.findChild<QFileDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        openedIn = QDir(dialog->directory()).absolutePath();
+        proposed = QFileInfo(dialog->selectedFiles().value(0)).completeBaseName();
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(
+        chooser.chooseFile(QStringLiteral("saveFileDialog_CSV"), fallback, QStringLiteral("Real Time Log")),
+        chosen);
+    EXPECT_EQ(openedIn, fallback);
+    EXPECT_EQ(proposed, QStringLiteral("Real Time Log"));
+    EXPECT_EQ(settings.value(QStringLiteral("dialogs/lastFolder/logs")).toString(), configs);
 }
 
 }  // namespace

@@ -347,18 +347,10 @@ protected:
     /// Exports through the button and the save dialog; the proposed name goes to `proposed`.
     void exportThroughDialog(const QString& path, bool accept, QString* proposed)
     {
-        QTimer answer;
-        answer.setInterval(5);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                answer.stop();
-                *proposed = QFileInfo(dialog->selectedFiles().value(0)).completeBaseName();
-                dialog->selectFile(path);
-                QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject", Qt::QueuedConnection);
-            }
-        });
-        answer.start();
+        f.files->answers << (accept ? path : QString());
         f.get<QPushButton>("button_ExportLoggedDataToCSV")->click();
+        ASSERT_FALSE(f.files->asked.empty());
+        *proposed = f.files->asked.back().proposedName;
     }
 
     std::unique_ptr<sim::VirtualDevice> device;

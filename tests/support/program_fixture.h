@@ -21,6 +21,7 @@
 #include "app/service_cycle.h"
 #include "link/usb_link.h"
 #include "sim/virtual_device.h"
+#include "support/scripted_file_chooser.h"
 #include "support/steppable_clock.h"
 
 // Readable QString values in failure messages.
@@ -35,9 +36,10 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
 
 namespace soltara::test {
 
-/// The whole program in a test: the window with its settings file in a temporary folder and a cheap
-/// pass-phrase hash. It never reaches the machine's serial ports: the port list is empty, and a test
-/// that wants the virtual device's pseudo-terminal names it with /Port.
+/// The whole program in a test: the window with its settings file in a temporary folder, a cheap
+/// pass-phrase hash, and file dialogs answered from a script (`files`). It never reaches the machine's serial
+/// ports: the port list is empty, and a test that wants the virtual device's pseudo-terminal names it with
+/// /Port.
 struct Program
 {
     explicit Program(int iterations = 64, const std::function<void(Form1Settings&)>& adjust = {})
@@ -46,6 +48,11 @@ struct Program
         settings.settingsFile = dir.filePath(QStringLiteral("soltara-service.conf"));
         settings.passPhraseIterations = iterations;
         settings.serialPorts = std::make_unique<link::FixedPortList>(QStringList{});
+        settings.fileChooser = [this](QSettings& userSettings) {
+            auto chooser = std::make_unique<ScriptedFileChooser>(userSettings);
+            files = chooser.get();
+            return chooser;
+        };
         if (adjust) {
             adjust(settings);
         }
@@ -113,6 +120,8 @@ struct Program
     QString debugText() const { return get<QPlainTextEdit>("textBox_debug")->toPlainText(); }
 
     QTemporaryDir dir;
+    /// The program's file dialogs; null when a test asked for the real ones.
+    ScriptedFileChooser* files = nullptr;
     std::unique_ptr<Form1> form;
 };
 
@@ -207,9 +216,19 @@ protected:
         return f.passUntil(done, limit);
     }
 
+    ProgramFixture() = default;
+    /// With `realFileDialogs`, the program shows its own file dialogs instead of the scripted ones.
+    explicit ProgramFixture(bool realFileDialogs) : showRealFileDialogs(realFileDialogs) {}
+
     /// The program's clock: the system's, whose wall time a test may step.
     std::shared_ptr<SteppableClock> programClock = std::make_shared<SteppableClock>();
-    Program f{64, [this](Form1Settings& settings) { settings.clock = programClock; }};
+    bool showRealFileDialogs = false;
+    Program f{64, [this](Form1Settings& settings) {
+                  settings.clock = programClock;
+                  if (showRealFileDialogs) {
+                      settings.fileChooser = nullptr;
+                  }
+              }};
 };
 
 }  // namespace soltara::test
