@@ -58,7 +58,7 @@ public:
     FileChooser& operator=(const FileChooser&) = delete;
 
     /// The chosen file, or nothing when the user cancelled. An unknown name throws ControlError.
-    /// `proposedName` replaces the spec's proposed file name when not empty.
+    /// `proposedName` replaces the dialog's own proposed file name when not empty.
     std::optional<QString> chooseFile(const QString& dialogName, const QString& fallbackFolder = {},
                                       const QString& proposedName = {});
 
