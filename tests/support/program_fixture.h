@@ -142,7 +142,8 @@ public:
         socket_.write(request);
         socket_.flush();
         QByteArray reply;
-        for (int i = 0; i < 100 && !reply.endsWith("\r\n"); ++i) {
+        const QDeadlineTimer deadline(std::chrono::seconds(20));
+        while (!reply.endsWith("\r\n") && !deadline.hasExpired()) {
             program_.pass();
             socket_.waitForReadyRead(20);
             reply += socket_.readAll();
