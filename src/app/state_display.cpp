@@ -31,9 +31,12 @@ StateDisplay::StateDisplay(QLabel* label_DriverStatus, link::DeviceLink& link)
     : label_DriverStatus_(label_DriverStatus)
 {
     linkStateChanged(link.state());
-    QObject::connect(&link, &link::DeviceLink::stateChanged, label_DriverStatus_,
-                     [this](link::LinkState state) { linkStateChanged(state); });
+    linkStateConnection_ = QObject::connect(&link, &link::DeviceLink::stateChanged, label_DriverStatus_,
+                                            [this](link::LinkState state) { linkStateChanged(state); });
 }
+
+// The link may outlive the display: it must not call into a display that is gone.
+StateDisplay::~StateDisplay() { QObject::disconnect(linkStateConnection_); }
 
 void StateDisplay::linkStateChanged(link::LinkState state)
 {

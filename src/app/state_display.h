@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QColor>
+#include <QMetaObject>
 #include <QString>
 
 #include "link/device_link.h"
@@ -29,6 +30,9 @@ class StateDisplay
 {
 public:
     StateDisplay(QLabel* label_DriverStatus, link::DeviceLink& link);
+    ~StateDisplay();
+    StateDisplay(const StateDisplay&) = delete;
+    StateDisplay& operator=(const StateDisplay&) = delete;
 
     /// Asks the device for its state. Filled by the parameter services.
     std::function<link::Result<std::int32_t>()> GetDeviceStatus;
@@ -44,6 +48,7 @@ private:
     void linkStateChanged(link::LinkState state);
 
     QLabel* label_DriverStatus_;
+    QMetaObject::Connection linkStateConnection_;
     bool linkServes_ = false;  ///< service or update-only: the device answers status requests
 };
 
