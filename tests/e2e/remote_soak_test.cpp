@@ -2,7 +2,10 @@
 // flood without a request end, and a peer that never reads its replies.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 
 #include "app/device_services.h"
@@ -31,9 +34,7 @@ protected:
         auto station = std::make_unique<QTcpSocket>();
         station->connectToHost(QStringLiteral("127.0.0.1"), server().listeningPort());
         EXPECT_TRUE(station->waitForConnected(2000));
-        for (int i = 0; i < 20 && server().state() != 2; ++i) {
-            pass();
-        }
+        f.passUntil([&] { return server().state() == 2; }, std::chrono::seconds(10));
         EXPECT_EQ(server().state(), 2) << "accepted";
         return station;
     }
@@ -44,7 +45,8 @@ protected:
         station.write(request);
         station.flush();
         QByteArray reply;
-        for (int i = 0; i < 50 && !reply.endsWith("\r\n"); ++i) {
+        const QDeadlineTimer deadline(std::chrono::seconds(10));
+        for (int i = 0; !reply.endsWith("\r\n") && !deadline.hasExpired(); ++i) {
             pass();
             if (station.bytesAvailable() > 0 || station.waitForReadyRead(i < 2 ? 0 : 10)) {
                 reply += station.readAll();
@@ -57,9 +59,7 @@ protected:
     {
         station->disconnectFromHost();
         station.reset();
-        for (int i = 0; i < 20 && server().state() != 1; ++i) {
-            pass();
-        }
+        f.passUntil([&] { return server().state() == 1; }, std::chrono::seconds(10));
         EXPECT_EQ(server().state(), 1) << "back to accepting";
     }
 };
