@@ -99,10 +99,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    auto& walk = form.deviceServices().parameters().walk();
+    auto& walks = form.deviceServices().parameters().walks();
     report("connection start-up (149 + 4 req.)", device, [&] {
-        walk.PAR_Config(presentation::BindingWalk::Limits);
-        walk.PAR_Config(presentation::BindingWalk::Read);
+        walks.readLimits();
+        walks.readConfiguration();
     });
     for (int i = 0; i < 3; ++i) {
         report("one service pass", device, [&] { form.serviceCycle().CommunicationManagement(); });

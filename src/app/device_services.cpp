@@ -16,17 +16,19 @@ DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, Pen
       link(linkWindow, notifier, {}, std::move(serialPorts)),
       limits(notifier),
       commands(link, limits),
-      context{controls, link, commands, notifier, actions, dispatcher, clock, settings, operations, files},
+      parameterSet(limits),
+      context{controls,   link,  commands, parameterSet, notifier, actions,
+              dispatcher, clock, settings, operations,   files},
       parameterModule(context, limits),
       sensorModule(context),
-      configurationModule(context, parameterModule.walk()),
+      configurationModule(context, parameterModule.walks()),
       firmwareModule(context,
                      [this](const QString& path, QString* error) {
                          return configurationModule.exportCopyTo(path, error);
                      }),
       lookupTableModule(context),
       recorderModule(context),
-      monitorHistoryModule(context, parameterModule.walk()),
+      monitorHistoryModule(context),
       autoTuningModule(context),
       chartModule(context, recorderModule.cache()),
       server(
@@ -49,6 +51,7 @@ void DeviceServices::install(ServiceCycle& cycle, feature::ServiceTasks& tasks, 
     }
 
     linkWindow.attachCycle(cycle);
+    linkWindow.attachParameters(parameterSet);
     linkWindow.onChangeSoftwareTitle = std::move(changeSoftwareTitle);
     linkWindow.onServiceStart = [&tasks, &hooks] { feature::runServiceStart(tasks, hooks); };
     linkWindow.onSetAddressFeature = [&hooks] { hooks.SetAddressFeature(); };

@@ -88,6 +88,7 @@ private:
     link::DeviceLink link;
     params::LimitCache limits;
     params::ParameterCommands commands;
+    presentation::ParameterSet parameterSet;
     feature::CommandDispatcher dispatcher;
     feature::RunningOperations operations;
     feature::ModuleContext context;

@@ -55,8 +55,9 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
     serviceCycle_ = std::make_unique<ServiceCycle>(actions_, deviceLink(),
                                                    deviceServices_->runningOperations(), controls_, *this);
     accessLevels_ = std::make_unique<AccessLevels>(controls_, passPhrases_);
-    stateDisplay_ = std::make_unique<StateDisplay>(
-        controls_.get<QLabel>(QStringLiteral("label_DriverStatus")), deviceLink());
+    stateDisplay_ =
+        std::make_unique<StateDisplay>(controls_.get<QLabel>(QStringLiteral("label_DriverStatus")),
+                                       deviceLink(), deviceServices_->parameters().set());
     deviceServices_->install(*serviceCycle_, serviceCycle_->tasks, hooks, *stateDisplay_,
                              [this] { ChangeSoftwareTitle(); });
     serviceCycle_->tasks.SetStateInfo = [this] { stateDisplay_->SetStateInfo(); };
@@ -116,7 +117,6 @@ void Form1::Form1_Load(const QStringList& arguments)
     // Checked here rather than when the window is built, so that a test can name every empty slot.
     serviceCycle_->tasks.requireComplete();
     hooks.requireComplete();
-    deviceServices_->parameters().walk().walkHooks().requireComplete();
 
     if (hooks.BootloaderPresetHexFile) {
         hooks.BootloaderPresetHexFile();

@@ -10,6 +10,7 @@
 
 #include "app/service_cycle.h"
 #include "common/controls.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara {
 namespace {
@@ -45,8 +46,6 @@ LinkWindowAdapter::LinkWindowAdapter(const Controls& controls)
       textBox_HiComSpeed(controls.get<QLineEdit>(QStringLiteral("textBox_HiComSpeed"))),
       checkBox_DisableSericeCom(controls.get<QCheckBox>(QStringLiteral("checkBox_DisableSericeCom"))),
       checkBox_Enable_SetAddress(controls.get<QCheckBox>(QStringLiteral("checkBox_Enable_SetAddress"))),
-      label_uc_Version(controls.get<QLabel>(QStringLiteral("label_uc_Version"))),
-      label_uc_BuildNumber(controls.get<QLabel>(QStringLiteral("label_uc_BuildNumber"))),
       label_Bar_ObjectTemp1(controls.get<QLabel>(QStringLiteral("label_Bar_ObjectTemp1"))),
       textBox_DeviceAddressForServiceCom(
           controls.get<QLineEdit>(QStringLiteral("textBox_DeviceAddressForServiceCom"))),
@@ -118,10 +117,15 @@ void LinkWindowAdapter::setPassesRunning(bool running)
 
 void LinkWindowAdapter::showFirmwareVersion(const QString& version, const QString& build)
 {
-    label_uc_Version->setText(version);
-    label_uc_Version->setProperty("tag", version);
-    label_uc_BuildNumber->setText(build);
-    label_uc_BuildNumber->setProperty("tag", build);
+    if (parameters) {
+        const std::pair<const char*, const QString&> shown[] = {{"label_uc_Version", version},
+                                                                {"label_uc_BuildNumber", build}};
+        for (const auto& [name, value] : shown) {
+            if (const auto index = parameters->indexOf(QLatin1String(name))) {
+                parameters->setShown(*index, value, value);
+            }
+        }
+    }
 }
 
 void LinkWindowAdapter::ResetGraphicalElementsUponComError()

@@ -14,6 +14,10 @@ class QLabel;
 class QLineEdit;
 class QTimer;
 
+namespace soltara::presentation {
+class ParameterSet;
+}
+
 namespace soltara {
 
 class Controls;
@@ -32,6 +36,8 @@ public:
 
     /// The service cycle, whose pace the link asks for.
     void attachCycle(ServiceCycle& cycle) { serviceCycle = &cycle; }
+    /// The set that shows the firmware version the identification found.
+    void attachParameters(presentation::ParameterSet& set) { parameters = &set; }
 
     std::function<void()> onSetAddressFeature;
     std::function<void()> onServiceStart;
@@ -57,6 +63,7 @@ private:
     void readSettings();
 
     ServiceCycle* serviceCycle = nullptr;
+    presentation::ParameterSet* parameters = nullptr;
     link::LinkSettings linkSettings;
     std::vector<QMetaObject::Connection> settingWatches;
     QLabel* label_status;
@@ -65,8 +72,6 @@ private:
     QLineEdit* textBox_HiComSpeed;
     QCheckBox* checkBox_DisableSericeCom;
     QCheckBox* checkBox_Enable_SetAddress;
-    QLabel* label_uc_Version;
-    QLabel* label_uc_BuildNumber;
     QLabel* label_Bar_ObjectTemp1;
     QLineEdit* textBox_DeviceAddressForServiceCom;
     QLabel* label_DeviceAddressForServiceCom;

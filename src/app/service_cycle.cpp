@@ -75,7 +75,7 @@ void ServiceCycle::CommunicationManagement()
     run(link_.ConETH() ? tasks.ETH_ComManagement : tasks.FTDI_ComManagement);
 
     if (!ShutdownSignals::pending()) {
-        tasks.PAR_Config(presentation::BindingWalk::Validate);
+        tasks.ValidatePending();
     }
 
     if (!link_.gbServiceComOK() && !link_.gbBootloaderComOK()) {
@@ -103,7 +103,7 @@ void ServiceCycle::CommunicationManagement()
         if (link_.gbServiceComOK()) {
             if (!checkBox_DisableSericeCom_->isChecked()) {
                 if (polls != feature::PassPolls::Nothing && !ShutdownSignals::pending()) {
-                    tasks.PAR_Config(presentation::BindingWalk::Poll);
+                    tasks.PollMonitored();
                 }
                 ServiceEvents();
                 if (polls != feature::PassPolls::Nothing) {
@@ -155,7 +155,7 @@ void ServiceCycle::stop()
 void ServiceCycle::ServiceEvents()
 {
     if (PendingActions::take(actions_.gbButton_ReadConfig_Clicked)) {
-        tasks.PAR_Config(presentation::BindingWalk::Read);
+        tasks.ReadConfiguration();
         if (!link_.gbServiceComOK()) {
             notifier_.showMessage(QStringLiteral("Error"), QStringLiteral("Read Configuration Error"),
                                   MessageIcon::Error);
@@ -166,8 +166,7 @@ void ServiceCycle::ServiceEvents()
         // connection instead of dropping the typed values.
         if (link_.gbServiceComOK()) {
             PendingActions::take(actions_.gbButton_WriteConfig_Clicked);
-            tasks.PAR_Config(presentation::BindingWalk::Nothing);
-            tasks.PAR_Config(presentation::BindingWalk::Write);
+            tasks.WritePending();
         }
         if (!link_.gbServiceComOK()) {
             notifier_.showMessage(QStringLiteral("Error"), QStringLiteral("Write Configuration Error"),

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "presentation/parameter_set.h"
+
 namespace soltara {
 
 DeviceStateLook lookForState(int code)
@@ -27,8 +29,9 @@ DeviceStateLook lookForState(int code)
     }
 }
 
-StateDisplay::StateDisplay(QLabel* label_DriverStatus, link::DeviceLink& link)
-    : label_DriverStatus_(label_DriverStatus)
+StateDisplay::StateDisplay(QLabel* label_DriverStatus, link::DeviceLink& link,
+                           presentation::ParameterSet& set)
+    : label_DriverStatus_(label_DriverStatus), set_(set)
 {
     linkStateChanged(link.state());
     linkStateConnection_ = QObject::connect(&link, &link::DeviceLink::stateChanged, label_DriverStatus_,
@@ -70,7 +73,7 @@ void StateDisplay::show(int code)
     label_DriverStatus_->setPalette(palette);
     label_DriverStatus_->setAutoFillBackground(true);
     label_DriverStatus_->setText(look.text);
-    label_DriverStatus_->setProperty("tag", look.text);
+    set_.report(label_DriverStatus_->objectName(), look.text);
 }
 
 }  // namespace soltara

@@ -11,6 +11,10 @@
 
 class QLabel;
 
+namespace soltara::presentation {
+class ParameterSet;
+}
+
 namespace soltara {
 
 /// How one device state code is shown in label_DriverStatus.
@@ -29,7 +33,8 @@ DeviceStateLook lookForState(int code);
 class StateDisplay
 {
 public:
-    StateDisplay(QLabel* label_DriverStatus, link::DeviceLink& link);
+    /// The state also goes to `set` as the reported value of `label_DriverStatus`.
+    StateDisplay(QLabel* label_DriverStatus, link::DeviceLink& link, presentation::ParameterSet& set);
     ~StateDisplay();
     StateDisplay(const StateDisplay&) = delete;
     StateDisplay& operator=(const StateDisplay&) = delete;
@@ -48,6 +53,7 @@ private:
     void linkStateChanged(link::LinkState state);
 
     QLabel* label_DriverStatus_;
+    presentation::ParameterSet& set_;
     QMetaObject::Connection linkStateConnection_;
     bool linkServes_ = false;  ///< service or update-only: the device answers status requests
 };

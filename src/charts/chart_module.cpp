@@ -3,7 +3,8 @@
 namespace soltara::charts {
 
 ChartModule::ChartModule(const feature::ModuleContext& context, const monitor::RecorderCache& cache)
-    : trendChart(context.controls, context.notifier, context.files, context.clock, context.link),
+    : trendChart(context.controls, context.notifier, context.files, context.clock, context.link,
+                 context.parameterSet),
       fastChart(context.controls, context.notifier, context.files, context.actions, cache)
 {}
 

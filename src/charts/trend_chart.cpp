@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include <qcustomplot.h>
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include "common/controls.h"
 #include "common/number_format.h"
 #include "link/device_link.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara::charts {
 namespace {
@@ -25,9 +28,10 @@ const QColor kOrange(255, 128, 0);
 }  // namespace
 
 TrendChart::TrendChart(const Controls& controls, Notifier& notifier, FileChooser& files, Clock& wallClock,
-                       const link::DeviceLink& deviceLink)
+                       const link::DeviceLink& deviceLink, const presentation::ParameterSet& parameterSet)
     : clock(wallClock),
       link(deviceLink),
+      set(parameterSet),
       chart1(controls.get<QCustomPlot>("chart1"), notifier, files, QStringLiteral("hh:mm"), 2.0, 500.0,
              kMaxPoints),
       textBox_Chart_Temp_NrOfPoints(controls.get<QLineEdit>("textBox_Chart_Temp_NrOfPoints")),
@@ -55,7 +59,11 @@ TrendChart::TrendChart(const Controls& controls, Notifier& notifier, FileChooser
                             "label_PAR_TEC1_Act_I", "label_PAR_TEMP1_CTRL_VAR"};
     for (std::size_t i = 0; i < series.size(); ++i) {
         series[i] = chart1.addSeries(specs[i]);
-        valueLabels[i] = controls.get<QLabel>(labels[i]);
+        const auto index = set.indexOf(QLatin1String(labels[i]));
+        if (!index) {
+            throw std::logic_error(std::string("trend chart: no parameter entry ") + labels[i]);
+        }
+        drawnEntries[i] = *index;
     }
     chart1.enableDragPan();
     chart1.onResetZoom = [this] {
@@ -99,7 +107,7 @@ void TrendChart::GraphFunctions_Run()
     std::array<double, 4> values = {kNaN, kNaN, kNaN, kNaN};
     if (link.gbServiceComOK()) {
         for (std::size_t i = 0; i < values.size(); ++i) {
-            values[i] = labelValue(valueLabels[i]);
+            values[i] = entryValue(drawnEntries[i]);
         }
         // The temperatures only: current and control variable are drawn as read.
         values[0] = LimitTempRange(static_cast<float>(values[0]));
@@ -154,13 +162,13 @@ void TrendChart::Chart_Temp_Set()
     replot();
 }
 
-double TrendChart::labelValue(const QLabel* label) const
+double TrendChart::entryValue(std::size_t index) const
 {
-    const QVariant tag = label->property("tag");
-    if (!tag.isValid()) {
+    const QString& full = set.at(index).fullValue;
+    if (full.isNull()) {
         return 0;  // not read yet
     }
-    const auto value = numfmt::parseRegional(tag.toString());
+    const auto value = numfmt::parseRegional(full);
     return value ? *value : kNaN;
 }
 

@@ -20,6 +20,9 @@ class Controls;
 namespace soltara::link {
 class DeviceLink;
 }
+namespace soltara::presentation {
+class ParameterSet;
+}
 
 namespace soltara::charts {
 
@@ -36,7 +39,7 @@ public:
     static constexpr std::array<const char*, 4> kSeriesNames = {"Series1", "Series7", "Series3", "Series5"};
 
     TrendChart(const Controls& controls, Notifier& notifier, FileChooser& files, Clock& clock,
-               const link::DeviceLink& link);
+               const link::DeviceLink& link, const presentation::ParameterSet& set);
 
     /// One tick of `timer_ChartRun`: a point per series, then trimming and auto scroll.
     void GraphFunctions_Run();
@@ -61,7 +64,8 @@ public:
     std::int32_t CntStartDisable = 0;
 
 private:
-    double labelValue(const QLabel* label) const;
+    /// The value of one of the drawn entries (by its index in the set).
+    double entryValue(std::size_t index) const;
     /// Drops the oldest points of every series once there are too many; the tick rescales after.
     void trim();
     /// Whether it moved the window.
@@ -74,9 +78,10 @@ private:
 
     Clock& clock;
     const link::DeviceLink& link;
+    const presentation::ParameterSet& set;
     TwoAreaChart chart1;
     std::array<QCPGraph*, 4> series{};
-    std::array<QLabel*, 4> valueLabels{};
+    std::array<std::size_t, 4> drawnEntries{};
     QLineEdit* textBox_Chart_Temp_NrOfPoints;
     QCheckBox* checkBox_Chart_Temp_AutoScroll;
     QCheckBox* checkBox_Chart_ObjTemp1;

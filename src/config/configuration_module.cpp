@@ -2,12 +2,14 @@
 
 #include <optional>
 
-#include <QLabel>
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include "common/controls.h"
 #include "common/notifier.h"
 #include "feature/file_dialogs.h"
-#include "presentation/binding_walk.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara::config {
 namespace {
@@ -22,12 +24,11 @@ std::optional<QString> chooseFile(FileChooser& files, const char* dialogName)
 }  // namespace
 
 ConfigurationModule::ConfigurationModule(const feature::ModuleContext& moduleContext,
-                                         presentation::BindingWalk& bindingWalk)
+                                         presentation::ParameterWalks& walks)
     : context(moduleContext),
-      walk(bindingWalk),
-      dump(context.controls, context.link, context.notifier),
+      dump(context.parameterSet, context.link, context.notifier),
       remoteCommands(context.dispatcher, context.controls, context.actions, context.link, context.operations,
-                     ini, walk)
+                     ini, context.parameterSet, walks)
 {}
 
 void ConfigurationModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)
@@ -40,23 +41,10 @@ void ConfigurationModule::install(feature::ServiceTasks& tasks, feature::Startup
     onClick("button_ExportConfig", &ConfigurationModule::ExportIniConfig);
     onClick("button_create_vexaparFile", &ConfigurationModule::CreateFile_vexapar);
 
-    auto& walkHooks = walk.walkHooks();
-    walkHooks.loadFromIni = [this](const presentation::BindingEntry& entry, QLabel* label, QWidget* control) {
-        ini.IniFile(presentation::BindingWalk::IniImport, QLatin1String(IniConfiguration::kSection),
-                    QLatin1String(entry.labelName), QString(), label, control);
+    tasks.Send_vexapar_FileString = [this] {
+        dump.Send_vexapar_FileString(
+            context.controls.get<QLineEdit>("textBox_Send_vexapar_FileString")->text());
     };
-    walkHooks.saveToIni = [this](const presentation::BindingEntry& entry, QLabel* label, QWidget* control) {
-        ini.IniFile(presentation::BindingWalk::IniExport, QLatin1String(IniConfiguration::kSection),
-                    QLatin1String(entry.labelName), QString(), label, control);
-    };
-    walkHooks.isSerialNumberEqual = [this] {
-        return ini.IsSerialNumberEqual(walk.label(QLatin1String(IniConfiguration::kSerialNumberKey))->text());
-    };
-    walkHooks.addDumpValue = [this](std::uint32_t id, std::uint8_t inst, std::uint32_t value) {
-        dump.CreateFile_vexapar_AddPar(id, inst, value);
-    };
-
-    tasks.Send_vexapar_FileString = [this] { dump.Send_vexapar_FileString(); };
     hooks.EnableConfigFileButtons = [this] {
         context.controls.get<QPushButton>("button_ExportConfig")->setEnabled(true);
         context.controls.get<QPushButton>("button_create_vexaparFile")->setEnabled(true);
@@ -87,21 +75,22 @@ void ConfigurationModule::CreateFile_vexapar()
 bool ConfigurationModule::importConfigFrom(const QString& path)
 {
     QString error;
-    const bool done = ini.setIniPath(path, &error) && ini.importConfig(walk, &error);
+    const bool guard = context.controls.get<QAbstractButton>("checkBox_ImportExpertSettings")->isChecked();
+    const bool done = ini.setIniPath(path, &error) && ini.importConfig(context.parameterSet, guard, &error);
     return reported(done, "Import Config", error);
 }
 
 bool ConfigurationModule::exportConfigTo(const QString& path)
 {
     QString error;
-    const bool done = ini.setIniPath(path, &error) && ini.exportConfig(walk, &error);
+    const bool done = ini.setIniPath(path, &error) && ini.exportConfig(context.parameterSet, &error);
     return reported(done, "Export Config", error);
 }
 
 bool ConfigurationModule::exportCopyTo(const QString& path, QString* error)
 {
     const QString windowPath = ini.iniPath();
-    const bool done = ini.setIniPath(path, error) && ini.exportConfig(walk, error);
+    const bool done = ini.setIniPath(path, error) && ini.exportConfig(context.parameterSet, error);
     ini.setIniPath(windowPath);
     return done;
 }
@@ -109,7 +98,7 @@ bool ConfigurationModule::exportCopyTo(const QString& path, QString* error)
 bool ConfigurationModule::createSettingsDump(const QString& path)
 {
     QString error;
-    const bool done = dump.CreateFile_vexapar(walk, path, &error);
+    const bool done = dump.CreateFile_vexapar(path, &error);
     return reported(done, "Create vexapar File", error);
 }
 

@@ -11,12 +11,12 @@ class QWidget;
 
 namespace soltara::config {
 
-/// The configuration files: INI import and export through the binding walk, the settings dump and
-/// its single-setting download, their buttons and dialogs, and the configuration remote commands.
+/// The configuration files: INI import and export of the parameter set, the settings dump and its
+/// single-setting download, their buttons and dialogs, and the configuration remote commands.
 class ConfigurationModule : public feature::FeatureModule
 {
 public:
-    ConfigurationModule(const feature::ModuleContext& context, presentation::BindingWalk& walk);
+    ConfigurationModule(const feature::ModuleContext& context, presentation::ParameterWalks& walks);
 
     void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
 
@@ -40,7 +40,6 @@ private:
     bool reported(bool done, const char* caption, const QString& error);
 
     feature::ModuleContext context;
-    presentation::BindingWalk& walk;
     IniConfiguration ini;
     SettingsDump dump;
     ConfigurationRemoteCommands remoteCommands;

@@ -10,7 +10,7 @@
 #include "feature/command_dispatcher.h"
 #include "feature/running_operations.h"
 #include "link/device_link.h"
-#include "presentation/binding_walk.h"
+#include "presentation/parameter_walks.h"
 
 namespace soltara::config {
 namespace {
@@ -27,13 +27,15 @@ ConfigurationRemoteCommands::ConfigurationRemoteCommands(feature::CommandDispatc
                                                          const link::DeviceLink& deviceLink,
                                                          const feature::RunningOperations& longOperations,
                                                          IniConfiguration& iniConfiguration,
-                                                         presentation::BindingWalk& bindingWalk)
+                                                         presentation::ParameterSet& parameterSet,
+                                                         const presentation::ParameterWalks& parameterWalks)
     : dispatcher(commands),
       actions(pending),
       link(deviceLink),
       operations(longOperations),
       ini(iniConfiguration),
-      walk(bindingWalk),
+      set(parameterSet),
+      walks(parameterWalks),
       checkBox_ImportExpertSettings(controls.get<QAbstractButton>("checkBox_ImportExpertSettings")),
       button_Reset(controls.get<QAbstractButton>("button_Reset"))
 {
@@ -70,7 +72,8 @@ void ConfigurationRemoteCommands::TCPIF_ImportConfig(const QStringList& fields)
         return;
     }
     QString error;
-    if (!ini.setIniPath(path, &error) || !ini.importConfig(walk, &error)) {
+    if (!ini.setIniPath(path, &error) ||
+        !ini.importConfig(set, checkBox_ImportExpertSettings->isChecked(), &error)) {
         dispatcher.DuViTCP_AddTxMessage(feature::reply::exception(error));
         return;
     }
@@ -89,7 +92,7 @@ void ConfigurationRemoteCommands::TCPIF_ExportConfig(const QStringList& fields)
         return;
     }
     QString error;
-    if (!ini.setIniPath(target.absoluteFilePath(), &error) || !ini.exportConfig(walk, &error)) {
+    if (!ini.setIniPath(target.absoluteFilePath(), &error) || !ini.exportConfig(set, &error)) {
         dispatcher.DuViTCP_AddTxMessage(feature::reply::exception(error));
         return;
     }
@@ -101,9 +104,9 @@ void ConfigurationRemoteCommands::TCPIF_WriteConfig(const QStringList&)
     actions.gbButton_WriteConfig_Clicked = true;
     // The write runs in the next pass, before the reply goes out: a value the device turned down
     // fails the reply although the link stays up.
-    const std::uint64_t writesBefore = walk.lastWrite().number;
+    const std::uint64_t writesBefore = walks.lastWrite().number;
     dispatcher.addDeferredPart([this, writesBefore](const feature::LinkStatus& status) {
-        const auto& written = walk.lastWrite();
+        const auto& written = walks.lastWrite();
         if (status.serviceComOK && written.number > writesBefore && !written.refused.isEmpty()) {
             return feature::reply::exception(
                 QStringLiteral("Write Configuration Error, the device refused ") +

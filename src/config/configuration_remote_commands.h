@@ -12,8 +12,9 @@ namespace soltara::link {
 class DeviceLink;
 }
 namespace soltara::presentation {
-class BindingWalk;
-}
+class ParameterSet;
+class ParameterWalks;
+}  // namespace soltara::presentation
 
 namespace soltara::feature {
 class CommandDispatcher;
@@ -32,7 +33,7 @@ public:
     ConfigurationRemoteCommands(feature::CommandDispatcher& dispatcher, const Controls& controls,
                                 PendingActions& actions, const link::DeviceLink& link,
                                 const feature::RunningOperations& operations, IniConfiguration& ini,
-                                presentation::BindingWalk& walk);
+                                presentation::ParameterSet& set, const presentation::ParameterWalks& walks);
 
     void TCPIF_ImportConfig(const QStringList& fields);
     void TCPIF_ExportConfig(const QStringList& fields);
@@ -49,7 +50,8 @@ private:
     const link::DeviceLink& link;
     const feature::RunningOperations& operations;
     IniConfiguration& ini;
-    presentation::BindingWalk& walk;
+    presentation::ParameterSet& set;
+    const presentation::ParameterWalks& walks;
     QAbstractButton* checkBox_ImportExpertSettings;
     QAbstractButton* button_Reset;
 };

@@ -1,16 +1,12 @@
 #include "config/ini_configuration.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-
 #include "common/number_format.h"
-#include "presentation/binding_walk.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara::config {
 namespace {
 
-/// The walk's document for the time of one walk, released whatever happens.
+/// The document for the time of one import or export, released whatever happens.
 class OpenDocument
 {
 public:
@@ -47,64 +43,66 @@ bool IniConfiguration::setIniPath(const QString& path, QString* error)
     return true;
 }
 
-bool IniConfiguration::importConfig(presentation::BindingWalk& walk, QString* error)
+bool IniConfiguration::importConfig(presentation::ParameterSet& set, bool guardMeasurementSettings,
+                                    QString* error)
 {
     auto loaded = IniDocument::load(ini_path, error);
     if (!loaded) {
         return false;
     }
     OpenDocument open(document, std::move(*loaded));
-    walk.PAR_Config(presentation::BindingWalk::IniImport);
+    const presentation::ParameterEntry* serialNumber = set.find(QLatin1String(kSerialNumberKey));
+    const bool skipGuarded =
+        guardMeasurementSettings && !(serialNumber && IsSerialNumberEqual(serialNumber->shown));
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const presentation::BindingEntry& binding = *set.at(i).binding;
+        if (binding.neverImported || (binding.serialNumberGuarded && skipGuarded)) {
+            continue;
+        }
+        loadEntry(set, i);
+    }
     return true;
 }
 
-bool IniConfiguration::exportConfig(presentation::BindingWalk& walk, QString* error)
+void IniConfiguration::loadEntry(presentation::ParameterSet& set, std::size_t index) const
+{
+    const presentation::ParameterEntry& entry = set.at(index);
+    if (entry.binding->kind == presentation::EntryKind::Monitored) {
+        return;
+    }
+    const QString value = QString::fromLatin1(
+        document->value(kSection, QByteArray(entry.binding->labelName)).value_or(QByteArray()));
+    if (value.isEmpty()) {
+        return;
+    }
+    if (entry.binding->kind == presentation::EntryKind::Value) {
+        if (const auto number = numfmt::parseInvariant(value)) {
+            set.setPendingText(index, numfmt::formatGeneralDouble(*number));
+        }
+    } else if (const auto item = entry.choices.indexOf(value); item >= 0) {
+        set.setPendingChoice(index, static_cast<int>(item));
+    }
+}
+
+bool IniConfiguration::exportConfig(const presentation::ParameterSet& set, QString* error)
 {
     auto loaded = IniDocument::load(ini_path, error);
     if (!loaded) {
         return false;
     }
     OpenDocument open(document, std::move(*loaded));
-    walk.PAR_Config(presentation::BindingWalk::IniExport);
-    return document->save(ini_path, error);
-}
-
-void IniConfiguration::IniFile(int Mode, const QString& Group, const QString& KeyName, const QString& Default,
-                               QLabel* ValRead, QWidget* ValSave)
-{
-    if (!document) {
-        return;
-    }
-    auto* combo = qobject_cast<QComboBox*>(ValSave);
-    if (Mode == presentation::BindingWalk::IniExport) {
-        QString value = ValRead->text();
-        if (!combo) {
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const presentation::ParameterEntry& entry = set.at(i);
+        QString value = entry.shown;
+        if (entry.binding->kind != presentation::EntryKind::Choice) {
             // Numbers are stored with "." and no group separator, whatever the user's settings.
             if (const auto number = numfmt::parseRegional(value)) {
                 value = numfmt::formatIni(*number);
             }
         }
-        document->setValue(Group.toLatin1(), KeyName.toLatin1(), value.toLatin1());
-        return;
+        document->setValue(kSection, QByteArray(entry.binding->labelName), value.toLatin1());
     }
-    if (Mode != presentation::BindingWalk::IniImport) {
-        return;
-    }
-    const QString value = QString::fromLatin1(
-        document->value(Group.toLatin1(), KeyName.toLatin1()).value_or(Default.toLatin1()));
-    if (value.isEmpty()) {
-        return;
-    }
-    if (auto* box = qobject_cast<QLineEdit*>(ValSave)) {
-        if (const auto number = numfmt::parseInvariant(value)) {
-            box->setText(numfmt::formatGeneralDouble(*number));
-        }
-    } else if (combo) {
-        const int index = combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0) {
-            combo->setCurrentIndex(index);
-        }
-    }
+    return document->save(ini_path, error);
 }
 
 QString IniConfiguration::ReadIniFile(const QString& Group, const QString& KeyName,

@@ -6,21 +6,15 @@
 
 #include "config/ini_document.h"
 
-class QLabel;
-class QWidget;
-
-namespace soltara {
-class Notifier;
-}
 namespace soltara::presentation {
-class BindingWalk;
+class ParameterSet;
 }
 
 namespace soltara::config {
 
-/// Saving the shown configuration to an INI file and loading it back as pending values. The file
-/// is read once per import and written once per export; each entry of the walk goes through
-/// `IniFile`.
+/// Saving the shown configuration to an INI file and loading it back as pending values: one key per
+/// entry of the parameter set, named after its value label. The file is read once per import and
+/// written once per export.
 class IniConfiguration
 {
 public:
@@ -33,21 +27,22 @@ public:
     bool setIniPath(const QString& path, QString* error = nullptr);
     const QString& iniPath() const { return ini_path; }
 
-    /// Loads the entry controls from the current file (`PAR_Config(5)`). A missing file loads
-    /// nothing; false (and `error`) when the file exists but cannot be read.
-    bool importConfig(presentation::BindingWalk& walk, QString* error = nullptr);
-    /// Saves the shown values to the current file (`PAR_Config(6)`), keeping everything else in it.
-    bool exportConfig(presentation::BindingWalk& walk, QString* error = nullptr);
-
-    /// One binding entry: mode 5 loads `ValSave` from the key, mode 6 saves `ValRead` under it.
-    void IniFile(int Mode, const QString& Group, const QString& KeyName, const QString& Default,
-                 QLabel* ValRead, QWidget* ValSave);
+    /// Loads the current file's values as pending values of the set's value and choice entries. With
+    /// `guardMeasurementSettings`, the entries bound to the device's own sensor come along only from a
+    /// file of the same serial number. A missing file loads nothing; false (and `error`) when the file
+    /// exists but cannot be read.
+    bool importConfig(presentation::ParameterSet& set, bool guardMeasurementSettings,
+                      QString* error = nullptr);
+    /// Saves the shown values to the current file, keeping everything else in it.
+    bool exportConfig(const presentation::ParameterSet& set, QString* error = nullptr);
     /// The key's value, the default when it is missing, "ERROR" when the result would be empty.
     QString ReadIniFile(const QString& Group, const QString& KeyName, const QString& Default) const;
     /// Whether the file holds the serial number shown in `deviceSerialNumber`.
     bool IsSerialNumberEqual(const QString& deviceSerialNumber) const;
 
 private:
+    void loadEntry(presentation::ParameterSet& set, std::size_t index) const;
+
     QString ini_path;
     std::optional<IniDocument> document;  ///< the file being imported or exported
 };

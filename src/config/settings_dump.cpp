@@ -2,10 +2,6 @@
 
 #include <stdexcept>
 
-#include <QLabel>
-#include <QLineEdit>
-
-#include "common/controls.h"
 #include "common/file_writer.h"
 #include "common/notifier.h"
 #include "config/setting_line.h"
@@ -13,7 +9,7 @@
 #include "link/device_link.h"
 #include "link/frame_codec.h"
 #include "params/parameter_commands.h"
-#include "presentation/binding_walk.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara::config {
 namespace {
@@ -22,18 +18,20 @@ const QString kSendCaption = QStringLiteral("Send vexapar String");
 
 }  // namespace
 
-SettingsDump::SettingsDump(const Controls& controls, link::DeviceLink& deviceLink, Notifier& messages)
-    : link(deviceLink),
-      notifier(messages),
-      versionLabel(controls.get<QLabel>("label_uc_Version")),
-      buildLabel(controls.get<QLabel>("label_uc_BuildNumber")),
-      lineBox(controls.get<QLineEdit>("textBox_Send_vexapar_FileString"))
+SettingsDump::SettingsDump(presentation::ParameterSet& parameterSet, link::DeviceLink& deviceLink,
+                           Notifier& messages)
+    : set(parameterSet), link(deviceLink), notifier(messages)
 {}
 
 std::uint32_t SettingsDump::CalcDownloadSettingsCRC(std::uint32_t ParID, std::uint8_t Inst,
                                                     std::uint32_t Value)
 {
-    const FirmwareBuild firmware = readFirmwareBuild(versionLabel->text(), buildLabel->text());
+    const auto shown = [this](const char* name) {
+        const presentation::ParameterEntry* entry = set.find(QLatin1String(name));
+        return entry ? entry->shown : QString();
+    };
+    const FirmwareBuild firmware =
+        readFirmwareBuild(shown("label_uc_Version"), shown("label_uc_BuildNumber"));
     if (!firmware.converted) {
         notifier.showMessage(QStringLiteral("Create vexapar File"),
                              QStringLiteral("Firmware or Build Version conversion error."),
@@ -49,17 +47,40 @@ void SettingsDump::CreateFile_vexapar_AddPar(std::uint32_t ParID, std::uint8_t I
                                              link::ulHex(crc) + "\r\n");
 }
 
-bool SettingsDump::CreateFile_vexapar(presentation::BindingWalk& walk, const QString& path, QString* error)
+bool SettingsDump::CreateFile_vexapar(const QString& path, QString* error)
 {
     vexaparData.clear();
-    walk.PAR_Config(presentation::BindingWalk::Nothing);
-    walk.PAR_Config(presentation::BindingWalk::Dump);
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        addPendingValue(i);
+    }
     return writeWholeFile(path, vexaparData, error);
 }
 
-void SettingsDump::Send_vexapar_FileString()
+void SettingsDump::addPendingValue(std::size_t index)
 {
-    const QString text = lineBox->text();
+    const presentation::ParameterEntry& entry = set.at(index);
+    const presentation::BindingEntry& binding = *entry.binding;
+    if (!entry.hasPendingValue() || binding.kind == presentation::EntryKind::Monitored) {
+        return;
+    }
+    if (binding.kind == presentation::EntryKind::Choice) {
+        CreateFile_vexapar_AddPar(binding.ParID, binding.Inst,
+                                  static_cast<std::uint32_t>(entry.pendingChoice - 1));
+        return;
+    }
+    const auto limits = set.limits(index);
+    if (!limits.isInteger() && !limits.isFloat()) {
+        set.setPendingText(index, QStringLiteral("Typ Err"));
+        return;
+    }
+    // A dump cuts toward zero; a write rounds half to even.
+    if (const auto raw = set.valueToSend(index, presentation::Rounding::TowardZero)) {
+        CreateFile_vexapar_AddPar(binding.ParID, binding.Inst, *raw);
+    }
+}
+
+void SettingsDump::Send_vexapar_FileString(const QString& text)
+{
     if (text.size() > kMaxLineLength) {
         notifier.showMessage(kSendCaption, QStringLiteral("String is too long!"), MessageIcon::Information);
         return;

@@ -6,12 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include "common/controls.h"
-
-class QLabel;
-class QLineEdit;
-class QWidget;
-
 namespace soltara {
 class Notifier;
 }
@@ -19,7 +13,7 @@ namespace soltara::link {
 class DeviceLink;
 }
 namespace soltara::presentation {
-class BindingWalk;
+class ParameterSet;
 }
 
 namespace soltara::config {
@@ -31,29 +25,30 @@ class SettingsDump
 public:
     static constexpr int kMaxLineLength = 80;
 
-    SettingsDump(const Controls& controls, link::DeviceLink& link, Notifier& notifier);
+    SettingsDump(presentation::ParameterSet& set, link::DeviceLink& link, Notifier& notifier);
 
-    /// Builds the dump from the pending values (`PAR_Config(2)`, `PAR_Config(10)`) and writes it to
-    /// `path`, replacing an existing file. False (and `error`) when the file cannot be written.
-    bool CreateFile_vexapar(presentation::BindingWalk& walk, const QString& path, QString* error = nullptr);
+    /// Builds the dump from the set's pending values and writes it to `path`, replacing an existing
+    /// file. False (and `error`) when the file cannot be written.
+    bool CreateFile_vexapar(const QString& path, QString* error = nullptr);
 
-    /// Appends one line for a pending value; called by the walk in mode 10.
+    /// Appends one line for a pending value.
     void CreateFile_vexapar_AddPar(std::uint32_t ParID, std::uint8_t Inst, std::uint32_t Value);
 
-    /// CRC of one line for the firmware shown in the window.
+    /// CRC of one line for the connected firmware.
     std::uint32_t CalcDownloadSettingsCRC(std::uint32_t ParID, std::uint8_t Inst, std::uint32_t Value);
 
-    /// Sends the typed line to the device ("?SD") and shows its verdict; true when the request failed.
-    void Send_vexapar_FileString();
+    /// Sends one line of a dump to the device ("?SD") and shows its verdict.
+    void Send_vexapar_FileString(const QString& text);
 
     const QByteArray& data() const { return vexaparData; }
 
 private:
+    /// Appends the line of one entry's pending value, if it has one.
+    void addPendingValue(std::size_t index);
+
+    presentation::ParameterSet& set;
     link::DeviceLink& link;
     Notifier& notifier;
-    QLabel* versionLabel;
-    QLabel* buildLabel;
-    QLineEdit* lineBox;
     QByteArray vexaparData;
 };
 

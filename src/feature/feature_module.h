@@ -17,21 +17,25 @@ class DeviceLink;
 namespace soltara::params {
 class ParameterCommands;
 }
+namespace soltara::presentation {
+class ParameterSet;
+}
 
 namespace soltara::feature {
 
 class CommandDispatcher;
 class RunningOperations;
 
-/// What a feature module is built from: the window's controls, the device, the user, the request
-/// flags, the remote command registry, time, the user's settings, the registry of long operations and
-/// the file dialogs.
+/// What a feature module is built from: the window's controls, the device and its configuration as
+/// data, the user, the request flags, the remote command registry, time, the user's settings, the
+/// registry of long operations and the file dialogs.
 /// All of it outlives the module.
 struct ModuleContext
 {
     const Controls& controls;
     link::DeviceLink& link;
     params::ParameterCommands& parameters;
+    presentation::ParameterSet& parameterSet;
     Notifier& notifier;
     PendingActions& actions;
     CommandDispatcher& dispatcher;

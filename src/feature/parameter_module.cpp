@@ -1,6 +1,5 @@
 #include "feature/parameter_module.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 #include "common/pending_actions.h"
@@ -12,21 +11,27 @@ namespace soltara::feature {
 ParameterModule::ParameterModule(const ModuleContext& moduleContext, params::LimitCache& limitCache)
     : context(moduleContext),
       limits(limitCache),
-      statusPanel(context.controls, context.link, context.parameters),
-      bindingWalk(context.controls, context.link, context.parameters, limits),
+      parameterView(context.controls, context.parameterSet),
+      statusPanel(context.controls, context.parameterSet, context.link, context.parameters),
+      parameterWalks(
+          context.parameterSet, context.link, context.parameters, limits, parameterView,
+          [this] { statusPanel.ChekAdsSelfTestTriggerButtons(context.actions.gbButton_AdsSelfTest1_Start); }),
       controlTool(context.controls, context.link),
       addressSetting(context.controls, context.link, context.actions, context.notifier),
-      remoteCommands(context.dispatcher, context.controls, context.actions, controlTool, bindingWalk),
-      pendingWrites(bindingWalk, context.actions, context.link, context.notifier)
-{
-    bindingWalk.walkHooks().afterWalk = [this] {
-        statusPanel.ChekAdsSelfTestTriggerButtons(context.actions.gbButton_AdsSelfTest1_Start);
-    };
-}
+      remoteCommands(context.dispatcher, context.actions, controlTool, context.parameterSet, parameterWalks),
+      pendingWrites(context.parameterSet, context.actions, context.link, context.notifier)
+{}
 
 void ParameterModule::install(ServiceTasks& tasks, StartupHooks& hooks)
 {
-    tasks.PAR_Config = [this](presentation::BindingWalk::Mode mode) { bindingWalk.PAR_Config(mode); };
+    tasks.ValidatePending = [this] { parameterWalks.validatePending(); };
+    tasks.PollMonitored = [this] { parameterWalks.pollMonitored(); };
+    tasks.ReadConfiguration = [this] { parameterWalks.readConfiguration(); };
+    tasks.WritePending = [this] {
+        parameterWalks.endWalk();
+        parameterWalks.writePending();
+    };
+    tasks.ReadLimits = [this] { parameterWalks.readLimits(); };
     tasks.ServiceSpecialFunctions = [this] { statusPanel.ServiceSpecialFunctions(); };
     tasks.GetFlashStatus = [this] { GetFlashStatus(); };
     tasks.Control_ReadParameter = [this] { controlTool.Control_ReadParameter(); };
@@ -54,9 +59,7 @@ void ParameterModule::UpdateUniqueId()
 {
     // An unread identifier leaves the label as it is: it is read again at the next connection.
     if (const auto id = context.parameters.readUniqueId()) {
-        auto* label = context.controls.get<QLabel>("label_UniqueId");
-        label->setText(*id);
-        label->setProperty("tag", *id);
+        context.parameterSet.report(QStringLiteral("label_UniqueId"), *id);
     }
 }
 

@@ -4,7 +4,9 @@
 #include "feature/parameter_remote_commands.h"
 #include "params/address_setting.h"
 #include "params/control_tool.h"
-#include "presentation/binding_walk.h"
+#include "presentation/parameter_set.h"
+#include "presentation/parameter_view.h"
+#include "presentation/parameter_walks.h"
 #include "presentation/pending_writes_guard.h"
 #include "presentation/status_panel.h"
 
@@ -14,9 +16,9 @@ class LimitCache;
 
 namespace soltara::feature {
 
-/// The parameters every feature builds on: the binding walk over the window's bound controls, the
-/// status panel, the flash state and unique id, the Control tab's parameter tool, the address setting
-/// and the remote parameter commands.
+/// The parameters every feature builds on: the parameter set, its view in the window and the walks
+/// that read and write it, the status panel, the flash state and unique id, the Control tab's
+/// parameter tool, the address setting and the remote parameter commands.
 class ParameterModule : public FeatureModule
 {
 public:
@@ -24,7 +26,8 @@ public:
 
     void install(ServiceTasks& tasks, StartupHooks& hooks) override;
 
-    presentation::BindingWalk& walk() { return bindingWalk; }
+    presentation::ParameterSet& set() { return context.parameterSet; }
+    presentation::ParameterWalks& walks() { return parameterWalks; }
     params::ControlTool& parameterTool() { return controlTool; }
     params::LimitCache& limitCache() { return limits; }
 
@@ -34,8 +37,9 @@ public:
 private:
     ModuleContext context;
     params::LimitCache& limits;
+    presentation::ParameterView parameterView;
     presentation::StatusPanel statusPanel;
-    presentation::BindingWalk bindingWalk;
+    presentation::ParameterWalks parameterWalks;
     params::ControlTool controlTool;
     params::AddressSetting addressSetting;
     ParameterRemoteCommands remoteCommands;

@@ -3,20 +3,17 @@
 #include <bit>
 
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 
-#include "common/controls.h"
 #include "common/pending_actions.h"
 #include "feature/command_dispatcher.h"
 #include "params/control_tool.h"
 #include "params/parameter_payloads.h"
-#include "presentation/binding_walk.h"
+#include "presentation/parameter_set.h"
+#include "presentation/parameter_walks.h"
 
 namespace soltara::feature {
 namespace {
 
-const QColor kLightRed(255, 192, 192);
 constexpr char kSelfCheckTrigger[] = "Expert.ADS Self Check.CH1 Settings.Set Trigger";
 
 // Paths of "Set Parameter" and their entry controls ("textBox_..." or "comboBox_...").
@@ -56,7 +53,7 @@ constexpr const char* kSetTargets[][2] = {
     {"LDD ModulationMode", "comboBox_PAR_LDD_MODE"},
 };
 
-// Paths of "Get Parameter" and the labels whose attached values they return.
+// Paths of "Get Parameter" and the entries (or reported values) whose full values they return.
 constexpr const char* kGetSources[][2] = {
     {"Device Status", "label_DriverStatus"},
     {"Monitor.CH1 Temperature Measurement.Object Temperature", "label_PAR_OBJ1_TEMPERATURE"},
@@ -108,10 +105,11 @@ std::optional<std::uint32_t> unsignedField(const QStringList& fields, int index)
 
 }  // namespace
 
-ParameterRemoteCommands::ParameterRemoteCommands(CommandDispatcher& commands, const Controls& windowControls,
-                                                 PendingActions& pending, params::ControlTool& parameterTool,
-                                                 presentation::BindingWalk& bindingWalk)
-    : dispatcher(commands), controls(windowControls), actions(pending), tool(parameterTool), walk(bindingWalk)
+ParameterRemoteCommands::ParameterRemoteCommands(CommandDispatcher& commands, PendingActions& pending,
+                                                 params::ControlTool& parameterTool,
+                                                 presentation::ParameterSet& parameterSet,
+                                                 presentation::ParameterWalks& parameterWalks)
+    : dispatcher(commands), actions(pending), tool(parameterTool), set(parameterSet), walks(parameterWalks)
 {
     dispatcher.add(QStringLiteral("Set Parameter"), [this](const QStringList& f) { TCPIF_SetParameter(f); });
     dispatcher.add(QStringLiteral("Get Parameter"), [this](const QStringList& f) { TCPIF_GetParameter(f); });
@@ -140,21 +138,21 @@ void ParameterRemoteCommands::TCPIF_SetParameter(const QStringList& fields)
         dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Error Parameter not supported"));
         return;
     }
-    QWidget* control = controls.find(QLatin1String(target));
-    if (auto* box = qobject_cast<QLineEdit*>(control)) {
-        DuViTCP_SetTextBox(box, value);
-    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        DuViTCP_SetComboBox(combo, value);
+    const auto index = set.indexOf(QLatin1String(target));
+    if (!index) {
+        dispatcher.DuViTCP_AddTxMessage(reply::exception(QStringLiteral("no entry for ") + path));
+    } else if (set.at(*index).binding->kind == presentation::EntryKind::Choice) {
+        DuViTCP_SetComboBox(*index, value);
     } else {
-        dispatcher.DuViTCP_AddTxMessage(reply::exception(QStringLiteral("no control for ") + path));
+        DuViTCP_SetTextBox(*index, value);
     }
 }
 
-void ParameterRemoteCommands::DuViTCP_SetTextBox(QLineEdit* textBoxVal, const QString& Value)
+void ParameterRemoteCommands::DuViTCP_SetTextBox(std::size_t index, const QString& Value)
 {
-    textBoxVal->setText(Value);
-    walk.PAR_Config(presentation::BindingWalk::Validate);
-    const bool outOfRange = textBoxVal->palette().color(QPalette::Base) == kLightRed;
+    set.setPendingText(index, Value);
+    walks.validatePending();
+    const bool outOfRange = set.at(index).validation == presentation::Validation::OutOfRange;
     dispatcher.DuViTCP_AddTxMessage(outOfRange ? QStringLiteral("Error value out of Range")
                                                : QStringLiteral("OK"));
 }
@@ -168,9 +166,11 @@ QString selectListItem(QComboBox* list, const QString& value)
     return list->currentText() == value ? QStringLiteral("OK") : QStringLiteral("Error value not available");
 }
 
-void ParameterRemoteCommands::DuViTCP_SetComboBox(QComboBox* comboBoxValue, const QString& Value)
+void ParameterRemoteCommands::DuViTCP_SetComboBox(std::size_t index, const QString& Value)
 {
-    dispatcher.DuViTCP_AddTxMessage(selectListItem(comboBoxValue, Value));
+    dispatcher.DuViTCP_AddTxMessage(set.choosePendingItem(index, Value)
+                                        ? QStringLiteral("OK")
+                                        : QStringLiteral("Error value not available"));
 }
 
 void ParameterRemoteCommands::TCPIF_GetParameter(const QStringList& fields)
@@ -180,18 +180,14 @@ void ParameterRemoteCommands::TCPIF_GetParameter(const QStringList& fields)
         return;
     }
     const char* source = lookUp(kGetSources, fields[1]);
-    auto* label = source ? qobject_cast<QLabel*>(controls.find(QLatin1String(source))) : nullptr;
-    if (!label) {
+    if (!source) {
         dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Error Parameter not supported"));
         return;
     }
-    DuViTCP_ReadLabel(label);
-}
-
-void ParameterRemoteCommands::DuViTCP_ReadLabel(QLabel* labelValue)
-{
-    // The value attached when the label was filled; a label never filled has none.
-    dispatcher.DuViTCP_AddTxMessage(labelValue->property("tag").toString());
+    // The value in full precision; one never read has none.
+    const QString name = QLatin1String(source);
+    const presentation::ParameterEntry* entry = set.find(name);
+    dispatcher.DuViTCP_AddTxMessage(entry ? entry->fullValue : set.reported(name));
 }
 
 void ParameterRemoteCommands::TCPIF_ReadVexaComParameter(const QStringList& fields)

@@ -1,21 +1,22 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include <QStringList>
 
 class QComboBox;
-class QLabel;
-class QLineEdit;
 
 namespace soltara {
-class Controls;
 struct PendingActions;
-}  // namespace soltara
+}
 namespace soltara::params {
 class ControlTool;
 }
 namespace soltara::presentation {
-class BindingWalk;
-}
+class ParameterSet;
+class ParameterWalks;
+}  // namespace soltara::presentation
 
 namespace soltara::feature {
 
@@ -30,24 +31,25 @@ QString selectListItem(QComboBox* list, const QString& value);
 class ParameterRemoteCommands
 {
 public:
-    ParameterRemoteCommands(CommandDispatcher& dispatcher, const Controls& controls, PendingActions& actions,
-                            params::ControlTool& tool, presentation::BindingWalk& walk);
+    ParameterRemoteCommands(CommandDispatcher& dispatcher, PendingActions& actions, params::ControlTool& tool,
+                            presentation::ParameterSet& set, presentation::ParameterWalks& walks);
 
     void TCPIF_SetParameter(const QStringList& fields);
     void TCPIF_GetParameter(const QStringList& fields);
     void TCPIF_ReadVexaComParameter(const QStringList& fields);
 
-    void DuViTCP_SetTextBox(QLineEdit* textBoxVal, const QString& Value);
-    void DuViTCP_SetComboBox(QComboBox* comboBoxValue, const QString& Value);
-    void DuViTCP_ReadLabel(QLabel* labelValue);
+    /// Enters a value entry's pending value and answers whether it lies within the limits.
+    void DuViTCP_SetTextBox(std::size_t index, const QString& Value);
+    /// Chooses a choice entry's pending item.
+    void DuViTCP_SetComboBox(std::size_t index, const QString& Value);
     void DuViTCP_ReadVexaComPar(std::uint32_t ParamId, std::uint32_t ParamInst);
 
 private:
     CommandDispatcher& dispatcher;
-    const Controls& controls;
     PendingActions& actions;
     params::ControlTool& tool;
-    presentation::BindingWalk& walk;
+    presentation::ParameterSet& set;
+    presentation::ParameterWalks& walks;
 };
 
 }  // namespace soltara::feature

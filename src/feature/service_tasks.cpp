@@ -8,7 +8,11 @@ std::vector<SlotState> ServiceTasks::slotStates() const
     return {
         slotState<&T::FTDI_ComManagement>(*this, "FTDI_ComManagement"),
         slotState<&T::ETH_ComManagement>(*this, "ETH_ComManagement"),
-        slotState<&T::PAR_Config>(*this, "PAR_Config"),
+        slotState<&T::ValidatePending>(*this, "ValidatePending"),
+        slotState<&T::PollMonitored>(*this, "PollMonitored"),
+        slotState<&T::ReadConfiguration>(*this, "ReadConfiguration"),
+        slotState<&T::WritePending>(*this, "WritePending"),
+        slotState<&T::ReadLimits>(*this, "ReadLimits"),
         slotState<&T::BootloaderRun>(*this, "BootloaderRun"),
         slotState<&T::BootloaderPassPolls>(*this, "BootloaderPassPolls"),
         slotState<&T::CommSetTimeoutShort>(*this, "CommSetTimeoutShort"),
@@ -59,8 +63,8 @@ void runServiceStart(const ServiceTasks& tasks, const StartupHooks& hooks)
     hooks.AutoTune_NewConnection();
     hooks.ExpObjectRCurrent_Run();
     hooks.ExpTempLoadDefault_FillDropdown();
-    tasks.PAR_Config(presentation::BindingWalk::Limits);
-    tasks.PAR_Config(presentation::BindingWalk::Read);
+    tasks.ReadLimits();
+    tasks.ReadConfiguration();
     hooks.GuardPendingWrites();
     hooks.UpdateUniqueId();
     hooks.EnableConfigFileButtons();

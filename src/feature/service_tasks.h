@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "common/required_slots.h"
-#include "presentation/binding_walk.h"
 
 namespace soltara::feature {
 
@@ -18,7 +17,13 @@ struct ServiceTasks
 {
     std::function<void()> FTDI_ComManagement;
     std::function<void()> ETH_ComManagement;
-    std::function<void(presentation::BindingWalk::Mode mode)> PAR_Config;
+    // The walks over the parameter set.
+    std::function<void()> ValidatePending;
+    std::function<void()> PollMonitored;
+    std::function<void()> ReadConfiguration;
+    /// The closing step of a walk, then the write of every pending value.
+    std::function<void()> WritePending;
+    std::function<void()> ReadLimits;
     std::function<void()> BootloaderRun;
     /// Asked after BootloaderRun: what the rest of the pass may poll.
     std::function<PassPolls()> BootloaderPassPolls;

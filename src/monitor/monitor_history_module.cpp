@@ -17,7 +17,7 @@
 #include "common/notifier.h"
 #include "common/number_format.h"
 #include "feature/file_dialogs.h"
-#include "presentation/binding_walk.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara::monitor {
 namespace {
@@ -81,17 +81,13 @@ QString spanText(std::uint64_t seconds)
 
 }  // namespace
 
-MonitorHistoryModule::MonitorHistoryModule(const feature::ModuleContext& moduleContext,
-                                           presentation::BindingWalk& bindingWalk)
-    : context(moduleContext), walk(bindingWalk), model_(maxRowsSetting(context.settings, context.notifier))
+MonitorHistoryModule::MonitorHistoryModule(const feature::ModuleContext& moduleContext)
+    : context(moduleContext), model_(maxRowsSetting(context.settings, context.notifier))
 {}
 
 void MonitorHistoryModule::install(feature::ServiceTasks& tasks, feature::StartupHooks&)
 {
     tasks.CSV_SaveMonitorData_Run = [this] { CSV_SaveMonitorData_Run(); };
-    walk.walkHooks().addMonitorValue = [this](const QString& column, const QString& value) {
-        CSV_SaveMonitorValueToMonitorTable(column, value);
-    };
 
     showBound();
 
@@ -122,7 +118,15 @@ void MonitorHistoryModule::CSV_SaveMonitorData_Run()
     }
     LogInterval = 0;
     model_.startRow(now);
-    walk.PAR_Config(presentation::BindingWalk::MonitorLog);
+    const presentation::ParameterSet& set = context.parameterSet;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const presentation::ParameterEntry& entry = set.at(i);
+        if (entry.binding->kind == presentation::EntryKind::Monitored) {
+            const char* name = entry.binding->accessibleName;
+            CSV_SaveMonitorValueToMonitorTable(
+                name ? QString::fromUtf8(name) : QStringLiteral("_") + entry.name(), entry.fullValue);
+        }
+    }
     model_.appendRow();
     context.controls.get<QLabel>("label_Logger_AnzEntries")
         ->setText(QString::number(model_.history().rowCount()));

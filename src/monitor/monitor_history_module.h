@@ -8,7 +8,7 @@
 class QWidget;
 
 namespace soltara::presentation {
-class BindingWalk;
+class ParameterSet;
 }
 
 namespace soltara::monitor {
@@ -25,7 +25,7 @@ public:
     /// (built whole in memory before it is written) within a few hundred.
     static constexpr std::size_t kMaxRowsLimit = 3 * 86400;
 
-    MonitorHistoryModule(const feature::ModuleContext& context, presentation::BindingWalk& walk);
+    explicit MonitorHistoryModule(const feature::ModuleContext& context);
 
     void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
 
@@ -52,7 +52,6 @@ private:
     void showBound();
 
     feature::ModuleContext context;
-    presentation::BindingWalk& walk;
     MonitorHistoryModel model_;
     bool started = false;
     int LastSecond = -1;

@@ -2,12 +2,10 @@
 
 #include <utility>
 
-#include <QLabel>
-
 #include "common/notifier.h"
 #include "common/pending_actions.h"
 #include "link/device_link.h"
-#include "presentation/binding_walk.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara::presentation {
 namespace {
@@ -23,9 +21,9 @@ bool isWholeNumber(const QString& text)
 
 }  // namespace
 
-PendingWritesGuard::PendingWritesGuard(BindingWalk& bindingWalk, PendingActions& pending,
+PendingWritesGuard::PendingWritesGuard(ParameterSet& parameterSet, PendingActions& pending,
                                        link::DeviceLink& deviceLink, Notifier& messages)
-    : walk(bindingWalk), actions(pending), link(deviceLink), notifier(messages)
+    : set(parameterSet), actions(pending), link(deviceLink), notifier(messages)
 {}
 
 void PendingWritesGuard::checkDevice()
@@ -34,8 +32,8 @@ void PendingWritesGuard::checkDevice()
     if (!link.gbServiceComOK()) {
         return;
     }
-    const QLabel* label = walk.label(QLatin1String(kSerialNumberLabel));
-    const QString serial = label ? label->text().trimmed() : QString();
+    const ParameterEntry* entry = set.find(QLatin1String(kSerialNumberLabel));
+    const QString serial = entry ? entry->shown.trimmed() : QString();
     const auto previous = std::exchange(lastSerial, serial);
     // Only a serial number read as a number proves it is the same device.
     if (!previous || (*previous == serial && isWholeNumber(serial)) || !anyPending()) {
@@ -56,7 +54,7 @@ bool PendingWritesGuard::anyPending() const
     return actions.gbButton_WriteConfig_Clicked || actions.gbButton_SetAsFloatParameter ||
            actions.gbButton_SetAsintParameter || actions.gbButton_SendReset ||
            actions.bgButton_vexapar_File_String || actions.gbButton_AdsSelfTest1_Start ||
-           walk.hasPendingValues();
+           set.hasPendingValues();
 }
 
 void PendingWritesGuard::dropAll()
@@ -67,7 +65,7 @@ void PendingWritesGuard::dropAll()
     actions.gbButton_SendReset = false;
     actions.bgButton_vexapar_File_String = false;
     actions.gbButton_AdsSelfTest1_Start = false;
-    walk.dropPendingValues();
+    set.dropPendingValues();
 }
 
 }  // namespace soltara::presentation

@@ -14,7 +14,7 @@ class DeviceLink;
 
 namespace soltara::presentation {
 
-class BindingWalk;
+class ParameterSet;
 
 /// Keeps what is waiting to be written (a Write Config held over a lost link, typed or chosen "New"
 /// values, the Control tab's writes) for the device it was meant for. At the start of every service
@@ -23,7 +23,7 @@ class BindingWalk;
 class PendingWritesGuard
 {
 public:
-    PendingWritesGuard(BindingWalk& walk, PendingActions& actions, link::DeviceLink& link,
+    PendingWritesGuard(ParameterSet& set, PendingActions& actions, link::DeviceLink& link,
                        Notifier& notifier);
 
     /// Runs once a new connection has read the configuration (the serial number among it).
@@ -36,7 +36,7 @@ private:
     bool anyPending() const;
     void dropAll();
 
-    BindingWalk& walk;
+    ParameterSet& set;
     PendingActions& actions;
     link::DeviceLink& link;
     Notifier& notifier;

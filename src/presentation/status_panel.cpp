@@ -10,6 +10,7 @@
 #include "link/device_link.h"
 #include "params/parameter_commands.h"
 #include "params/parameter_payloads.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara::presentation {
 namespace {
@@ -42,29 +43,35 @@ QString offOnText(std::int32_t value)
 
 }  // namespace
 
-StatusPanel::StatusPanel(const Controls& controls, link::DeviceLink& deviceLink,
+StatusPanel::StatusPanel(const Controls& controls, ParameterSet& parameterSet, link::DeviceLink& deviceLink,
                          params::ParameterCommands& parameterCommands)
-    : link(deviceLink), commands(parameterCommands)
+    : set(parameterSet), link(deviceLink), commands(parameterCommands)
 {
     const auto get = [&](const char* name) { return controls.get<QLabel>(QString::fromLatin1(name)); };
-    sensorTypeSource = get("label_PAR_TOBJ_SENS_TYPE1");
+    const auto entry = [&](const QString& name) {
+        const auto index = set.indexOf(name);
+        if (!index) {
+            throw std::logic_error("status panel: no parameter entry " + name.toStdString());
+        }
+        return *index;
+    };
     sensorType = get("label_ObjectSensorType1");
-    objectTemperatureSource = get("label_PAR_OBJ1_TEMPERATURE");
-    currentSource = get("label_PAR_TEC1_Act_I");
-    voltageSource = get("label_PAR_TEC1_Act_U");
     barObjectTemperature = get("label_Bar_ObjectTemp1");
     barCurrent = get("label_Bar_ActCurrent1");
     barVoltage = get("label_Bar_ActVoltage1");
-    laserStatus[0] = get("label_PAR_LDD_EN_STATUS");
-    laserStatus[1] = get("label_PAR_LDD_EN_STATUS_2");
-    modulation[0] = get("label_PAR_LDD_MODE");
-    modulation[1] = get("label_PAR_LDD_MODE_2");
-    pulse[0] = get("label_PAR_LDD_DIG_PULSE_EN");
-    pulse[1] = get("label_PAR_LDD_DIG_PULSE_EN_2");
+    laserStatusOnMain = get("label_PAR_LDD_EN_STATUS_2");
+    sensorTypeSource = entry(QStringLiteral("label_PAR_TOBJ_SENS_TYPE1"));
+    objectTemperatureSource = entry(QStringLiteral("label_PAR_OBJ1_TEMPERATURE"));
+    currentSource = entry(QStringLiteral("label_PAR_TEC1_Act_I"));
+    voltageSource = entry(QStringLiteral("label_PAR_TEC1_Act_U"));
+    for (const auto& [pair, base] : {std::pair{&laserStatus, QStringLiteral("label_PAR_LDD_EN_STATUS")},
+                                     std::pair{&modulation, QStringLiteral("label_PAR_LDD_MODE")},
+                                     std::pair{&pulse, QStringLiteral("label_PAR_LDD_DIG_PULSE_EN")}}) {
+        *pair = {entry(base), entry(base + QStringLiteral("_2"))};
+    }
     for (int channel = 0; channel < 3; ++channel) {
         const QString base = QStringLiteral("label_PAR_LDD_DIG_EN%1").arg(channel + 1);
-        digitalEnable[channel][0] = controls.get<QLabel>(base);
-        digitalEnable[channel][1] = controls.get<QLabel>(base + QStringLiteral("_2"));
+        digitalEnable[channel] = {entry(base), entry(base + QStringLiteral("_2"))};
     }
 }
 
@@ -75,18 +82,20 @@ std::int32_t StatusPanel::readOrZero(std::uint32_t id, std::uint32_t instance)
     return commands.PAR_Get(id, instance).value().value_or(0);
 }
 
-void StatusPanel::showPair(QLabel* first, QLabel* second, const QString& text)
+void StatusPanel::showPair(const EntryPair& pair, const QString& text)
 {
-    first->setText(text);
-    second->setText(text);
+    // A status word replaces the shown text only: the value read stays the entry's full value.
+    for (const std::size_t index : pair) {
+        set.setShown(index, text, set.at(index).fullValue);
+    }
 }
 
 void StatusPanel::ServiceSpecialFunctions()
 {
-    sensorType->setText(sensorTypeSource->text());
-    barObjectTemperature->setText(objectTemperatureSource->text() + QStringLiteral(" °C"));
-    barCurrent->setText(currentSource->text() + QStringLiteral(" A"));
-    barVoltage->setText(voltageSource->text() + QStringLiteral(" V"));
+    sensorType->setText(set.at(sensorTypeSource).shown);
+    barObjectTemperature->setText(set.at(objectTemperatureSource).shown + QStringLiteral(" °C"));
+    barCurrent->setText(set.at(currentSource).shown + QStringLiteral(" A"));
+    barVoltage->setText(set.at(voltageSource).shown + QStringLiteral(" V"));
 
     switch (readOrZero(kStabilityState, 1)) {
         case 0:
@@ -103,19 +112,18 @@ void StatusPanel::ServiceSpecialFunctions()
     }
 
     const std::int32_t laser = readOrZero(kLaserEnable, 1);
-    showPair(laserStatus[0], laserStatus[1], offOnText(laser));
-    setBackground(laserStatus[1], laser == 1 ? &kLime : &kGray);
+    showPair(laserStatus, offOnText(laser));
+    setBackground(laserStatusOnMain, laser == 1 ? &kLime : &kGray);
 
     const std::int32_t mode = readOrZero(kModulationMode, 1);
-    showPair(modulation[0], modulation[1],
-             mode == 0   ? QStringLiteral("Analog")
-             : mode == 1 ? QStringLiteral("Digital")
-                         : QStringLiteral("NA"));
+    showPair(modulation, mode == 0   ? QStringLiteral("Analog")
+                         : mode == 1 ? QStringLiteral("Digital")
+                                     : QStringLiteral("NA"));
 
-    showPair(pulse[0], pulse[1], offOnText(readOrZero(kPulseEnable, 1)));
+    showPair(pulse, offOnText(readOrZero(kPulseEnable, 1)));
 
     for (int channel = 0; channel < 3; ++channel) {
-        showPair(digitalEnable[channel][0], digitalEnable[channel][1],
+        showPair(digitalEnable[channel],
                  offOnText(readOrZero(kDigitalEnable, static_cast<std::uint32_t>(channel + 1))));
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -19,6 +21,8 @@ class ParameterCommands;
 
 namespace soltara::presentation {
 
+class ParameterSet;
+
 /// The always-visible CH1 strip and the laser driver's status words, refreshed once per pass,
 /// and the one-shot self-check trigger.
 class StatusPanel
@@ -32,7 +36,8 @@ public:
     static constexpr std::uint16_t kSelfCheckTrigger = 6051;
 
     /// Resolves the panel's controls by name; throws when one is missing.
-    StatusPanel(const Controls& controls, link::DeviceLink& link, params::ParameterCommands& commands);
+    StatusPanel(const Controls& controls, ParameterSet& set, link::DeviceLink& link,
+                params::ParameterCommands& commands);
 
     void ServiceSpecialFunctions();
 
@@ -42,22 +47,26 @@ public:
 private:
     /// A status value; a failed read counts as 0.
     std::int32_t readOrZero(std::uint32_t id, std::uint32_t instance);
-    static void showPair(QLabel* first, QLabel* second, const QString& text);
+    /// The entries of a status word on the "LDD" page and on the main page.
+    using EntryPair = std::array<std::size_t, 2>;
+    void showPair(const EntryPair& pair, const QString& text);
 
+    ParameterSet& set;
     link::DeviceLink& link;
     params::ParameterCommands& commands;
-    QLabel* sensorTypeSource;
     QLabel* sensorType;
-    QLabel* objectTemperatureSource;
-    QLabel* currentSource;
-    QLabel* voltageSource;
     QLabel* barObjectTemperature;
     QLabel* barCurrent;
     QLabel* barVoltage;
-    QLabel* laserStatus[2];
-    QLabel* modulation[2];
-    QLabel* pulse[2];
-    QLabel* digitalEnable[3][2];
+    QLabel* laserStatusOnMain;
+    std::size_t sensorTypeSource;
+    std::size_t objectTemperatureSource;
+    std::size_t currentSource;
+    std::size_t voltageSource;
+    EntryPair laserStatus{};
+    EntryPair modulation{};
+    EntryPair pulse{};
+    std::array<EntryPair, 3> digitalEnable{};
 };
 
 }  // namespace soltara::presentation

@@ -3,25 +3,19 @@
 #include <exception>
 #include <stdexcept>
 
-#include <QComboBox>
-
-#include "common/controls.h"
 #include "common/notifier.h"
 #include "params/parameter_commands.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara::sensors {
 namespace {
 
-void refill(QComboBox* combo, const QStringList& items)
+// A choice made before a reconnection still waits for "Write Config": the set keeps it where the new
+// items have it.
+void refill(presentation::ParameterSet& set, const char* name, const QStringList& items)
 {
-    // A choice typed before a reconnection still waits for "Write Config": keep it where it exists.
-    const QString selected = combo->currentText();
-    combo->setEnabled(true);
-    combo->clear();
-    combo->addItems(items);
-    const int index = combo->findText(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0) {
-        combo->setCurrentIndex(index);
+    if (const auto index = set.indexOf(QLatin1String(name))) {
+        set.setChoices(*index, items);
     }
 }
 
@@ -76,12 +70,9 @@ QStringList currentSource2Items(AdcVariant variant)
     return {};
 }
 
-ExpertMeasurement::ExpertMeasurement(const Controls& controls, params::ParameterCommands& parameterCommands,
-                                     Notifier& messages)
-    : commands(parameterCommands),
-      notifier(messages),
-      currentSource(controls.get<QComboBox>("comboBox_TempMeasCh1_ISource")),
-      currentSource2(controls.get<QComboBox>("comboBox_PAR_TOBJ_IOUT21"))
+ExpertMeasurement::ExpertMeasurement(presentation::ParameterSet& parameterSet,
+                                     params::ParameterCommands& parameterCommands, Notifier& messages)
+    : set(parameterSet), commands(parameterCommands), notifier(messages)
 {}
 
 void ExpertMeasurement::ExpObjectRCurrent_Run()
@@ -104,12 +95,12 @@ void ExpertMeasurement::ExpObjectRCurrent_Run()
 
 void ExpertMeasurement::ExpObjectRCurrent_FillDropdown()
 {
-    refill(currentSource, currentSourceItems(currentVariant));
+    refill(set, "label_TempMeasCh1_ISource", currentSourceItems(currentVariant));
 }
 
 void ExpertMeasurement::ExpObjectIOUT2_FillDropdown()
 {
-    refill(currentSource2, currentSource2Items(currentVariant));
+    refill(set, "label_PAR_TOBJ_IOUT21", currentSource2Items(currentVariant));
 }
 
 }  // namespace soltara::sensors

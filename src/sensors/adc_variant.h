@@ -6,16 +6,14 @@
 
 #include <QStringList>
 
-#include "common/controls.h"
-
-class QComboBox;
-class QWidget;
-
 namespace soltara {
 class Notifier;
 }
 namespace soltara::params {
 class ParameterCommands;
+}
+namespace soltara::presentation {
+class ParameterSet;
 }
 
 namespace soltara::sensors {
@@ -27,9 +25,11 @@ enum class AdcVariant { None, ADS1247A3V, ADS1247A5V, ADS1220 };
 /// leaves a type whose converter depends on it without a variant.
 AdcVariant detectAdcVariant(std::int32_t deviceType, std::optional<std::int32_t> hardwareVersion);
 
-/// Items of `comboBox_TempMeasCh1_ISource` for a variant, the empty first item included.
+/// Items of the current source choice (`comboBox_TempMeasCh1_ISource`) for a variant, the empty first item
+/// included.
 QStringList currentSourceItems(AdcVariant variant);
-/// Items of `comboBox_PAR_TOBJ_IOUT21` for a variant, the empty first item included.
+/// Items of the second current output choice (`comboBox_PAR_TOBJ_IOUT21`) for a variant, the empty first item
+/// included.
 QStringList currentSource2Items(AdcVariant variant);
 
 /// Detects the connected device's converter and fills the two variant-dependent lists.
@@ -39,7 +39,8 @@ public:
     static constexpr std::uint32_t kDeviceTypeValue = 100;
     static constexpr std::uint32_t kHardwareVersionValue = 101;
 
-    ExpertMeasurement(const Controls& controls, params::ParameterCommands& commands, Notifier& notifier);
+    ExpertMeasurement(presentation::ParameterSet& set, params::ParameterCommands& commands,
+                      Notifier& notifier);
 
     void ExpObjectRCurrent_Run();
     void ExpObjectRCurrent_FillDropdown();
@@ -51,10 +52,9 @@ public:
     bool gbIsADS1220() const { return currentVariant == AdcVariant::ADS1220; }
 
 private:
+    presentation::ParameterSet& set;
     params::ParameterCommands& commands;
     Notifier& notifier;
-    QComboBox* currentSource;
-    QComboBox* currentSource2;
     AdcVariant currentVariant = AdcVariant::None;
 };
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "common/controls.h"
 #include "feature/command_dispatcher.h"
 #include "feature/parameter_remote_commands.h"
 #include "link/device_link.h"
@@ -14,7 +15,7 @@ namespace soltara::sensors {
 SensorModule::SensorModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
       remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
-      expert(context.controls, context.parameters, context.notifier),
+      expert(context.parameterSet, context.parameters, context.notifier),
       defaults(context.controls)
 {
     remote.add(QLatin1String(kLoadDefaults), feature::SubCommands::Needs::Nothing,

@@ -311,7 +311,7 @@ TEST(StateDisplayTest, CodesShowTheirTextAndColour)
     for (const Case& c : cases) {
         f.form->stateDisplay().show(c.code);
         EXPECT_EQ(label->text(), QString::fromLatin1(c.text)) << c.code;
-        EXPECT_EQ(label->property("tag").toString(), QString::fromLatin1(c.text)) << c.code;
+        EXPECT_EQ(f.parameterSet().reported("label_DriverStatus"), QString::fromLatin1(c.text)) << c.code;
         EXPECT_EQ(label->palette().color(QPalette::Window), c.background) << c.code;
         EXPECT_TRUE(label->autoFillBackground());
     }
@@ -348,7 +348,7 @@ TEST(StateDisplayTest, FollowsTheLinkAndKeepsTheLastStateOnAFailedQuery)
     EXPECT_EQ(label->text(), QString()) << "emptied as the link goes, before the next pass";
     f.form->serviceCycle().CommunicationManagement();
     EXPECT_EQ(label->text(), QString());
-    EXPECT_EQ(label->property("tag").toString(), QString());
+    EXPECT_EQ(f.parameterSet().reported("label_DriverStatus"), QString());
 }
 
 }  // namespace

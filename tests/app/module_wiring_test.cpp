@@ -24,20 +24,15 @@ TEST(ModuleWiring, EveryRequiredSlotIsFilledAndAnEmptyOneIsNamed)
     test::Program f;  // built, not started: the start-up check has not run
     feature::ServiceTasks tasks = f.form->serviceCycle().tasks;
     feature::StartupHooks hooks = f.form->hooks;
-    presentation::WalkHooks walkHooks = f.form->deviceServices().parameters().walk().walkHooks();
     EXPECT_EQ(failureOf(tasks), "no failure");
     EXPECT_EQ(failureOf(hooks), "no failure");
-    EXPECT_EQ(failureOf(walkHooks), "no failure");
 
-    tasks.PAR_Config = nullptr;
+    tasks.WritePending = nullptr;
     tasks.Send_vexapar_FileString = nullptr;
-    EXPECT_EQ(failureOf(tasks), "service task not installed: PAR_Config, Send_vexapar_FileString");
+    EXPECT_EQ(failureOf(tasks), "service task not installed: WritePending, Send_vexapar_FileString");
 
     hooks.UpdateUniqueId = nullptr;
     EXPECT_EQ(failureOf(hooks), "start-up hook not installed: UpdateUniqueId");
-
-    walkHooks.loadFromIni = nullptr;
-    EXPECT_EQ(failureOf(walkHooks), "binding walk hook not installed: loadFromIni");
 
     // The program's start refuses an empty slot, with its name.
     f.form->hooks.AutoTune_NewConnection = nullptr;

@@ -26,9 +26,11 @@ protected:
         auto record = [this](const char* name) { return [this, name] { log << QLatin1String(name); }; };
         t.FTDI_ComManagement = record("FTDI");
         t.ETH_ComManagement = record("ETH");
-        t.PAR_Config = [this](presentation::BindingWalk::Mode mode) {
-            log << QStringLiteral("PAR%1").arg(mode);
-        };
+        t.ValidatePending = record("Validate");
+        t.PollMonitored = record("Poll");
+        t.ReadConfiguration = record("Read");
+        t.WritePending = record("Write");
+        t.ReadLimits = record("Limits");
         t.BootloaderRun = record("Bootloader");
         t.CommSetTimeoutShort = record("Short");
         t.ResetTheDevice = record("Reset");
@@ -88,12 +90,12 @@ TEST_F(Cycle, PassRunsTheTasksOfTheLinkState)
         const char* tasks;
     };
     const Case cases[] = {
-        {false, false, false, false, "FTDI PAR8 LUTDown DSO State Remote"},
-        {false, false, false, true, "ETH PAR8 LUTDown DSO State Remote"},
-        {false, true, false, false, "FTDI PAR8 Bootloader LUTDown DSO State Remote"},
+        {false, false, false, false, "FTDI Validate LUTDown DSO State Remote"},
+        {false, false, false, true, "ETH Validate LUTDown DSO State Remote"},
+        {false, true, false, false, "FTDI Validate Bootloader LUTDown DSO State Remote"},
         {true, false, false, false,
-         "FTDI PAR8 Bootloader PAR4 Status AutoTune LUT Flash FastGraph DebugLog DSO State Remote"},
-        {true, true, true, false, "FTDI PAR8 Bootloader DebugLog DSO State Remote"},
+         "FTDI Validate Bootloader Poll Status AutoTune LUT Flash FastGraph DebugLog DSO State Remote"},
+        {true, true, true, false, "FTDI Validate Bootloader DebugLog DSO State Remote"},
     };
     for (const Case& c : cases) {
         LinkTestAccess::enterFlags(link(), c.service, c.bootloader);
@@ -127,9 +129,10 @@ TEST_F(Cycle, AFirmwareUpdateDecidesWhatElseThePassPolls)
         const char* tasks;
     } cases[] = {
         {feature::PassPolls::Everything,
-         "FTDI PAR8 Bootloader PAR4 Status AutoTune LUT Flash FastGraph DebugLog DSO State Remote"},
-        {feature::PassPolls::MonitorOnly, "FTDI PAR8 Bootloader PAR4 Status FastGraph DebugLog State Remote"},
-        {feature::PassPolls::Nothing, "FTDI PAR8 Bootloader FastGraph DebugLog State Remote"},
+         "FTDI Validate Bootloader Poll Status AutoTune LUT Flash FastGraph DebugLog DSO State Remote"},
+        {feature::PassPolls::MonitorOnly,
+         "FTDI Validate Bootloader Poll Status FastGraph DebugLog State Remote"},
+        {feature::PassPolls::Nothing, "FTDI Validate Bootloader FastGraph DebugLog State Remote"},
     };
     for (const auto& c : cases) {
         cycle().tasks.BootloaderPassPolls = [&c] { return c.polls; };
@@ -143,7 +146,7 @@ TEST_F(Cycle, TheLinkManagerStepDecidesForTheSamePass)
         log << QStringLiteral("FTDI");
         LinkTestAccess::enterFlags(link(), true, false);
     };
-    EXPECT_EQ(pass().mid(0, 4), words("FTDI PAR8 Bootloader PAR4"));
+    EXPECT_EQ(pass().mid(0, 4), words("FTDI Validate Bootloader Poll"));
     EXPECT_TRUE(f.get<QPushButton>("button_ReadConfig")->isEnabled());
 }
 
@@ -170,28 +173,26 @@ TEST_F(Cycle, TwoClicksBeforeAPassReadOnce)
     f.get<QPushButton>("button_ReadConfig")->setEnabled(true);
     f.get<QPushButton>("button_ReadConfig")->click();
     f.get<QPushButton>("button_ReadConfig")->click();
-    EXPECT_EQ(pass().count(QStringLiteral("PAR0")), 1);
-    EXPECT_EQ(pass().count(QStringLiteral("PAR0")), 0);
+    EXPECT_EQ(pass().count(QStringLiteral("Read")), 1);
+    EXPECT_EQ(pass().count(QStringLiteral("Read")), 0);
 }
 
-TEST_F(Cycle, WriteRunsModeTwoThenOne)
+TEST_F(Cycle, AWriteRunsBeforeTheStatusPanelOfItsPass)
 {
     LinkTestAccess::enterFlags(link(), true, false);
     actions().gbButton_WriteConfig_Clicked = true;
     const QStringList tasks = pass();
-    const auto at = tasks.indexOf(QStringLiteral("PAR2"));
+    const auto at = tasks.indexOf(QStringLiteral("Write"));
     ASSERT_GE(at, 0);
-    EXPECT_EQ(tasks.mid(at, 3), words("PAR2 PAR1 Status"));
+    EXPECT_EQ(tasks.mid(at, 2), words("Write Status"));
 }
 
 TEST_F(Cycle, LinkLostDuringReadOrWriteIsReported)
 {
     LinkTestAccess::enterFlags(link(), true, false);
-    cycle().tasks.PAR_Config = [this](presentation::BindingWalk::Mode mode) {
-        if (mode == 0 || mode == 1) {
-            LinkTestAccess::enterFlags(link(), false, false);
-        }
-    };
+    const auto loseLink = [this] { LinkTestAccess::enterFlags(link(), false, false); };
+    cycle().tasks.ReadConfiguration = loseLink;
+    cycle().tasks.WritePending = loseLink;
     actions().gbButton_ReadConfig_Clicked = true;
     pass();
     LinkTestAccess::enterFlags(link(), true, false);
@@ -210,14 +211,16 @@ TEST_F(Cycle, ControlActionsRunInOrderAndStopWhenTheLinkIsLost)
     a.gbButton_ReadParameter = a.gbButton_SetAsFloatParameter = a.gbButton_SetAsintParameter = true;
     a.gbButton_SendReset = a.gbButton_ReadLimit = a.bgButton_vexapar_File_String = true;
     failing << QStringLiteral("SetInt");
-    EXPECT_EQ(pass(),
-              words("FTDI PAR8 Bootloader ReadParameter SetFloat SetInt DebugLog LUTDown DSO State Remote"));
+    EXPECT_EQ(
+        pass(),
+        words("FTDI Validate Bootloader ReadParameter SetFloat SetInt DebugLog LUTDown DSO State Remote"));
     EXPECT_TRUE(a.gbButton_SendReset && a.gbButton_ReadLimit && a.bgButton_vexapar_File_String);
     EXPECT_FALSE(a.gbButton_SetAsintParameter);
 
     failing.clear();
     LinkTestAccess::enterFlags(link(), true, false);  // connected again
-    EXPECT_EQ(pass(), words("FTDI PAR8 Bootloader SendReset ReadLimit SendString DebugLog DSO State Remote"));
+    EXPECT_EQ(pass(),
+              words("FTDI Validate Bootloader SendReset ReadLimit SendString DebugLog DSO State Remote"));
     EXPECT_EQ(cycle().ContComDestAddr, 0);
 }
 
@@ -244,7 +247,7 @@ TEST_F(Cycle, AResetWithoutALinkIsDroppedAndWithOneGoesOutFirst)
     cycle().tasks.FTDI_ComManagement = [this] { LinkTestAccess::enterFlags(link(), true, false); };
     EXPECT_FALSE(pass().contains(QStringLiteral("Reset")));
     f.get<QPushButton>("button_Reset")->click();
-    EXPECT_EQ(pass().mid(0, 5), words("PAR8 Bootloader Short Reset PAR4"));
+    EXPECT_EQ(pass().mid(0, 5), words("Validate Bootloader Short Reset Poll"));
     EXPECT_FALSE(actions().gbButton_Reset);
     EXPECT_TRUE(link().DuViTCP_ResetIsPending());
 }
@@ -253,12 +256,12 @@ TEST_F(Cycle, FirmwareOnlyLinkKeepsReadConfigWaiting)
 {
     LinkTestAccess::enterFlags(link(), false, true);
     actions().gbButton_ReadConfig_Clicked = true;
-    EXPECT_FALSE(pass().contains(QStringLiteral("PAR0")));
+    EXPECT_FALSE(pass().contains(QStringLiteral("Read")));
     EXPECT_FALSE(f.get<QPushButton>("button_ReadConfig")->isEnabled());
     EXPECT_TRUE(actions().gbButton_ReadConfig_Clicked);
 
     LinkTestAccess::enterFlags(link(), true, false);
-    EXPECT_TRUE(pass().contains(QStringLiteral("PAR0")));
+    EXPECT_TRUE(pass().contains(QStringLiteral("Read")));
     EXPECT_FALSE(actions().gbButton_ReadConfig_Clicked);
 }
 

@@ -35,7 +35,11 @@ protected:
     TrendChart& trend() { return f.form->deviceServices().charts().trend(); }
     QCPGraph* series(const char* name) { return trend().chart().series(QLatin1String(name)); }
     double last(const char* name) { return (series(name)->data()->constEnd() - 1)->value; }
-    void setTag(const char* label, const QVariant& tag) { f.get<QLabel>(label)->setProperty("tag", tag); }
+    /// The entry's full value; an invalid one for a value not read yet.
+    void setTag(const char* label, const QVariant& tag)
+    {
+        f.setFullValue(label, tag.isValid() ? tag.toString() : QString());
+    }
     QCPRange timeRange() { return trend().chart().timeAxis()->range(); }
 };
 

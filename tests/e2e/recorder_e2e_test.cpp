@@ -1,6 +1,7 @@
 // The recorder against the virtual device: the real-time log of a minute of 90 Hz data across the
 // wrap of the sample index, a lost link, failed and lagging channels, clock steps, stalls and
-// overruns, logs whose files are deleted, replaced or fill the disk, and the remote "DSO" command.
+// overruns, logs whose files are deleted, replaced or fill the disk, the remote "DSO" command, and a
+// message box left open while the recording goes on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +14,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QThread>
 
 #include "app/device_services.h"
+#include "app/message_policy.h"
 #include "common/clock.h"
 #include "monitor/recorder_module.h"
 #include "sim/device_parameters.h"
@@ -177,6 +181,39 @@ TEST_F(RecorderE2e, LogsEverySampleOnceAndInOrderAcrossTheIndexWrap)
     bool isNumber = false;
     QLocale().toDouble(f.get<QLabel>("label_TimeBase_DSO")->text(), &isNumber);
     EXPECT_TRUE(isNumber) << f.get<QLabel>("label_TimeBase_DSO")->text().toStdString();
+}
+
+TEST_F(RecorderE2e, TheRecorderAndTheRemoteInterfaceRunOnWhileAMessageFromAPassIsOnScreen)
+{
+    connect(false, 0, 1.0, {QStringLiteral("/DuViTCP_Interface"), QStringLiteral("0")});
+    auto& messages = f.form->messagePolicy();
+    messages.setUnattended(false);
+    test::RemoteStation station(f, f.form->deviceServices().commandServer().listeningPort());
+    const QString path = startLoggingFor(10);
+
+    // A write the device turns down: the walk reports it in the middle of a pass.
+    auto modes = device->failureModes();
+    modes.errorForRequest = "PS00020013";
+    modes.errorCode = 0x05;
+    device->setFailureModes(modes);
+    f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->setText("20");
+    f.get<QPushButton>("button_WriteConfig")->click();
+    ASSERT_TRUE(f.passUntil([&] { return messages.openBox() != nullptr; }));
+    ASSERT_TRUE(messages.openBox()->text().startsWith("Write Configuration Error"));
+
+    // Nobody presses OK: a second of samples is still logged and the station still gets answers.
+    const int rowsWithTheBoxUp = module().cache().nrOfLogEntrys;
+    EXPECT_TRUE(f.passUntil([&] { return module().cache().nrOfLogEntrys > rowsWithTheBoxUp + 90; }));
+    EXPECT_EQ(station.ask(">Is Connected\r"), ">OK\r\n");
+    EXPECT_EQ(station.ask(">Get Parameter|Device Status\r"), ">Ready\r\n");
+    ASSERT_NE(messages.openBox(), nullptr);
+    EXPECT_TRUE(messages.openBox()->isVisible()) << "the box is still up";
+    module().realtimeLog().DSO_CsvStopLogging();
+
+    const Rows rows = rowsOf(path);
+    EXPECT_EQ(rows.connectionLost, 0);
+    EXPECT_EQ(indexJumps(rows), 0) << "no sample lost while the box was up";
+    messages.openBox()->accept();
 }
 
 TEST_F(RecorderE2e, AnUnpluggedDeviceGivesConnectionLostRowsAndAnEmptyCache)
@@ -423,7 +460,14 @@ TEST_F(RecorderE2e, AFailedAnswerWithTheLinkUpLosesNoRow)
     garbled.answerForRequest = "?RSCC560401";
     garbled.answerPayload = "0000zz";
     device->setFailureModes(garbled);
-    ASSERT_TRUE(f.passUntil([this] { return f.debugText().count(QStringLiteral("Exception in DSO")) >= 5; }));
+    // Passes a few samples apart: each failed pass has fetched new points of instances 1 to 3 (back
+    // to back, a pass right after the position was read again often finds none).
+    const QDeadlineTimer failing(std::chrono::seconds(30));
+    while (f.debugText().count(QStringLiteral("Exception in DSO")) < 5 && !failing.hasExpired()) {
+        f.pass();
+        QThread::msleep(25);
+    }
+    ASSERT_GE(f.debugText().count(QStringLiteral("Exception in DSO")), 5);
     device->setFailureModes({});
     const int before = module().cache().nrOfLogEntrys;
     ASSERT_TRUE(f.passUntil([&] { return module().cache().nrOfLogEntrys > before + 90; }))

@@ -1,5 +1,5 @@
 // The monitor history in the whole program: the 500 ms step on a manual clock, the logging
-// interval, the binding walk's columns and values, export, clearing and the bound.
+// interval, the monitored entries as columns and values, export, clearing and the bound.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -161,12 +161,12 @@ TEST_F(MonitorHistoryProgram, TheIntervalIsAWholeNumberOfAtLeastOneSecond)
     }
 }
 
-TEST_F(MonitorHistoryProgram, TheWalkStoresTheAttachedTextsInTheRegionalFormat)
+TEST_F(MonitorHistoryProgram, ARowStoresTheFullValuesInTheRegionalFormat)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    // The value text the parameter display attaches to each label.
+    // The full value the parameter set holds for each entry.
     const auto attach = [this](const char* label, const char* value) {
-        f.get<QLabel>(label)->setProperty("tag", QString::fromLatin1(value));
+        f.setFullValue(label, QString::fromLatin1(value));
     };
     attach("label_PAR_OBJ1_TEMPERATURE", "25,125");
     attach("label_PAR_TEC1_Act_U", "-0,50");
@@ -375,9 +375,7 @@ TEST_F(MonitorHistoryConnected, TheWalkGivesTheMonitoredColumnsWithTheirValues)
     }
     EXPECT_EQ(main, kMainColumns);
     EXPECT_GE(history().columnIndex("_label_PAR_OBJ1_TEMPERATURE_2"), 0);
-    const auto attached = [this](const char* label) {
-        return f.get<QLabel>(label)->property("tag").toString();
-    };
+    const auto attached = [this](const char* label) { return f.fullValue(label); };
     EXPECT_EQ(cell(0, "CH 1 Object Temperature"), attached("label_PAR_OBJ1_TEMPERATURE"));
     EXPECT_EQ(cell(0, "Device Temperature"), attached("label_MoniBasePlateTemp"));
 }

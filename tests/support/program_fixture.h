@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "app/device_services.h"
 #include "app/form1.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
@@ -117,6 +118,20 @@ struct Program
     }
 
     bool serviceRuns() const { return form->deviceLink().gbServiceComOK(); }
+    presentation::ParameterSet& parameterSet() const { return form->deviceServices().parameters().set(); }
+    /// Gives an entry of the parameter set a full value, as a read would, keeping what it shows.
+    void setFullValue(const char* name, const QString& value) const
+    {
+        auto& set = parameterSet();
+        const auto index = set.indexOf(QLatin1String(name));
+        ASSERT_TRUE(index) << name;
+        set.setShown(*index, set.at(*index).shown, value);
+    }
+    QString fullValue(const char* name) const
+    {
+        const auto* entry = parameterSet().find(QLatin1String(name));
+        return entry ? entry->fullValue : QStringLiteral("<no entry %1>").arg(QLatin1String(name));
+    }
     QString debugText() const { return get<QPlainTextEdit>("textBox_debug")->toPlainText(); }
 
     QTemporaryDir dir;
