@@ -21,14 +21,22 @@ std::optional<QString> chooseFile(FileChooser& files, const char* dialogName)
     return path && path->size() >= 2 ? path : std::nullopt;
 }
 
+ConfigurationChoices windowChoices(const Controls& controls)
+{
+    auto* guard = controls.get<QAbstractButton>("checkBox_ImportExpertSettings");
+    auto* reset = controls.get<QAbstractButton>("button_Reset");
+    return {[guard] { return guard->isChecked(); }, [guard](bool checked) { guard->setChecked(checked); },
+            [reset] { return reset->isEnabled(); }};
+}
+
 }  // namespace
 
 ConfigurationModule::ConfigurationModule(const feature::ModuleContext& moduleContext,
                                          presentation::ParameterWalks& walks)
     : context(moduleContext),
       dump(context.parameterSet, context.link, context.notifier),
-      remoteCommands(context.dispatcher, context.controls, context.actions, context.link, context.operations,
-                     ini, context.parameterSet, walks)
+      remoteCommands(context.dispatcher, windowChoices(context.controls), context.actions, context.link,
+                     context.operations, ini, context.parameterSet, walks)
 {}
 
 void ConfigurationModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)

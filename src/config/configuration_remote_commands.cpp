@@ -1,10 +1,10 @@
 #include "config/configuration_remote_commands.h"
 
-#include <QAbstractButton>
+#include <utility>
+
 #include <QDir>
 #include <QFileInfo>
 
-#include "common/controls.h"
 #include "common/pending_actions.h"
 #include "config/ini_configuration.h"
 #include "feature/command_dispatcher.h"
@@ -22,13 +22,11 @@ QString missingField()
 
 }  // namespace
 
-ConfigurationRemoteCommands::ConfigurationRemoteCommands(feature::CommandDispatcher& commands,
-                                                         const Controls& controls, PendingActions& pending,
-                                                         const link::DeviceLink& deviceLink,
-                                                         const feature::RunningOperations& longOperations,
-                                                         IniConfiguration& iniConfiguration,
-                                                         presentation::ParameterSet& parameterSet,
-                                                         const presentation::ParameterWalks& parameterWalks)
+ConfigurationRemoteCommands::ConfigurationRemoteCommands(
+    feature::CommandDispatcher& commands, ConfigurationChoices windowChoices, PendingActions& pending,
+    const link::DeviceLink& deviceLink, const feature::RunningOperations& longOperations,
+    IniConfiguration& iniConfiguration, presentation::ParameterSet& parameterSet,
+    const presentation::ParameterWalks& parameterWalks)
     : dispatcher(commands),
       actions(pending),
       link(deviceLink),
@@ -36,8 +34,7 @@ ConfigurationRemoteCommands::ConfigurationRemoteCommands(feature::CommandDispatc
       ini(iniConfiguration),
       set(parameterSet),
       walks(parameterWalks),
-      checkBox_ImportExpertSettings(controls.get<QAbstractButton>("checkBox_ImportExpertSettings")),
-      button_Reset(controls.get<QAbstractButton>("button_Reset"))
+      choices(std::move(windowChoices))
 {
     const struct
     {
@@ -72,8 +69,7 @@ void ConfigurationRemoteCommands::TCPIF_ImportConfig(const QStringList& fields)
         return;
     }
     QString error;
-    if (!ini.setIniPath(path, &error) ||
-        !ini.importConfig(set, checkBox_ImportExpertSettings->isChecked(), &error)) {
+    if (!ini.setIniPath(path, &error) || !ini.importConfig(set, choices.guardMeasurementSettings(), &error)) {
         dispatcher.DuViTCP_AddTxMessage(feature::reply::exception(error));
         return;
     }
@@ -152,9 +148,9 @@ void ConfigurationRemoteCommands::TCPIF_ExpertImportTMeas(const QStringList& fie
     }
     const QString& choice = fields[1];
     if (choice == QLatin1String("Yes")) {
-        checkBox_ImportExpertSettings->setChecked(false);
+        choices.setGuardMeasurementSettings(false);
     } else if (choice == QLatin1String("No")) {
-        checkBox_ImportExpertSettings->setChecked(true);
+        choices.setGuardMeasurementSettings(true);
     } else {
         dispatcher.DuViTCP_AddTxMessage(feature::reply::unsupportedField());
         return;
@@ -164,7 +160,7 @@ void ConfigurationRemoteCommands::TCPIF_ExpertImportTMeas(const QStringList& fie
 
 void ConfigurationRemoteCommands::TCPIF_IsFlashReady(const QStringList&)
 {
-    dispatcher.DuViTCP_AddTxMessage(button_Reset->isEnabled() ? QStringLiteral("Yes") : QStringLiteral("No"));
+    dispatcher.DuViTCP_AddTxMessage(choices.flashReady() ? QStringLiteral("Yes") : QStringLiteral("No"));
 }
 
 }  // namespace soltara::config

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include <QStringList>
 
-class QAbstractButton;
-
 namespace soltara {
-class Controls;
 struct PendingActions;
-}  // namespace soltara
+}
 namespace soltara::link {
 class DeviceLink;
 }
@@ -25,12 +24,22 @@ namespace soltara::config {
 
 class IniConfiguration;
 
+/// The window's choices the configuration commands read and set.
+struct ConfigurationChoices
+{
+    /// Whether an import keeps the measurement settings of another device's file out.
+    std::function<bool()> guardMeasurementSettings;
+    std::function<void(bool guard)> setGuardMeasurementSettings;
+    /// Whether the device's flash is ready, so that a reset loses nothing.
+    std::function<bool()> flashReady;
+};
+
 /// The remote commands of the configuration workflow: INI files, read, write, reset, link state,
 /// the measurement-settings import choice and the flash state.
 class ConfigurationRemoteCommands
 {
 public:
-    ConfigurationRemoteCommands(feature::CommandDispatcher& dispatcher, const Controls& controls,
+    ConfigurationRemoteCommands(feature::CommandDispatcher& dispatcher, ConfigurationChoices choices,
                                 PendingActions& actions, const link::DeviceLink& link,
                                 const feature::RunningOperations& operations, IniConfiguration& ini,
                                 presentation::ParameterSet& set, const presentation::ParameterWalks& walks);
@@ -52,8 +61,7 @@ private:
     IniConfiguration& ini;
     presentation::ParameterSet& set;
     const presentation::ParameterWalks& walks;
-    QAbstractButton* checkBox_ImportExpertSettings;
-    QAbstractButton* button_Reset;
+    ConfigurationChoices choices;
 };
 
 }  // namespace soltara::config

@@ -1,23 +1,59 @@
 #include "feature/parameter_module.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 
+#include "common/controls.h"
 #include "common/pending_actions.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
 
 namespace soltara::feature {
+namespace {
+
+const QColor kLime(0, 255, 0);
+const QColor kOrange(255, 165, 0);
+const QColor kGray(128, 128, 128);
+
+/// A background colour, or the label's normal one.
+void setBackground(QLabel* label, const QColor* colour)
+{
+    label->setAutoFillBackground(colour != nullptr);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window,
+                     colour ? *colour : label->style()->standardPalette().color(QPalette::Window));
+    label->setPalette(palette);
+}
+
+}  // namespace
 
 ParameterModule::ParameterModule(const ModuleContext& moduleContext, params::LimitCache& limitCache)
     : context(moduleContext),
       limits(limitCache),
       parameterView(context.controls, context.parameterSet),
-      statusPanel(context.controls, context.parameterSet, context.link, context.parameters),
+      statusPanel(context.parameterSet, context.link, context.parameters,
+                  [this](const presentation::StatusStrip& strip) { showStatusStrip(strip); }),
       parameterWalks(
           context.parameterSet, context.link, context.parameters, limits, parameterView,
           [this] { statusPanel.ChekAdsSelfTestTriggerButtons(context.actions.gbButton_AdsSelfTest1_Start); }),
-      controlTool(context.controls, context.link),
-      addressSetting(context.controls, context.link, context.actions, context.notifier),
+      controlTool(
+          context.link,
+          [this] {
+              const auto text = [this](const char* name) {
+                  return context.controls.get<QLineEdit>(name)->text();
+              };
+              return params::TypedParameter{text("textBox_PramID"), text("textBox_ParInst"),
+                                            text("textBox_ParValue")};
+          },
+          [this](const QString& line) {
+              auto* list = context.controls.get<QListWidget>("listBox_QueryResult");
+              list->addItem(line);
+              list->scrollToBottom();
+          }),
+      addressSetting(context.link, context.actions, context.notifier),
       remoteCommands(context.dispatcher, context.actions, controlTool, context.parameterSet, parameterWalks),
       pendingWrites(context.parameterSet, context.actions, context.link, context.notifier)
 {}
@@ -43,7 +79,36 @@ void ParameterModule::install(ServiceTasks& tasks, StartupHooks& hooks)
     hooks.PAR_LimitStoreInitialize = [this] { limits.PAR_LimitStoreInitialize(); };
     hooks.UpdateUniqueId = [this] { UpdateUniqueId(); };
     hooks.GuardPendingWrites = [this] { pendingWrites.checkDevice(); };
-    hooks.SetAddressFeature = [this] { addressSetting.SetAddressFeature(); };
+    hooks.SetAddressFeature = [this] { SetAddressFeature(); };
+}
+
+void ParameterModule::showStatusStrip(const presentation::StatusStrip& strip)
+{
+    const auto label = [this](const char* name) { return context.controls.get<QLabel>(name); };
+    label("label_ObjectSensorType1")->setText(strip.sensorType);
+    QLabel* objectTemperature = label("label_Bar_ObjectTemp1");
+    objectTemperature->setText(strip.objectTemperature);
+    label("label_Bar_ActCurrent1")->setText(strip.current);
+    label("label_Bar_ActVoltage1")->setText(strip.voltage);
+    if (strip.stability) {
+        using Stability = presentation::StatusStrip::Stability;
+        setBackground(objectTemperature, *strip.stability == Stability::Stable     ? &kLime
+                                         : *strip.stability == Stability::Settling ? &kOrange
+                                                                                   : nullptr);
+    }
+    setBackground(label("label_PAR_LDD_EN_STATUS_2"), strip.laserOn ? &kLime : &kGray);
+}
+
+void ParameterModule::SetAddressFeature()
+{
+    const char* fields[] = {"textBox_SetAddress_DevType", "textBox_SetAddress_SN",
+                            "textBox_SetAddress_Option", "textBox_SetAddress_NewAddress"};
+    for (const char* name : fields) {
+        context.controls.get<QLineEdit>(name)->setEnabled(true);
+    }
+    context.controls.get<QPushButton>("button_SetAddress_Set")->setEnabled(true);
+    const auto text = [this](const char* name) { return context.controls.get<QLineEdit>(name)->text(); };
+    addressSetting.SetAddressFeature({text(fields[0]), text(fields[1]), text(fields[2]), text(fields[3])});
 }
 
 void ParameterModule::GetFlashStatus()

@@ -32,6 +32,10 @@ public:
     params::LimitCache& limitCache() { return limits; }
 
     void GetFlashStatus();
+    /// The CH1 strip of the main page after a pass.
+    void showStatusStrip(const presentation::StatusStrip& strip);
+    /// One pass of the address-setting state: the fields open for input, a requested package is sent.
+    void SetAddressFeature();
     void UpdateUniqueId();
 
 private:

@@ -2,10 +2,6 @@
 
 #include <stdexcept>
 
-#include <QLineEdit>
-#include <QPushButton>
-
-#include "common/controls.h"
 #include "common/notifier.h"
 #include "common/number_format.h"
 #include "common/pending_actions.h"
@@ -21,35 +17,20 @@ constexpr std::uint32_t kMaxByte = 255;
 
 }  // namespace
 
-AddressSetting::AddressSetting(const Controls& controls, link::DeviceLink& deviceLink,
-                               PendingActions& pending, Notifier& userNotifier)
-    : link(deviceLink),
-      actions(pending),
-      notifier(userNotifier),
-      textBox_SetAddress_DevType(controls.get<QLineEdit>("textBox_SetAddress_DevType")),
-      textBox_SetAddress_SN(controls.get<QLineEdit>("textBox_SetAddress_SN")),
-      textBox_SetAddress_Option(controls.get<QLineEdit>("textBox_SetAddress_Option")),
-      textBox_SetAddress_NewAddress(controls.get<QLineEdit>("textBox_SetAddress_NewAddress")),
-      button_SetAddress_Set(controls.get<QPushButton>("button_SetAddress_Set"))
+AddressSetting::AddressSetting(link::DeviceLink& deviceLink, PendingActions& pending, Notifier& userNotifier)
+    : link(deviceLink), actions(pending), notifier(userNotifier)
 {}
 
-void AddressSetting::SetAddressFeature()
+void AddressSetting::SetAddressFeature(const AddressFields& typed)
 {
-    for (QWidget* control :
-         {static_cast<QWidget*>(textBox_SetAddress_DevType), static_cast<QWidget*>(textBox_SetAddress_SN),
-          static_cast<QWidget*>(textBox_SetAddress_Option),
-          static_cast<QWidget*>(textBox_SetAddress_NewAddress),
-          static_cast<QWidget*>(button_SetAddress_Set)}) {
-        control->setEnabled(true);
-    }
     if (!PendingActions::take(actions.gbButton_SetAddressAction)) {
         return;
     }
 
-    const auto deviceType = numfmt::parseRegionalInt32(textBox_SetAddress_DevType->text());
-    const auto serialNumber = numfmt::parseRegionalInt32(textBox_SetAddress_SN->text());
-    const auto option = numfmt::parseRegionalUInt32(textBox_SetAddress_Option->text());
-    const auto newAddress = numfmt::parseRegionalUInt32(textBox_SetAddress_NewAddress->text());
+    const auto deviceType = numfmt::parseRegionalInt32(typed.deviceType);
+    const auto serialNumber = numfmt::parseRegionalInt32(typed.serialNumber);
+    const auto option = numfmt::parseRegionalUInt32(typed.option);
+    const auto newAddress = numfmt::parseRegionalUInt32(typed.newAddress);
     if (!deviceType || !serialNumber || !option || !newAddress) {
         error(QStringLiteral("Please write a decimal number to the fields!"));
         return;

@@ -4,12 +4,6 @@
 
 #include <QString>
 
-#include "common/controls.h"
-
-class QLineEdit;
-class QPushButton;
-class QWidget;
-
 namespace soltara {
 class Notifier;
 struct PendingActions;
@@ -21,18 +15,25 @@ class DeviceLink;
 
 namespace soltara::params {
 
+/// What the user typed into the address-setting fields.
+struct AddressFields
+{
+    QString deviceType;
+    QString serialNumber;
+    QString option;
+    QString newAddress;
+};
+
 /// Gives a device a new bus address: one broadcast names the device by type and serial number, and
 /// the device that matches takes the address. Runs only in the USB link's address-setting state,
 /// where every other service function is off.
 class AddressSetting
 {
 public:
-    /// Resolves the controls by name; throws when one is missing or of another kind.
-    AddressSetting(const Controls& controls, link::DeviceLink& link, PendingActions& actions,
-                   Notifier& notifier);
+    AddressSetting(link::DeviceLink& link, PendingActions& actions, Notifier& notifier);
 
-    /// One pass of the address-setting state: enables the fields and sends a requested package.
-    void SetAddressFeature();
+    /// One pass of the address-setting state: sends a requested package built from the typed fields.
+    void SetAddressFeature(const AddressFields& typed);
 
 private:
     void error(const QString& text);
@@ -40,11 +41,6 @@ private:
     link::DeviceLink& link;
     PendingActions& actions;
     Notifier& notifier;
-    QLineEdit* textBox_SetAddress_DevType;
-    QLineEdit* textBox_SetAddress_SN;
-    QLineEdit* textBox_SetAddress_Option;
-    QLineEdit* textBox_SetAddress_NewAddress;
-    QPushButton* button_SetAddress_Set;
 };
 
 }  // namespace soltara::params

@@ -4,10 +4,6 @@
 #include <charconv>
 #include <stdexcept>
 
-#include <QLineEdit>
-#include <QListWidget>
-
-#include "common/controls.h"
 #include "common/number_format.h"
 #include "link/device_link.h"
 
@@ -54,17 +50,14 @@ QString limitsLine(const sParLimits& limits)
     return QStringLiteral("Unknown Type");
 }
 
-ControlTool::ControlTool(const Controls& controls, link::DeviceLink& deviceLink)
-    : link(deviceLink),
-      textBox_PramID(controls.get<QLineEdit>("textBox_PramID")),
-      textBox_ParInst(controls.get<QLineEdit>("textBox_ParInst")),
-      textBox_ParValue(controls.get<QLineEdit>("textBox_ParValue")),
-      listBox_QueryResult(controls.get<QListWidget>("listBox_QueryResult"))
+ControlTool::ControlTool(link::DeviceLink& deviceLink, std::function<TypedParameter()> typedFields,
+                         std::function<void(const QString&)> addLine)
+    : link(deviceLink), typed(std::move(typedFields)), showLine(std::move(addLine))
 {}
 
 void ControlTool::Control_ReadParameter()
 {
-    const auto address = typedAddress();
+    const auto address = typedAddress(typed());
     if (!address) {
         return;
     }
@@ -84,11 +77,12 @@ void ControlTool::Control_ReadParameter()
 
 void ControlTool::Control_SetAsFloatParameter()
 {
-    const auto address = typedAddress();
+    const TypedParameter fields = typed();
+    const auto address = typedAddress(fields);
     if (!address) {
         return;
     }
-    const QString text = textBox_ParValue->text();
+    const QString& text = fields.value;
     const auto value = numfmt::parseRegionalFloat(text);
     if (!value) {
         appendLine(notSent("Parameter Value", text, QStringLiteral("a number")));
@@ -99,11 +93,12 @@ void ControlTool::Control_SetAsFloatParameter()
 
 void ControlTool::Control_SetAsintParameter()
 {
-    const auto address = typedAddress();
+    const TypedParameter fields = typed();
+    const auto address = typedAddress(fields);
     if (!address) {
         return;
     }
-    const QString text = textBox_ParValue->text();
+    const QString& text = fields.value;
     const auto value = numfmt::parseRegionalInt32(text);
     if (!value) {
         appendLine(notSent("Parameter Value", text, QStringLiteral("a 32-bit decimal integer")));
@@ -116,7 +111,7 @@ void ControlTool::Control_SendReset() { set(payload::reset()); }
 
 void ControlTool::Control_ReadLimit()
 {
-    const auto address = typedAddress();
+    const auto address = typedAddress(typed());
     if (!address) {
         return;
     }
@@ -144,16 +139,16 @@ Result<std::string> ControlTool::Control_ReadMetaData(std::uint32_t ParamId, std
     return reply->substr(0, maxLength);
 }
 
-std::optional<ControlTool::Address> ControlTool::typedAddress()
+std::optional<ControlTool::Address> ControlTool::typedAddress(const TypedParameter& fields)
 {
     // Out-of-range numbers are refused rather than cut to their low bits: 65537 would reach id 1.
-    const QString idText = textBox_PramID->text();
+    const QString& idText = fields.id;
     const auto id = numfmt::parseRegionalUInt32(idText);
     if (!id || *id > kMaxVexaId) {
         appendLine(notSent("Parameter ID", idText, QStringLiteral("a decimal number from 0 to 65535")));
         return std::nullopt;
     }
-    const QString instanceText = textBox_ParInst->text();
+    const QString& instanceText = fields.instance;
     const auto instance = numfmt::parseRegionalUInt32(instanceText);
     if (!instance || *instance > kMaxInstance) {
         appendLine(
@@ -183,10 +178,6 @@ void ControlTool::reportFailure(const std::string& payload, const Failure& failu
     appendLine(QStringLiteral("%1: %2").arg(QString::fromStdString(payload), failure.text()));
 }
 
-void ControlTool::appendLine(const QString& line)
-{
-    listBox_QueryResult->addItem(line);
-    listBox_QueryResult->scrollToBottom();
-}
+void ControlTool::appendLine(const QString& line) { showLine(line); }
 
 }  // namespace soltara::params

@@ -8,13 +8,8 @@
 
 #include <QString>
 
-#include "common/controls.h"
 #include "params/parameter_commands.h"
 #include "params/parameter_payloads.h"
-
-class QLineEdit;
-class QListWidget;
-class QWidget;
 
 namespace soltara::link {
 class DeviceLink;
@@ -27,6 +22,14 @@ QString valueLine(std::uint32_t bits);
 /// The list line of a "?VL" answer, by the limits' type.
 QString limitsLine(const sParLimits& limits);
 
+/// What the user typed into the Control tab's fields, read when an action runs.
+struct TypedParameter
+{
+    QString id;
+    QString instance;
+    QString value;
+};
+
 /// The generic VexaCom parameter tool of the Control tab. It uses control requests only, so it
 /// keeps working while the service communication is switched off. Every action returns true when
 /// the link failed (after `CommError`); the dispatch then leaves the later actions for a later pass.
@@ -38,8 +41,10 @@ public:
     static constexpr std::uint32_t kMaxVexaId = 0xFFFF;
     static constexpr std::uint32_t kMaxInstance = 0xFF;
 
-    /// Resolves the tool's controls by name; throws when one is missing or of another kind.
-    ControlTool(const Controls& controls, link::DeviceLink& link);
+    /// `typed` gives the fields as they are when an action runs; `showLine` adds a line to the result
+    /// list.
+    ControlTool(link::DeviceLink& link, std::function<TypedParameter()> typed,
+                std::function<void(const QString&)> showLine);
 
     // Each action shows its outcome in the list; a request left unanswered ends the link instead.
     void Control_ReadParameter();
@@ -58,8 +63,8 @@ private:
         std::uint32_t instance = 0;
     };
 
-    /// Id and instance from the text boxes; nothing (and a list line) when one is not a number.
-    std::optional<Address> typedAddress();
+    /// Id and instance from the typed fields; nothing (and a list line) when one is not a number.
+    std::optional<Address> typedAddress(const TypedParameter& fields);
     void set(const std::string& payload);
     /// The list line of a failure, unless the link was lost (the status line says so then).
     void reportUnlessLost(const std::string& payload, const Failure& failure);
@@ -68,10 +73,8 @@ private:
     void appendLine(const QString& line);
 
     link::DeviceLink& link;
-    QLineEdit* textBox_PramID;
-    QLineEdit* textBox_ParInst;
-    QLineEdit* textBox_ParValue;
-    QListWidget* listBox_QueryResult;
+    std::function<TypedParameter()> typed;
+    std::function<void(const QString&)> showLine;
 };
 
 }  // namespace soltara::params

@@ -2,10 +2,6 @@
 
 #include <stdexcept>
 
-#include <QLabel>
-#include <QStyle>
-
-#include "common/controls.h"
 #include "common/notifier.h"
 #include "link/device_link.h"
 #include "params/parameter_commands.h"
@@ -14,20 +10,6 @@
 
 namespace soltara::presentation {
 namespace {
-
-const QColor kLime(0, 255, 0);
-const QColor kOrange(255, 165, 0);
-const QColor kGray(128, 128, 128);
-
-/// A background colour, or the label's normal one.
-void setBackground(QLabel* label, const QColor* colour)
-{
-    label->setAutoFillBackground(colour != nullptr);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window,
-                     colour ? *colour : label->style()->standardPalette().color(QPalette::Window));
-    label->setPalette(palette);
-}
 
 QString offOnText(std::int32_t value)
 {
@@ -43,11 +25,11 @@ QString offOnText(std::int32_t value)
 
 }  // namespace
 
-StatusPanel::StatusPanel(const Controls& controls, ParameterSet& parameterSet, link::DeviceLink& deviceLink,
-                         params::ParameterCommands& parameterCommands)
-    : set(parameterSet), link(deviceLink), commands(parameterCommands)
+StatusPanel::StatusPanel(ParameterSet& parameterSet, link::DeviceLink& deviceLink,
+                         params::ParameterCommands& parameterCommands,
+                         std::function<void(const StatusStrip&)> showStripNow)
+    : set(parameterSet), link(deviceLink), commands(parameterCommands), showStrip(std::move(showStripNow))
 {
-    const auto get = [&](const char* name) { return controls.get<QLabel>(QString::fromLatin1(name)); };
     const auto entry = [&](const QString& name) {
         const auto index = set.indexOf(name);
         if (!index) {
@@ -55,11 +37,6 @@ StatusPanel::StatusPanel(const Controls& controls, ParameterSet& parameterSet, l
         }
         return *index;
     };
-    sensorType = get("label_ObjectSensorType1");
-    barObjectTemperature = get("label_Bar_ObjectTemp1");
-    barCurrent = get("label_Bar_ActCurrent1");
-    barVoltage = get("label_Bar_ActVoltage1");
-    laserStatusOnMain = get("label_PAR_LDD_EN_STATUS_2");
     sensorTypeSource = entry(QStringLiteral("label_PAR_TOBJ_SENS_TYPE1"));
     objectTemperatureSource = entry(QStringLiteral("label_PAR_OBJ1_TEMPERATURE"));
     currentSource = entry(QStringLiteral("label_PAR_TEC1_Act_I"));
@@ -92,28 +69,19 @@ void StatusPanel::showPair(const EntryPair& pair, const QString& text)
 
 void StatusPanel::ServiceSpecialFunctions()
 {
-    sensorType->setText(set.at(sensorTypeSource).shown);
-    barObjectTemperature->setText(set.at(objectTemperatureSource).shown + QStringLiteral(" °C"));
-    barCurrent->setText(set.at(currentSource).shown + QStringLiteral(" A"));
-    barVoltage->setText(set.at(voltageSource).shown + QStringLiteral(" V"));
-
-    switch (readOrZero(kStabilityState, 1)) {
-        case 0:
-            setBackground(barObjectTemperature, nullptr);
-            break;
-        case 1:
-            setBackground(barObjectTemperature, &kOrange);
-            break;
-        case 2:
-            setBackground(barObjectTemperature, &kLime);
-            break;
-        default:
-            break;
+    StatusStrip strip{set.at(sensorTypeSource).shown,
+                      set.at(objectTemperatureSource).shown + QStringLiteral(" °C"),
+                      set.at(currentSource).shown + QStringLiteral(" A"),
+                      set.at(voltageSource).shown + QStringLiteral(" V"),
+                      std::nullopt,
+                      false};
+    if (const std::int32_t stability = readOrZero(kStabilityState, 1); stability >= 0 && stability <= 2) {
+        strip.stability = static_cast<StatusStrip::Stability>(stability);
     }
 
     const std::int32_t laser = readOrZero(kLaserEnable, 1);
     showPair(laserStatus, offOnText(laser));
-    setBackground(laserStatusOnMain, laser == 1 ? &kLime : &kGray);
+    strip.laserOn = laser == 1;
 
     const std::int32_t mode = readOrZero(kModulationMode, 1);
     showPair(modulation, mode == 0   ? QStringLiteral("Analog")
@@ -125,6 +93,9 @@ void StatusPanel::ServiceSpecialFunctions()
     for (int channel = 0; channel < 3; ++channel) {
         showPair(digitalEnable[channel],
                  offOnText(readOrZero(kDigitalEnable, static_cast<std::uint32_t>(channel + 1))));
+    }
+    if (showStrip) {
+        showStrip(strip);
     }
 }
 

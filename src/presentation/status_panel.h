@@ -4,13 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <QString>
-
-#include "common/controls.h"
-
-class QLabel;
-class QWidget;
 
 namespace soltara::link {
 class DeviceLink;
@@ -23,8 +19,22 @@ namespace soltara::presentation {
 
 class ParameterSet;
 
+/// What the always-visible CH1 strip shows after a pass.
+struct StatusStrip
+{
+    enum class Stability { NotStable, Settling, Stable };
+
+    QString sensorType;
+    QString objectTemperature;  ///< with its unit
+    QString current;
+    QString voltage;
+    std::optional<Stability> stability;  ///< nothing when the device answered no known state
+    bool laserOn = false;
+};
+
 /// The always-visible CH1 strip and the laser driver's status words, refreshed once per pass,
-/// and the one-shot self-check trigger.
+/// and the one-shot self-check trigger. The status words go into the parameter set; the strip goes
+/// to `showStrip`.
 class StatusPanel
 {
 public:
@@ -35,9 +45,9 @@ public:
     static constexpr std::uint32_t kDigitalEnable = 0x000300A0;
     static constexpr std::uint16_t kSelfCheckTrigger = 6051;
 
-    /// Resolves the panel's controls by name; throws when one is missing.
-    StatusPanel(const Controls& controls, ParameterSet& set, link::DeviceLink& link,
-                params::ParameterCommands& commands);
+    /// Throws when an entry the panel shows is missing from the set.
+    StatusPanel(ParameterSet& set, link::DeviceLink& link, params::ParameterCommands& commands,
+                std::function<void(const StatusStrip&)> showStrip);
 
     void ServiceSpecialFunctions();
 
@@ -54,11 +64,7 @@ private:
     ParameterSet& set;
     link::DeviceLink& link;
     params::ParameterCommands& commands;
-    QLabel* sensorType;
-    QLabel* barObjectTemperature;
-    QLabel* barCurrent;
-    QLabel* barVoltage;
-    QLabel* laserStatusOnMain;
+    std::function<void(const StatusStrip&)> showStrip;
     std::size_t sensorTypeSource;
     std::size_t objectTemperatureSource;
     std::size_t currentSource;

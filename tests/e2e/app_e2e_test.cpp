@@ -103,6 +103,11 @@ TEST_F(ProgramAgainstDevice, ConnectsOverEthernetAndFillsTheWindow)
     EXPECT_TRUE(f.get<QPushButton>("button_ExportConfig")->isEnabled());
     EXPECT_TRUE(f.get<QPushButton>("button_ReadConfig")->isEnabled());
     EXPECT_TRUE(f.get<QPushButton>("button_Reset")->isEnabled());
+    // The main page's strip: the object temperature with its unit, the laser off on grey.
+    EXPECT_EQ(text("label_Bar_ObjectTemp1"), text("label_PAR_OBJ1_TEMPERATURE") + " °C");
+    EXPECT_EQ(text("label_PAR_LDD_EN_STATUS_2"), "Off");
+    EXPECT_EQ(f.get<QLabel>("label_PAR_LDD_EN_STATUS_2")->palette().color(QPalette::Window),
+              QColor(128, 128, 128));
 
     // "Write Config": a typed target temperature reaches the device in the next pass.
     f.get<QLineEdit>("textBox_PAR_TEMP1_REGUL_NOM")->setText("42.5");

@@ -5,16 +5,14 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QLabel>
-#include <QStyle>
 #include <QTemporaryDir>
 
 #include "../link/fake_link_window.h"
 #include "../support/test_files.h"
-#include "common/controls.h"
 #include "config/ini_configuration.h"
 #include "config/settings_dump.h"
 #include "link/device_link.h"
@@ -280,15 +278,9 @@ TEST_F(ParameterSetAgainstDevice, ConfigurationRoundTripWithoutAWindow)
 TEST_F(ParameterSetAgainstDevice, StatusPanelShowsLaserWordsAndStability)
 {
     Connection c;
-    QWidget root;
-    Controls controls;
-    for (const char* name : {"label_ObjectSensorType1", "label_Bar_ObjectTemp1", "label_Bar_ActCurrent1",
-                             "label_Bar_ActVoltage1", "label_PAR_LDD_EN_STATUS_2"}) {
-        auto* label = new QLabel(&root);
-        label->setObjectName(QLatin1String(name));
-        controls.add(label);
-    }
-    presentation::StatusPanel withStrip(controls, c.set, c.link, c.commands);
+    std::optional<presentation::StatusStrip> strip;
+    presentation::StatusPanel panel(c.set, c.link, c.commands,
+                                    [&strip](const presentation::StatusStrip& shown) { strip = shown; });
 
     c.device->setParameterRaw(presentation::StatusPanel::kLaserEnable, 1, 1);
     // The temperature controller on and settled: the object temperature is stable.
@@ -297,10 +289,11 @@ TEST_F(ParameterSetAgainstDevice, StatusPanelShowsLaserWordsAndStability)
     c.device->advancePlant(600);
     c.device->setParameterRaw(presentation::StatusPanel::kDigitalEnable, 2, 1);
     c.set.setShown(c.index("label_PAR_OBJ1_TEMPERATURE"), "NA", QString());
-    withStrip.ServiceSpecialFunctions();
-    auto* bar = root.findChild<QLabel*>("label_Bar_ObjectTemp1");
-    EXPECT_EQ(bar->text(), "NA °C");
-    EXPECT_EQ(bar->palette().color(QPalette::Window), QColor(0, 255, 0));
+    panel.ServiceSpecialFunctions();
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->objectTemperature, "NA °C");
+    EXPECT_EQ(strip->stability, presentation::StatusStrip::Stability::Stable);
+    EXPECT_TRUE(strip->laserOn);
     EXPECT_EQ(c.entry("label_PAR_LDD_EN_STATUS_2").shown, "On");
     EXPECT_EQ(c.entry("label_PAR_LDD_DIG_EN2").shown, "On");
     EXPECT_EQ(c.entry("label_PAR_LDD_DIG_EN1_2").shown, "Off");
@@ -310,11 +303,11 @@ TEST_F(ParameterSetAgainstDevice, StatusPanelShowsLaserWordsAndStability)
     modes.dropRate = 1;
     c.device->setFailureModes(modes);
     LinkTestAccess::setEthQueryTimeout(c.link, 200);
-    withStrip.ServiceSpecialFunctions();
+    panel.ServiceSpecialFunctions();
     EXPECT_EQ(c.entry("label_PAR_LDD_EN_STATUS").shown, "Off");
     EXPECT_EQ(c.entry("label_PAR_LDD_MODE_2").shown, "Analog");
-    EXPECT_EQ(bar->palette().color(QPalette::Window),
-              bar->style()->standardPalette().color(QPalette::Window));
+    EXPECT_EQ(strip->stability, presentation::StatusStrip::Stability::NotStable);
+    EXPECT_FALSE(strip->laserOn);
 }
 
 TEST(ExpertMeasurementAgainstDevice, VariantFromDeviceTypeAndHardwareVersion)
