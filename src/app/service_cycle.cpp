@@ -1,13 +1,85 @@
 #include "app/service_cycle.h"
 
+#include <optional>
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include "app/pass_schedule.h"
 #include "app/shutdown_signals.h"
 
 namespace soltara {
 namespace {
+
+/// The link conditions of one pass, each decided when the first step that needs it comes up; the
+/// service conditions are decided within the one for any link, as the pass nests them.
+class PassConditions
+{
+public:
+    PassConditions(const link::DeviceLink& deviceLink, const QCheckBox& serviceSwitchedOff)
+        : link(deviceLink), serviceOff(serviceSwitchedOff)
+    {}
+
+    bool hold(NeedsLink needs)
+    {
+        switch (needs) {
+            case NeedsLink::Any:
+                return true;
+            case NeedsLink::ServiceOrBootloader:
+                return anyLink();
+            case NeedsLink::Service:
+                return service();
+            case NeedsLink::ServicePolling:
+                return polling();
+            case NeedsLink::NoService:
+                return !link.gbServiceComOK();
+        }
+        return false;
+    }
+
+private:
+    bool anyLink()
+    {
+        if (!anyLink_) {
+            anyLink_ = link.gbServiceComOK() || link.gbBootloaderComOK();
+        }
+        return *anyLink_;
+    }
+    bool service()
+    {
+        if (!service_) {
+            service_ = anyLink() && link.gbServiceComOK();
+        }
+        return *service_;
+    }
+    bool polling()
+    {
+        if (!polling_) {
+            polling_ = service() && !serviceOff.isChecked();
+        }
+        return *polling_;
+    }
+
+    const link::DeviceLink& link;
+    const QCheckBox& serviceOff;
+    std::optional<bool> anyLink_;
+    std::optional<bool> service_;
+    std::optional<bool> polling_;
+};
+
+bool allows(feature::PassPolls polls, NeedsPolls needs)
+{
+    switch (needs) {
+        case NeedsPolls::Any:
+            return true;
+        case NeedsPolls::Monitoring:
+            return polls != feature::PassPolls::Nothing;
+        case NeedsPolls::Everything:
+            return polls == feature::PassPolls::Everything;
+    }
+    return false;
+}
 
 /// Runs a task; tests that drive the cycle by hand may leave a slot empty. Once a signal has
 /// asked the program to close, the rest of the pass is skipped: the close waits only for the task
@@ -48,6 +120,8 @@ ServiceCycle::ServiceCycle(PendingActions& actions, link::DeviceLink& link,
     connect(&timer_SaveMoniData, &QTimer::timeout, this, [this] { run(tasks.CSV_SaveMonitorData_Run); });
     timer_SaveMoniData.start();
 
+    installOwnSteps();
+
     // The configuration buttons follow the link as it changes, also in the middle of a pass.
     enableServiceButtons(link_.state());
     connect(&link_, &link::DeviceLink::stateChanged, this, &ServiceCycle::enableServiceButtons);
@@ -72,65 +146,49 @@ void ServiceCycle::CommunicationManagement()
     const auto endOfPass = qScopeGuard([this] { inPass_ = false; });
     timer_com.stop();
 
-    run(link_.ConETH() ? tasks.ETH_ComManagement : tasks.FTDI_ComManagement);
-
-    if (!ShutdownSignals::pending()) {
-        tasks.ValidatePending();
-    }
-
-    if (!link_.gbServiceComOK() && !link_.gbBootloaderComOK()) {
-        // Asked for while no device answers: dropped, not kept for whichever device comes next.
-        PendingActions::take(actions_.gbButton_Reset);
-    }
-    // While a firmware update runs the pass serves its transfer; the other polls wait.
+    PassConditions conditions(link_, *checkBox_DisableSericeCom_);
     auto polls = feature::PassPolls::Everything;
-    // Each test reads the flags afresh: a task that meets a communication error clears them.
-    if (link_.gbServiceComOK() || link_.gbBootloaderComOK()) {
-        run(tasks.BootloaderRun);
-        polls = tasks.BootloaderPassPolls ? tasks.BootloaderPassPolls() : polls;
-        if (PendingActions::take(actions_.gbButton_Reset)) {
-            if (const auto running = operations_.running()) {
-                // A reset in the middle would leave the device half-updated.
-                notifier_.showMessage(QStringLiteral("Reset"),
-                                      QStringLiteral("The device is not reset while %1 runs.").arg(*running),
-                                      MessageIcon::Error);
-            } else {
-                link_.markResetPending();
-                run(tasks.CommSetTimeoutShort);
-                run(tasks.ResetTheDevice);
-            }
+    for (const PassStep& step : passSchedule()) {
+        if (!conditions.hold(step.link) || !allows(polls, step.polls)) {
+            continue;
         }
-        if (link_.gbServiceComOK()) {
-            if (!checkBox_DisableSericeCom_->isChecked()) {
-                if (polls != feature::PassPolls::Nothing && !ShutdownSignals::pending()) {
-                    tasks.PollMonitored();
-                }
-                ServiceEvents();
-                if (polls != feature::PassPolls::Nothing) {
-                    run(tasks.ServiceSpecialFunctions);
-                }
-                if (polls == feature::PassPolls::Everything) {
-                    run(tasks.AutoTune_Run);
-                    run(tasks.LUT_Run);
-                    run(tasks.GetFlashStatus);
-                }
-                run(tasks.FastGraph_Run);
-            }
-            ControlEvents();
-            run(tasks.Debug_WriteMonitorDataToFile);
+        run(tasks.*step.task);
+        if (step.task == &feature::ServiceTasks::BootloaderRun && tasks.BootloaderPassPolls) {
+            // While a firmware update runs the pass serves its transfer; the other polls wait.
+            polls = tasks.BootloaderPassPolls();
         }
     }
-
-    if (!link_.gbServiceComOK()) {
-        run(tasks.LUT_LinkDown);
-    }
-    if (polls == feature::PassPolls::Everything) {
-        run(tasks.DSO_Run);
-    }
-    run(tasks.SetStateInfo);
-    run(tasks.DuViTCP_Run);
 
     setPassesRunning(gbAutoRestartTimer);
+}
+
+void ServiceCycle::installOwnSteps()
+{
+    tasks.LinkManagement = [this] {
+        run(link_.ConETH() ? tasks.ETH_ComManagement : tasks.FTDI_ComManagement);
+    };
+    tasks.DropResetWithoutDevice = [this] {
+        if (!link_.gbServiceComOK() && !link_.gbBootloaderComOK()) {
+            PendingActions::take(actions_.gbButton_Reset);
+        }
+    };
+    tasks.ResetRequest = [this] {
+        if (!PendingActions::take(actions_.gbButton_Reset)) {
+            return;
+        }
+        if (const auto running = operations_.running()) {
+            // A reset in the middle would leave the device half-updated.
+            notifier_.showMessage(QStringLiteral("Reset"),
+                                  QStringLiteral("The device is not reset while %1 runs.").arg(*running),
+                                  MessageIcon::Error);
+            return;
+        }
+        link_.markResetPending();
+        run(tasks.CommSetTimeoutShort);
+        run(tasks.ResetTheDevice);
+    };
+    tasks.ServiceEvents = [this] { ServiceEvents(); };
+    tasks.ControlEvents = [this] { ControlEvents(); };
 }
 
 void ServiceCycle::requestPassInterval(int milliseconds) { timer_com.setInterval(milliseconds); }

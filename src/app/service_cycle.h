@@ -19,8 +19,9 @@ class QPushButton;
 namespace soltara {
 
 /// The periodic pass that carries all device traffic. Buttons and remote commands only raise flags in
-/// PendingActions; a pass consumes them in a fixed task order. The timer is off for the whole pass,
-/// so passes never overlap; CommunicationManagement() can be called directly (tests do).
+/// PendingActions; a pass consumes them, running the steps of the pass schedule in its order. The timer is
+/// off for the whole pass, so passes never overlap; CommunicationManagement() can be called directly (tests
+/// do).
 class ServiceCycle : public QObject
 {
     Q_OBJECT
@@ -59,6 +60,8 @@ public:
     void ControlEvents();
 
 private:
+    /// Fills the task slots of the cycle's own steps.
+    void installOwnSteps();
     void enableServiceButtons(link::LinkState state);
     QTimer timer_com;
     PendingActions& actions_;

@@ -8,6 +8,11 @@ std::vector<SlotState> ServiceTasks::slotStates() const
     return {
         slotState<&T::FTDI_ComManagement>(*this, "FTDI_ComManagement"),
         slotState<&T::ETH_ComManagement>(*this, "ETH_ComManagement"),
+        slotState<&T::LinkManagement>(*this, "LinkManagement"),
+        slotState<&T::DropResetWithoutDevice>(*this, "DropResetWithoutDevice"),
+        slotState<&T::ResetRequest>(*this, "ResetRequest"),
+        slotState<&T::ServiceEvents>(*this, "ServiceEvents"),
+        slotState<&T::ControlEvents>(*this, "ControlEvents"),
         slotState<&T::ValidatePending>(*this, "ValidatePending"),
         slotState<&T::PollMonitored>(*this, "PollMonitored"),
         slotState<&T::ReadConfiguration>(*this, "ReadConfiguration"),

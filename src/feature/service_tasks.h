@@ -11,10 +11,23 @@ namespace soltara::feature {
 /// when the other tasks wait.
 enum class PassPolls { Everything, MonitorOnly, Nothing };
 
-/// The device tasks of the service cycle, each in its fixed place of a pass. The feature modules fill
-/// the slots; the window checks at start-up that none is left empty (requireComplete).
+/// The device tasks of the service cycle. The feature modules fill the slots, the cycle fills its
+/// own (marked below); the pass schedule (app/pass_schedule.cpp) puts the steps in their order and says
+/// when each runs. The window checks at start-up that no slot is left empty (requireComplete).
 struct ServiceTasks
 {
+    // The cycle's own steps.
+    /// The link manager's step of the transport in use.
+    std::function<void()> LinkManagement;
+    /// A reset asked for while no device answers is dropped, not kept for the next device.
+    std::function<void()> DropResetWithoutDevice;
+    /// Carries out a requested reset, unless a long operation runs.
+    std::function<void()> ResetRequest;
+    /// "Read Config" and "Write Config".
+    std::function<void()> ServiceEvents;
+    /// The Control tab's actions and the single dump line, in their order.
+    std::function<void()> ControlEvents;
+
     std::function<void()> FTDI_ComManagement;
     std::function<void()> ETH_ComManagement;
     // The walks over the parameter set.
