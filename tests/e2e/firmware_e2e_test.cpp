@@ -965,6 +965,7 @@ TEST_F(FirmwareWithoutWindow, AFailedRunLeavesTheStateReadyForTheNext)
         EXPECT_TRUE(update.BootloaderDuViTcpErrorText.startsWith(c.error))
             << update.BootloaderDuViTcpErrorText.toStdString();
         EXPECT_EQ(progresses, c.progresses);
+        ASSERT_FALSE(statusTexts.isEmpty());
         EXPECT_EQ(statusTexts.last(), "Idle");
         EXPECT_FALSE(state.running) << "\"Update\" and \"Browse\" are back";
         EXPECT_TRUE(state.updateEnabled);
