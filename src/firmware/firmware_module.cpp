@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -42,8 +41,9 @@ FirmwareModule::FirmwareModule(const feature::ModuleContext& moduleContext,
                   return QStringLiteral("Unknown sub command: ") + feature::reply::text(subCommand);
               }}),
       backup(userDataFolder(), std::move(exportConfiguration)),
-      firmwareUpdate(context.controls, context.link, context.notifier, context.actions, context.clock,
-                     &backup, waitLimits())
+      firmwareUpdate(updateState, context.parameterSet, context.link, context.notifier, context.actions,
+                     context.clock, &backup, waitLimits()),
+      view(context.controls, updateState)
 {
     remote.add(QStringLiteral("Start"), feature::SubCommands::Needs::Nothing, {QStringLiteral("file path")},
                [this](const QStringList& fields) {
@@ -145,10 +145,9 @@ void FirmwareModule::LoadHexFile()
 
 void FirmwareModule::choose(const QString& path)
 {
-    auto* box = context.controls.get<QLineEdit>("textBox_BootloaderPath");
-    box->setText(QDir::toNativeSeparators(path));
-    box->setCursorPosition(static_cast<int>(box->text().size()));
-    context.controls.get<QPushButton>("button_UpdateDevice")->setEnabled(true);
+    view.showChosenFile(QDir::toNativeSeparators(path));
+    updateState.updateEnabled = true;
+    updateState.publish();
 }
 
 void FirmwareModule::TCPIF_Bootloader(const QStringList& fields) { remote.run(fields); }

@@ -7,8 +7,8 @@
 #include "feature/sub_commands.h"
 #include "firmware/configuration_backup.h"
 #include "firmware/firmware_update.h"
-
-class QWidget;
+#include "firmware/firmware_update_state.h"
+#include "firmware/firmware_view.h"
 
 namespace soltara::firmware {
 
@@ -42,6 +42,7 @@ public:
     QString defaultFirmwareFolder() const;
 
     FirmwareUpdate& update() { return firmwareUpdate; }
+    FirmwareUpdateState& state() { return updateState; }
 
 private:
     /// The wait limits of the settings.
@@ -52,7 +53,9 @@ private:
     feature::ModuleContext context;
     feature::SubCommands remote;
     ConfigurationBackup backup;
+    FirmwareUpdateState updateState;
     FirmwareUpdate firmwareUpdate;
+    FirmwareView view;
     QString dialogFolder;  ///< where "Browse" opens; empty: the dialog's default
 };
 

@@ -1,25 +1,22 @@
 #include "firmware/firmware_update.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
 
-#include "common/controls.h"
 #include "common/file_reader.h"
 #include "common/notifier.h"
 #include "common/pending_actions.h"
 #include "firmware/bootloader_flags.h"
 #include "firmware/configuration_backup.h"
+#include "firmware/firmware_update_state.h"
 #include "link/answer_reader.h"
 #include "link/device_link.h"
 #include "link/frame_codec.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara::firmware {
 namespace {
@@ -72,23 +69,24 @@ QString statusName(BootloaderDuViTcpStatuses status)
     return QString();
 }
 
-FirmwareUpdate::FirmwareUpdate(const Controls& windowControls, link::DeviceLink& deviceLink,
-                               Notifier& userNotifier, PendingActions& pendingActions, Clock& wallClock,
+FirmwareUpdate::FirmwareUpdate(FirmwareUpdateState& updateState,
+                               const presentation::ParameterSet& deviceConfiguration,
+                               link::DeviceLink& deviceLink, Notifier& userNotifier,
+                               PendingActions& pendingActions, Clock& wallClock,
                                ConfigurationBackup* configurationBackup, WaitLimits waitLimits)
-    : controls(windowControls),
+    : state(updateState),
+      configuration(deviceConfiguration),
       link(deviceLink),
       notifier(userNotifier),
       actions(pendingActions),
       clock(wallClock),
       backup(configurationBackup),
-      limits(waitLimits.atLeastShortest()),
-      textBox_BootloaderPath(controls.get<QLineEdit>("textBox_BootloaderPath")),
-      label_BootloaderStatus(controls.get<QLabel>("label_BootloaderStatus")),
-      progressBar_Bootloader(controls.get<QProgressBar>("progressBar_Bootloader")),
-      button_UpdateDevice(controls.get<QPushButton>("button_UpdateDevice")),
-      button_LoadHex(controls.get<QPushButton>("button_LoadHex"))
+      limits(waitLimits.atLeastShortest())
 {
-    controls.get<QLabel>(kSerialNumberLabel);  // fails at start-up, not in the middle of a run
+    // Fails at start-up, not in the middle of a run.
+    if (!configuration.find(QLatin1String(kSerialNumberLabel))) {
+        throw std::invalid_argument(std::string("the configuration has no ") + kSerialNumberLabel);
+    }
 }
 
 void FirmwareUpdate::BootloaderRun()
@@ -99,7 +97,7 @@ void FirmwareUpdate::BootloaderRun()
         }
     }
     if (!actions.gbButton_Bootloader) {
-        label_BootloaderStatus->setText(QStringLiteral("Idle"));
+        state.statusText = QStringLiteral("Idle");
     }
     showRunState();
 }
@@ -150,7 +148,7 @@ void FirmwareUpdate::BootloaderExec()
             // The transfer is bounded by the device's replies, not by the service timer.
             link.window().requestPassInterval(1);
             setStatusText("Downloading hex file...");
-            marquee = false;
+            state.progress.moving = false;
             showProgress();
             status = Download;
             break;
@@ -179,7 +177,7 @@ void FirmwareUpdate::BootloaderExec()
 void FirmwareUpdate::openFile()
 {
     touchedDevice = false;
-    const QString path = textBox_BootloaderPath->text();
+    const QString path = state.path;
     if (path.trimmed().isEmpty() || !QFileInfo::exists(path)) {
         BootloaderErrorGeneral(QStringLiteral("Cannot open the chosen file."));
         return;
@@ -200,11 +198,12 @@ void FirmwareUpdate::openFile()
     if (!saveBackup()) {
         return;
     }
-    completed = false;
-    progressMaximum =
+    FirmwareProgress& progress = state.progress;
+    progress.completed = false;
+    progress.maximum =
         static_cast<int>(std::min<std::uint32_t>(file->lineFeeds(), std::numeric_limits<int>::max()));
-    progressValue = 0;
-    marquee = true;
+    progress.value = 0;
+    progress.moving = true;
     showProgress();
     BootloaderDuViTcpStatus = BootloaderDuViTcpStatuses::Running;
     status = Activate;
@@ -224,7 +223,7 @@ bool FirmwareUpdate::saveBackup()
     }
     QString error;
     const auto path =
-        backup->save(controls.get<QLabel>(kSerialNumberLabel)->text(), clock.wallTime(), &error);
+        backup->save(configuration.find(QLatin1String(kSerialNumberLabel))->shown, clock.wallTime(), &error);
     if (!path) {
         BootloaderErrorGeneral(error);
         return false;
@@ -240,14 +239,14 @@ void FirmwareUpdate::downloadStep()
     if (file->atEnd()) {
         file.reset();
         setStatusText("Verify downloaded application...");
-        marquee = true;
+        state.progress.moving = true;
         showProgress();
         status = Verify;
         startWait();
         return;
     }
     const DownloadRequest request = file->nextRequest();
-    progressValue += request.progressSteps;
+    state.progress.value += request.progressSteps;
     showProgress();
     if (request.data.size() < 4) {
         return;  // blank lines only: nothing worth sending
@@ -325,9 +324,9 @@ void FirmwareUpdate::BootloaderErrorSetState()
         link.window().requestPassInterval(link.FTDI_GetTimeToWaitForUSB());
     }
     actions.gbButton_Bootloader = false;
-    completed = false;
-    progressValue = 0;
-    marquee = false;
+    state.progress.completed = false;
+    state.progress.value = 0;
+    state.progress.moving = false;
     showProgress();
     BootloaderDuViTcpStatus = BootloaderDuViTcpStatuses::Error;
     file.reset();
@@ -347,10 +346,7 @@ std::optional<StartRefusal> FirmwareUpdate::start(bool messageBoxes)
     gbBootloaderShowMessageBoxes = messageBoxes;
     BootloaderDuViTcpStatus = BootloaderDuViTcpStatuses::Running;
     BootloaderDuViTcpErrorText.clear();
-    completed = false;
-    progressMaximum = 100;
-    progressValue = 0;
-    marquee = false;
+    state.progress = FirmwareProgress{};
     showProgress();
     status = OpenFile;
     actions.gbButton_Bootloader = true;
@@ -363,11 +359,11 @@ std::optional<StartRefusal> FirmwareUpdate::startRemote(const QString& path)
     if (running()) {
         return StartRefusal::Busy;  // the running file stays in the box
     }
-    const QString before = textBox_BootloaderPath->text();
-    textBox_BootloaderPath->setText(path);
+    const QString before = state.path;
+    state.path = path;
     const auto refused = start(false);
     if (refused) {
-        textBox_BootloaderPath->setText(before);
+        state.path = before;
     }
     return refused;
 }
@@ -400,20 +396,14 @@ feature::PassPolls FirmwareUpdate::passPolls()
     return feature::PassPolls::Nothing;
 }
 
-int FirmwareUpdate::progressPercent() const
-{
-    if (progressMaximum <= 0) {
-        return completed ? 100 : 0;
-    }
-    return static_cast<int>(std::llround(progressValue * 100.0 / progressMaximum));
-}
+int FirmwareUpdate::progressPercent() const { return state.progress.percent(); }
 
 void FirmwareUpdate::succeed()
 {
     actions.gbButton_Bootloader = false;
-    completed = true;
-    progressValue = progressMaximum;
-    marquee = false;
+    state.progress.completed = true;
+    state.progress.value = state.progress.maximum;
+    state.progress.moving = false;
     showProgress();
     QString text = QLatin1String(kSuccessText);
     if (!backupOfThisRun.isEmpty()) {
@@ -436,29 +426,20 @@ void FirmwareUpdate::reportEnd(const QString& caption, const QString& text, bool
 
 void FirmwareUpdate::showRunState()
 {
-    const bool runs = running();
-    button_UpdateDevice->setText(runs ? QStringLiteral("Cancel") : QStringLiteral("Update"));
-    if (runs) {
-        button_UpdateDevice->setEnabled(true);
+    state.running = running();
+    if (state.running) {
+        state.updateEnabled = true;  // a run started remotely can be cancelled in the window
     }
-    textBox_BootloaderPath->setReadOnly(runs);
-    button_LoadHex->setEnabled(!runs);
+    state.publish();
 }
 
-void FirmwareUpdate::setStatusText(const char* text) { label_BootloaderStatus->setText(QLatin1String(text)); }
-
-void FirmwareUpdate::showProgress()
+void FirmwareUpdate::setStatusText(const char* text)
 {
-    if (marquee) {
-        progressBar_Bootloader->setRange(0, 0);  // Qt's moving bar
-    } else if (progressMaximum <= 0) {
-        progressBar_Bootloader->setRange(0, 1);
-        progressBar_Bootloader->setValue(completed ? 1 : 0);
-    } else {
-        progressBar_Bootloader->setRange(0, progressMaximum);
-        progressBar_Bootloader->setValue(std::min(progressValue, progressMaximum));
-    }
+    state.statusText = QLatin1String(text);
+    state.publish();
 }
+
+void FirmwareUpdate::showProgress() { state.publish(); }
 
 void FirmwareUpdate::showMessage(const QString& caption, const QString& text, bool error)
 {

@@ -10,24 +10,22 @@
 #include "feature/service_tasks.h"
 #include "firmware/firmware_file.h"
 
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-
 namespace soltara {
 class Clock;
-class Controls;
 class Notifier;
 struct PendingActions;
 }  // namespace soltara
 namespace soltara::link {
 class DeviceLink;
 }
+namespace soltara::presentation {
+class ParameterSet;
+}
 
 namespace soltara::firmware {
 
 class ConfigurationBackup;
+class FirmwareUpdateState;
 
 /// How long a run waits for the device's flags: the activation (step 2), the cleared update memory
 /// (step 3, from the clear's answer on) and the verification (step 5). Past a limit the run ends.
@@ -56,8 +54,9 @@ enum class BootloaderDuViTcpStatuses { Idle = 0, Running = 1, Successful = 2, Er
 QString statusName(BootloaderDuViTcpStatuses status);
 
 /// A firmware update: the step machine that hands the file to the device's bootloader, its
-/// progress bar and status text, and the errors it reports. The device checks, decrypts and installs
-/// the image; the run only cuts the file into requests and turns the flag words into messages.
+/// progress and status text (in its `FirmwareUpdateState`), and the errors it reports. The device checks,
+/// decrypts and installs the image; the run only cuts the file into requests and turns the flag words into
+/// messages.
 class FirmwareUpdate
 {
 public:
@@ -74,10 +73,11 @@ public:
     /// The monitored values are read this often while a run polls the device.
     static constexpr std::chrono::seconds kMonitorPeriod{1};
 
-    /// `backup` may be null: runs then save no configuration first.
-    FirmwareUpdate(const Controls& controls, link::DeviceLink& link, Notifier& notifier,
-                   PendingActions& actions, Clock& clock, ConfigurationBackup* backup,
-                   WaitLimits limits = {});
+    /// A run sends the file `state.path` names and reports in `state`; the backup is named after the
+    /// serial number in `configuration`. `backup` may be null: runs then save no configuration first.
+    FirmwareUpdate(FirmwareUpdateState& state, const presentation::ParameterSet& configuration,
+                   link::DeviceLink& link, Notifier& notifier, PendingActions& actions, Clock& clock,
+                   ConfigurationBackup* backup, WaitLimits limits = {});
 
     /// Up to ten steps while the run flag is set; "Idle" once it is clear.
     void BootloaderRun();
@@ -93,11 +93,11 @@ public:
     void BootloaderErrorGeneral(const QString& text);
     void BootloaderErrorSetState();
 
-    /// Starts a run of the file in the path box with a fresh status ("Running", no error text, no
+    /// Starts a run of the file in `state.path` with a fresh status ("Running", no error text, no
     /// progress); `messageBoxes` holds for this run only. Refused while a run is active or without
     /// a link: nothing is kept for a later one.
     std::optional<StartRefusal> start(bool messageBoxes);
-    /// The remote start: `path` into the box, no message boxes for this run.
+    /// The remote start: `path` becomes the file to send, no message boxes for this run.
     std::optional<StartRefusal> startRemote(const QString& path);
     /// Ends a running run at once (no request is needed); false when none runs.
     bool cancel();
@@ -107,8 +107,7 @@ public:
     /// monitored values once per kMonitorPeriod and nothing more.
     feature::PassPolls passPolls();
 
-    /// Progress as a whole percentage of the bar's maximum; a file without line feeds reads 0 while
-    /// it runs and 100 once it succeeded.
+    /// Progress as a whole percentage of the bar's maximum.
     int progressPercent() const;
     int step() const { return status; }
     /// The configuration saved by the last run that saved one; empty before.
@@ -134,24 +133,21 @@ private:
     void succeed();
     /// The run's last message; message boxes are back on for the next run after it.
     void reportEnd(const QString& caption, const QString& text, bool error);
-    /// "Update" or "Cancel", and the file fixed while a run uses it.
+    /// Whether a run is on, for "Update" or "Cancel" and the file fixed while a run uses it.
     void showRunState();
     void setStatusText(const char* text);
+    /// Announces a change of the progress.
     void showProgress();
     void showMessage(const QString& caption, const QString& text, bool error);
 
-    const Controls& controls;
+    FirmwareUpdateState& state;
+    const presentation::ParameterSet& configuration;
     link::DeviceLink& link;
     Notifier& notifier;
     PendingActions& actions;
     Clock& clock;
     ConfigurationBackup* backup;
     WaitLimits limits;
-    QLineEdit* textBox_BootloaderPath;
-    QLabel* label_BootloaderStatus;
-    QProgressBar* progressBar_Bootloader;
-    QPushButton* button_UpdateDevice;
-    QPushButton* button_LoadHex;
 
     int status = OpenFile;
     std::optional<FirmwareFile> file;
@@ -161,12 +157,6 @@ private:
     std::optional<Clock::Monotonic> lastMonitorPoll;
     QString lastBackup;
     QString backupOfThisRun;
-
-    // The bar's logical state: Qt shows a moving bar for a range of 0..0, so the maximum is kept here.
-    int progressMaximum = 100;
-    int progressValue = 0;
-    bool marquee = false;
-    bool completed = false;  ///< the last run succeeded
 };
 
 }  // namespace soltara::firmware

@@ -19,16 +19,21 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include "../link/fake_link_window.h"
 #include "app/device_services.h"
 #include "app/message_policy.h"
 #include "common/clock.h"
 #include "common/file_reader.h"
 #include "common/pending_actions.h"
 #include "firmware/firmware_module.h"
+#include "link/usb_link.h"
+#include "params/limit_cache.h"
+#include "presentation/parameter_set.h"
 #include "sim/virtual_device.h"
 #include "support/data_folder.h"
 #include "support/intel_hex.h"
@@ -39,6 +44,7 @@ namespace {
 
 using firmware::BootloaderDuViTcpStatuses;
 using firmware::FirmwareUpdate;
+using firmware::FirmwareUpdateState;
 
 const test::TemporaryDataFolder dataFolder;
 
@@ -378,10 +384,11 @@ TEST_F(FirmwareRun, AnUnwritableBackupStopsTheRunBeforeTheDeviceIsTouched)
                                           [](const QString&, QString*) { return true; });
     qputenv("XDG_DATA_HOME", dataFolder.path().toUtf8());
     SystemClock clock;
-    FirmwareUpdate run(f.form->controls(), f.form->deviceLink(), *f.form, f.form->pendingActions(), clock,
-                       &blocked);
+    firmware::FirmwareUpdateState state;
+    FirmwareUpdate run(state, f.form->deviceServices().parameters().set(), f.form->deviceLink(), *f.form,
+                       f.form->pendingActions(), clock, &blocked);
     const int interval = f.form->serviceCycle().passTimer().interval();
-    f.get<QLineEdit>("textBox_BootloaderPath")->setText(f.writeFile("app.hex", makeImage(4).text("\n")));
+    state.path = f.writeFile("app.hex", makeImage(4).text("\n"));
     device->clearRequestLog();
     f.form->pendingActions().gbButton_Bootloader = true;
     run.BootloaderExec();
@@ -802,6 +809,170 @@ TEST(FirmwareStartup, ProposesTheFirstHexFileOfTheDefaultFolder)
     program.startUnattended({});
     EXPECT_EQ(program.get<QLineEdit>("textBox_BootloaderPath")->text(), folder + "/a.hex");
     EXPECT_TRUE(program.get<QPushButton>("button_UpdateDevice")->isEnabled());
+}
+
+/// The step machine on a link to the virtual device over loopback TCP, without a window: all it
+/// shows is in its state.
+class FirmwareWithoutWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim::DeviceOptions options;
+        options.tcpPort = 0;
+        options.initMs = 0;
+        options.timeScale = 0.01;
+        options.bootloader.activateMs = 0;
+        device = std::make_unique<sim::VirtualDevice>(options);
+        ASSERT_TRUE(device->start());
+        window.linkSettings.connection = QStringLiteral("Ethernet");
+        window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
+        link.ChangeServiceCommunication();
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!link.gbServiceComOK() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            link.manageConnection();
+        }
+        ASSERT_TRUE(link.gbServiceComOK());
+        QObject::connect(&state, &FirmwareUpdateState::changed, [this] { record(); });
+    }
+
+    QString writeFile(const QString& name, const QByteArray& content)
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    }
+
+    /// Service passes of the update until its run has ended, for at most 30 s of real time.
+    void runToEnd()
+    {
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (actions.gbButton_Bootloader && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            update.BootloaderRun();
+        }
+        ASSERT_FALSE(actions.gbButton_Bootloader) << "the run did not end";
+        update.BootloaderRun();  // the pass after the end
+    }
+
+    /// The progress as "value/maximum", with "moving" or "completed" when they hold.
+    static QString progressText(const firmware::FirmwareProgress& progress)
+    {
+        return QStringLiteral("%1/%2%3%4")
+            .arg(progress.value)
+            .arg(progress.maximum)
+            .arg(progress.moving ? " moving" : "")
+            .arg(progress.completed ? " completed" : "");
+    }
+
+    /// Each announced status text and progress that differs from the one before.
+    void record()
+    {
+        if (statusTexts.isEmpty() || statusTexts.last() != state.statusText) {
+            statusTexts << state.statusText;
+        }
+        const QString progress = progressText(state.progress);
+        if (progresses.isEmpty() || progresses.last() != progress) {
+            progresses << progress;
+        }
+    }
+
+    std::unique_ptr<sim::VirtualDevice> device;
+    link::testing::FakeLinkWindow window;
+    link::DeviceLink link{window, window, {}, std::make_unique<link::FixedPortList>(QStringList{})};
+    params::LimitCache cache{window};
+    presentation::ParameterSet configuration{cache};
+    PendingActions actions;
+    SystemClock clock;
+    QTemporaryDir dir;
+    firmware::ConfigurationBackup backup{
+        dir.filePath(QStringLiteral("backups")), [](const QString& path, QString*) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write("[SRV_PAR]\n") > 0;
+        }};
+    FirmwareUpdateState state;
+    FirmwareUpdate update{state, configuration, link, window, actions, clock, &backup};
+    QStringList statusTexts;
+    QStringList progresses;
+};
+
+TEST_F(FirmwareWithoutWindow, ARunReportsItsStepsProgressAndButtonsInItsState)
+{
+    const auto serial = configuration.indexOf(QStringLiteral("labelM_PAR_VER_HW_SERNR"));
+    ASSERT_TRUE(serial);
+    configuration.setShown(*serial, QStringLiteral("4711"), QStringLiteral("4711"));
+    const FirmwareImage image = makeImage(23);  // 25 lines with the address and end records
+    state.path = writeFile(QStringLiteral("app.hex"), image.text("\n"));
+
+    ASSERT_EQ(update.start(true), std::nullopt);
+    EXPECT_TRUE(state.running);
+    EXPECT_TRUE(state.updateEnabled) << "a running update can be cancelled";
+    update.BootloaderRun();
+    ASSERT_TRUE(state.running);
+    ASSERT_NE(update.step(), FirmwareUpdate::OpenFile) << "the file is open";
+    // The path is taken when the run opens the file: changing it afterwards changes nothing.
+    state.path = writeFile(QStringLiteral("other.hex"), makeImage(5).text("\n"));
+    runToEnd();
+
+    EXPECT_EQ(update.BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Successful)
+        << update.BootloaderDuViTcpErrorText.toStdString();
+    EXPECT_EQ(device->bootloaderImage(), image.bytes);
+    EXPECT_EQ(statusTexts,
+              (QStringList{"", "Activate bootloader...", "Clearing update memory...",
+                           "Downloading hex file...", "Verify downloaded application...", "Idle"}));
+    EXPECT_EQ(progresses, (QStringList{"0/100", "0/25 moving", "0/25", "10/25", "20/25", "24/25",
+                                       "24/25 moving", "25/25 completed"}));
+    EXPECT_FALSE(state.running);
+    EXPECT_TRUE(state.updateEnabled);
+    EXPECT_EQ(update.progressPercent(), 100);
+    EXPECT_TRUE(QFileInfo(update.lastBackupPath()).fileName().startsWith("backup-4711-"))
+        << "named after the serial number of the configuration: " << update.lastBackupPath().toStdString();
+    ASSERT_EQ(window.messages.size(), 1);
+    EXPECT_TRUE(window.messages[0].startsWith("Bootloader: New firmware successfully downloaded"));
+}
+
+TEST_F(FirmwareWithoutWindow, AFailedRunLeavesTheStateReadyForTheNext)
+{
+    const struct
+    {
+        const char* name;
+        std::function<QString()> prepare;  ///< the path to send
+        const char* error;
+        QStringList progresses;
+    } cases[] = {
+        {"missing file",
+         [this] { return dir.filePath(QStringLiteral("missing.hex")); },
+         "Firmware Update Error\nCannot open the chosen file.",
+         {"0/100"}},
+        {"refused by the device",
+         [this] {
+             device->setBootloaderErrors(sim::BootloaderStep::Verify, 0x400);
+             return writeFile(QStringLiteral("app.hex"), makeImage(4).text("\n"));
+         },
+         "Firmware Update Error:\nUnencrypted firmware file detected.",
+         {"0/100", "0/6 moving", "0/6", "5/6", "5/6 moving", "0/6"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.path = c.prepare();
+        progresses.clear();
+        statusTexts.clear();
+        ASSERT_EQ(update.start(true), std::nullopt);
+        runToEnd();
+        EXPECT_EQ(update.BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Error);
+        EXPECT_TRUE(update.BootloaderDuViTcpErrorText.startsWith(c.error))
+            << update.BootloaderDuViTcpErrorText.toStdString();
+        EXPECT_EQ(progresses, c.progresses);
+        ASSERT_FALSE(statusTexts.isEmpty());
+        EXPECT_EQ(statusTexts.last(), "Idle");
+        EXPECT_FALSE(state.running) << "\"Update\" and \"Browse\" are back";
+        EXPECT_TRUE(state.updateEnabled);
+        EXPECT_EQ(update.progressPercent(), 0);
+        ASSERT_FALSE(window.messages.isEmpty());
+        EXPECT_EQ(window.messages.last(), "Bootloader Error: " + update.BootloaderDuViTcpErrorText);
+    }
 }
 
 }  // namespace
