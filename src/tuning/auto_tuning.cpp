@@ -203,8 +203,12 @@ void AutoTuning::copyResults()
         std::int32_t id;  ///< 0: the text "0"
         bool wanted;
     } targets[] = {
-        {kKp, slow ? 51022 : 51014, true}, {kTi, slow ? 51023 : 51015, true}, {kTd, slow ? 0 : 51016, true},
-        {kCoarseRamp, 51017, ramp},        {kProximityWidth, 51018, ramp},    {kDPartDamping, 51024, damping},
+        {kKp, slow ? 51022 : 51014, true},  // the slow PI's or the fast PID's
+        {kTi, slow ? 51023 : 51015, true},  // likewise
+        {kTd, slow ? 0 : 51016, true},      // a PI has no D part
+        {kCoarseRamp, 51017, ramp},         // the recommended ramp
+        {kProximityWidth, 51018, ramp},     // with its proximity width
+        {kDPartDamping, 51024, damping},    // the recommended damping
     };
     // All or nothing: a half-copied set would mix this run's values with older ones.
     std::vector<std::pair<std::size_t, QString>> texts;
