@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QSettings>
@@ -43,11 +41,11 @@ const QString kDownloadRunning = QStringLiteral(
 LookupTableModule::LookupTableModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
       remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
-      download(context.controls, context.link, context.actions, lookupTable, context.clock,
+      download(state, context.link, context.actions, lookupTable, context.clock,
                busyTimeoutSetting(context.settings)),
-      channel(context.controls, context.parameters, context.actions,
+      channel(state, context.parameters, context.parameterSet, context.actions,
               [this](const QString& message) { LUT_ErrorMsg(message); }),
-      tabPage_LUT(context.controls.get<QWidget>("tabPage_LUT"))
+      view(context.controls, state)
 {
     using Needs = feature::SubCommands::Needs;
     remote.add(QStringLiteral("Load"), Needs::Nothing, {QStringLiteral("file path")},
@@ -101,7 +99,7 @@ void LookupTableModule::LUT_Run()
 bool LookupTableModule::statusWanted(bool downloaded) const
 {
     // A download's end is followed by the device's analysis: read on until that has settled.
-    return downloaded || download.isRunning() || channel.statusMayChange() || tabPage_LUT->isVisible();
+    return downloaded || download.isRunning() || channel.statusMayChange() || view.pageShown();
 }
 
 void LookupTableModule::LUT_LinkDown()
@@ -146,13 +144,12 @@ LookupTable::LoadResult LookupTableModule::loadFile(const QString& path)
         return {LookupTable::LoadOutcome::Refused, kDownloadRunning, QString()};
     }
     auto result = lookupTable.load(path, QLocale());
-    loaded = result.loaded();
-    if (!loaded) {
+    if (!result.loaded()) {
         // A download asked for before this load would send the half-overwritten table.
         PendingActions::take(context.actions.gbButton_LUT_Download);
     }
-    context.controls.get<QLabel>("label_LUT_Download_Info")->setText(result.statusText);
-    context.controls.get<QPushButton>("button_LUT_Download")->setEnabled(loaded);
+    state.setDownloadInfo(result.statusText);
+    state.setDownloadAllowed(result.loaded());
     return result;
 }
 
@@ -185,7 +182,7 @@ void LookupTableModule::remoteDownload()
         reply(feature::reply::busy());
         return;
     }
-    if (!loaded) {
+    if (!tableLoaded()) {
         reply(QStringLiteral("ERROR no table loaded"));
         return;
     }
@@ -206,8 +203,8 @@ void LookupTableModule::remoteStart(const QStringList& fields)
             QStringLiteral("not a whole number: %1").arg(!tableId ? fields.at(2) : fields.at(3))));
         return;
     }
-    context.controls.get<QLineEdit>("textBox_LUT1_TableToExe")->setText(QString::number(*tableId));
-    context.controls.get<QLineEdit>("textBox_LUT1_NrOfRep")->setText(QString::number(*executions));
+    state.setTableToExecute(QString::number(*tableId));
+    state.setExecutions(QString::number(*executions));
     context.actions.gbButton_LUT1_Start = true;
     reply(feature::reply::linkState());
 }
@@ -220,12 +217,9 @@ void LookupTableModule::remoteStatus()
         channel.readStatus();
         statusReadThisPass = true;
     }
-    const auto text = [this](const char* name) {
-        return feature::reply::text(context.controls.get<QLabel>(name)->text());
-    };
     reply(QStringLiteral("%1|%2|%3|%4")
-              .arg(text("label_LUT_Download_Info"), QString::number(download.progress()),
-                   text("label_LUT1_Status"), text("label_LUT_Hint1")));
+              .arg(feature::reply::text(state.downloadInfo()), QString::number(state.downloadProgress()),
+                   feature::reply::text(state.tableStatus()), feature::reply::text(state.hint())));
 }
 
 }  // namespace soltara::lut

@@ -8,10 +8,10 @@
 #include "feature/feature_module.h"
 #include "feature/sub_commands.h"
 #include "lut/lookup_table.h"
+#include "lut/lookup_table_state.h"
+#include "lut/lookup_table_view.h"
 #include "lut/lut_channel.h"
 #include "lut/lut_download.h"
-
-class QWidget;
 
 namespace soltara::lut {
 
@@ -45,7 +45,7 @@ public:
     void LUT_ErrorMsg(const QString& msg);
     void TCPIF_LookupTable(const QStringList& fields);
 
-    bool tableLoaded() const { return loaded; }
+    bool tableLoaded() const { return state.downloadAllowed(); }
     const LookupTable& table() const { return lookupTable; }
     const LutDownload& tableDownload() const { return download; }
 
@@ -64,11 +64,11 @@ private:
 
     feature::ModuleContext context;
     feature::SubCommands remote;
+    LookupTableState state;
     LookupTable lookupTable;
     LutDownload download;
     LutChannelControl channel;
-    QWidget* tabPage_LUT;
-    bool loaded = false;
+    LookupTableView view;
     /// Whether this pass has read the table status already (a station's "Get Status" reads it
     /// when the pass did not).
     bool statusReadThisPass = false;

@@ -1,12 +1,12 @@
 #include "lut/lut_channel.h"
 
-#include <QLabel>
-#include <QLineEdit>
+#include <stdexcept>
 
-#include "common/controls.h"
 #include "common/number_format.h"
 #include "common/pending_actions.h"
+#include "lut/lookup_table_state.h"
 #include "params/parameter_commands.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara::lut {
 namespace {
@@ -17,6 +17,19 @@ constexpr std::int32_t kChannel1 = 1;
 constexpr std::int32_t kAnalysing = 2;
 constexpr std::int32_t kExecuting = 4;
 
+// The output settings a table needs, as the window shows them.
+constexpr char kOutputEnable[] = "label_PAR_TEC_EN1";
+constexpr char kOutputStageInput[] = "label_PAR_TEC1_MODE";
+
+QString shownValue(const presentation::ParameterSet& configuration, const char* name)
+{
+    const presentation::ParameterEntry* entry = configuration.find(QLatin1String(name));
+    if (!entry) {
+        throw std::logic_error(std::string("no configuration entry ") + name);
+    }
+    return entry->shown;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> wholeNumber(const QString& text)
@@ -24,21 +37,20 @@ std::optional<std::int32_t> wholeNumber(const QString& text)
     return numfmt::parseRegionalInt32(text, QLocale::c());
 }
 
-LutChannelControl::LutChannelControl(const Controls& windowControls,
+LutChannelControl::LutChannelControl(LookupTableState& featureState,
                                      params::ParameterCommands& parameterCommands,
+                                     const presentation::ParameterSet& deviceConfiguration,
                                      PendingActions& pendingActions,
                                      std::function<void(const QString&)> errorMessage)
-    : controls(windowControls),
+    : state(featureState),
       parameters(parameterCommands),
       actions(pendingActions),
       LUT_ErrorMsg(std::move(errorMessage)),
-      label_LUT1_Status(controls.get<QLabel>("label_LUT1_Status")),
-      label_LUT_Hint1(controls.get<QLabel>("label_LUT_Hint1")),
-      textBox_LUT1_TableToExe(controls.get<QLineEdit>("textBox_LUT1_TableToExe")),
-      textBox_LUT1_NrOfRep(controls.get<QLineEdit>("textBox_LUT1_NrOfRep"))
+      configuration(deviceConfiguration)
 {
-    controls.get<QLabel>("label_PAR_TEC_EN1");
-    controls.get<QLabel>("label_PAR_TEC1_MODE");
+    // Missing ones fail at start-up.
+    shownValue(configuration, kOutputEnable);
+    shownValue(configuration, kOutputStageInput);
 }
 
 void LutChannelControl::LUT_StatusCH1()
@@ -50,14 +62,14 @@ void LutChannelControl::LUT_StatusCH1()
 void LutChannelControl::showHint()
 {
     QString hint;
-    if (controls.get<QLabel>("label_PAR_TEC_EN1")->text() != QLatin1String("Live OFF/ON")) {
+    if (shownValue(configuration, kOutputEnable) != QLatin1String("Live OFF/ON")) {
         hint = QStringLiteral("Please set 'Output Enable' to 'Live OFF/ON'");
     }
-    if (controls.get<QLabel>("label_PAR_TEC1_MODE")->text() != QLatin1String("Temperature Controller")) {
+    if (shownValue(configuration, kOutputStageInput) != QLatin1String("Temperature Controller")) {
         hint =
             QStringLiteral("Please set 'Output Stage Control Input Selection' to 'Temperature Controller'");
     }
-    label_LUT_Hint1->setText(hint);
+    state.setHint(hint);
 }
 
 void LutChannelControl::readStatus()
@@ -72,11 +84,11 @@ void LutChannelControl::readStatus()
     if (status == kExecuting) {
         const auto line = LUT_ReadInt(vexa_id::kRecordIndex, kChannel1);
         if (!line) {
-            return;  // a line is never guessed: the label keeps what it showed until a read brings it
+            return;  // a line is never guessed: the status keeps what it showed until a read brings it
         }
         index = *line;
     }
-    label_LUT1_Status->setText(statusText(status, index));
+    state.setTableStatus(statusText(status, index));
 }
 
 bool LutChannelControl::statusMayChange() const
@@ -110,12 +122,12 @@ QString LutChannelControl::statusText(std::int32_t status, std::int32_t recordIn
 void LutChannelControl::LUT_EventsCH1()
 {
     if (PendingActions::take(actions.gbButton_LUT1_Start)) {
-        const auto tableId = wholeNumber(textBox_LUT1_TableToExe->text());
+        const auto tableId = wholeNumber(state.tableToExecute());
         if (!tableId) {
             LUT_ErrorMsg(QStringLiteral("CH1 Table ID to execute is out of Range"));
             return;
         }
-        const auto executions = wholeNumber(textBox_LUT1_NrOfRep->text());
+        const auto executions = wholeNumber(state.executions());
         if (!executions) {
             LUT_ErrorMsg(QStringLiteral("CH1 Nor of Executions is out of Range"));
             return;

@@ -8,15 +8,14 @@
 
 #include "link/result.h"
 
-class QLabel;
-class QLineEdit;
-
 namespace soltara {
-class Controls;
 struct PendingActions;
 }  // namespace soltara
 namespace soltara::params {
 class ParameterCommands;
+}
+namespace soltara::presentation {
+class ParameterSet;
 }
 
 namespace soltara::lut {
@@ -34,17 +33,22 @@ inline constexpr std::int32_t kExecutions = 52012;
 /// A whole number as the start fields take it: decimal, optional sign and surrounding blanks, int32.
 std::optional<std::int32_t> wholeNumber(const QString& text);
 
+class LookupTableState;
+
 /// Execution control of channel 1's table: the device's table status and the line it executes, the
-/// hints about the output settings a table needs, and the start and cancel requests.
+/// hints about the output settings a table needs, and the start and cancel requests. It shows them
+/// in the feature's state and takes the start fields from there.
 class LutChannelControl
 {
 public:
-    LutChannelControl(const Controls& controls, params::ParameterCommands& parameters,
-                      PendingActions& actions, std::function<void(const QString&)> errorMessage);
+    /// Throws when `configuration` lacks the output settings the hint is made from.
+    LutChannelControl(LookupTableState& state, params::ParameterCommands& parameters,
+                      const presentation::ParameterSet& configuration, PendingActions& actions,
+                      std::function<void(const QString&)> errorMessage);
 
-    /// Refreshes the hint and the status label.
+    /// Refreshes the hint and the table status.
     void LUT_StatusCH1();
-    /// The hint alone: it comes from the window's labels, not from the device.
+    /// The hint alone: it comes from the configuration as last shown, not from the device.
     void showHint();
     /// Reads the table status (and the line it executes) and shows it.
     void readStatus();
@@ -65,14 +69,11 @@ private:
     /// Writes the start values and the start command, stopping at the first failed write.
     void start(std::int32_t tableId, std::int32_t executions);
 
-    const Controls& controls;
+    LookupTableState& state;
     params::ParameterCommands& parameters;
     PendingActions& actions;
     std::function<void(const QString&)> LUT_ErrorMsg;
-    QLabel* label_LUT1_Status;
-    QLabel* label_LUT_Hint1;
-    QLineEdit* textBox_LUT1_TableToExe;
-    QLineEdit* textBox_LUT1_NrOfRep;
+    const presentation::ParameterSet& configuration;
     std::optional<std::int32_t> lastStatus;
     bool commandSent = false;
 };

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-
-#include "common/controls.h"
 #include "common/pending_actions.h"
 #include "link/answer_reader.h"
 #include "link/device_link.h"
 #include "link/frame_codec.h"
+#include "lut/lookup_table_state.h"
 #include "params/parameter_commands.h"
 
 namespace soltara::lut {
@@ -31,17 +27,15 @@ const QString kCommunicationTimeout = QStringLiteral("Communication Timeout. Ple
 
 }  // namespace
 
-LutDownload::LutDownload(const Controls& controls, link::DeviceLink& deviceLink,
+LutDownload::LutDownload(LookupTableState& featureState, link::DeviceLink& deviceLink,
                          PendingActions& pendingActions, const LookupTable& lookupTable,
                          const Clock& monotonicClock, std::chrono::milliseconds busyLimit)
-    : link(deviceLink),
+    : state(featureState),
+      link(deviceLink),
       actions(pendingActions),
       table(lookupTable),
       clock(monotonicClock),
-      busyTimeout(busyLimit),
-      label_LUT_Download_Info(controls.get<QLabel>("label_LUT_Download_Info")),
-      progressBar_LUT_Download(controls.get<QProgressBar>("progressBar_LUT_Download")),
-      button_LUT_Download(controls.get<QPushButton>("button_LUT_Download"))
+      busyTimeout(busyLimit)
 {}
 
 void LutDownload::LUT_DownloadManager()
@@ -81,7 +75,7 @@ void LutDownload::begin()
     setInfo(QStringLiteral("Start Erasing..."));
     PageOffsetCtr = 0;
     Status = SendingPages;
-    button_LUT_Download->setText(QStringLiteral("Cancel"));
+    state.setDownloading(true);
 }
 
 void LutDownload::sendPage()
@@ -165,7 +159,7 @@ void LutDownload::end(const QString& text)
     setInfo(text);
     Status = Idle;
     busySince.reset();
-    button_LUT_Download->setText(QStringLiteral("Download"));
+    state.setDownloading(false);
 }
 
 std::int32_t LutDownload::LUT_DownloadPage(std::uint32_t PageOffset, std::int32_t cmd)
@@ -190,10 +184,8 @@ std::int32_t LutDownload::LUT_DownloadPage(std::uint32_t PageOffset, std::int32_
     return digit ? static_cast<std::int32_t>(*digit) : kNoDigit;
 }
 
-int LutDownload::progress() const { return progressBar_LUT_Download->value(); }
+void LutDownload::setInfo(const QString& text) { state.setDownloadInfo(text); }
 
-void LutDownload::setInfo(const QString& text) { label_LUT_Download_Info->setText(text); }
-
-void LutDownload::setProgress(int value) { progressBar_LUT_Download->setValue(value); }
+void LutDownload::setProgress(int value) { state.setDownloadProgress(value); }
 
 }  // namespace soltara::lut

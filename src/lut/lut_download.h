@@ -7,12 +7,7 @@
 #include "common/clock.h"
 #include "lut/lookup_table.h"
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
 namespace soltara {
-class Controls;
 struct PendingActions;
 }  // namespace soltara
 namespace soltara::link {
@@ -21,9 +16,12 @@ class DeviceLink;
 
 namespace soltara::lut {
 
+class LookupTableState;
+
 /// The download of the compiled table to the device: one page of 32 records per service pass, then
 /// the request to analyse it, with the device's busy replies waited out up to a time limit. It sends
-/// the table as it was when the download started, whatever is loaded meanwhile.
+/// the table as it was when the download started, whatever is loaded meanwhile. Its status text,
+/// progress and whether it runs are in the feature's state.
 class LutDownload
 {
 public:
@@ -35,7 +33,7 @@ public:
     static constexpr std::int32_t kNoDigit = -1;
 
     /// `busyLimit`: how long the device may answer one request "busy" before the download gives up.
-    LutDownload(const Controls& controls, link::DeviceLink& link, PendingActions& actions,
+    LutDownload(LookupTableState& state, link::DeviceLink& link, PendingActions& actions,
                 const LookupTable& table, const Clock& clock, std::chrono::milliseconds busyLimit);
 
     /// One step of the download.
@@ -50,7 +48,6 @@ public:
     void linkLost();
 
     bool isRunning() const { return Status != Idle; }
-    int progress() const;
     std::chrono::milliseconds busyLimit() const { return busyTimeout; }
 
 private:
@@ -66,14 +63,12 @@ private:
     void setInfo(const QString& text);
     void setProgress(int value);
 
+    LookupTableState& state;
     link::DeviceLink& link;
     PendingActions& actions;
     const LookupTable& table;
     const Clock& clock;
     const std::chrono::milliseconds busyTimeout;
-    QLabel* label_LUT_Download_Info;
-    QProgressBar* progressBar_LUT_Download;
-    QPushButton* button_LUT_Download;
 
     std::int32_t Status = Idle;
     std::uint32_t PageOffsetCtr = 0;

@@ -2,77 +2,87 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QTabWidget>
-
-#include "common/controls.h"
 #include "common/notifier.h"
 #include "common/number_format.h"
 #include "common/pending_actions.h"
 #include "params/parameter_commands.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara::tuning {
 namespace {
 
 constexpr std::int32_t kChannel1 = 1;
 
-/// One result: its parameter, its label, its decimals and unit.
+/// One result: its parameter, its decimals and unit.
 struct Result
 {
     std::int32_t id;
-    const char* label;
     int decimals;
     const char* unit;
 };
 
 // In the order the device's results are read and reported.
 constexpr Result kResultTable[AutoTuning::kResults] = {
-    {51010, "label_AutoTune_2a", 3, " \u00B0C"},
-    {51011, "label_AutoTune_2d", 1, " %"},
-    {51012, "label_AutoTune_Ku", 1, " %/\u00B0C"},
-    {51013, "label_AutoTune_Tu", 1, " s"},
-    {51014, "label_AutoTune_Kp", 3, " %/\u00B0C"},
-    {51015, "label_AutoTune_Ti", 3, " s"},
-    {51016, "label_AutoTune_Td", 3, " s"},
-    {51022, "label_AutoTune_SlowKp", 3, " %/\u00B0C"},
-    {51023, "label_AutoTune_SlowTi", 1, " s"},
-    {51017, "label_AutoTune_RampMaxSpeed", 3, " \u00B0C/s"},
-    {51018, "label_AutoTune_RampProxWidth", 1, " \u00B0C"},
-    {51024, "label_AutoTuning_DPartDampingValue", 3, ""},
+    {51010, 3, " \u00B0C"},    // 2a
+    {51011, 1, " %"},          // 2d
+    {51012, 1, " %/\u00B0C"},  // Ku
+    {51013, 1, " s"},          // Tu
+    {51014, 3, " %/\u00B0C"},  // Kp
+    {51015, 3, " s"},          // Ti
+    {51016, 3, " s"},          // Td
+    {51022, 3, " %/\u00B0C"},  // slow Kp
+    {51023, 1, " s"},          // slow Ti
+    {51017, 3, " \u00B0C/s"},  // coarse ramp
+    {51018, 1, " \u00B0C"},    // proximity width
+    {51024, 3, ""},            // D-part damping
 };
+
+// The temperature controller's values the copy writes.
+constexpr char kKp[] = "label_PAR_TEMP1_REGUL_KP";
+constexpr char kTi[] = "label_PAR_TEMP1_REGUL_TI";
+constexpr char kTd[] = "label_PAR_TEMP1_REGUL_TD";
+constexpr char kCoarseRamp[] = "label_PAR_TEMP1_NOM_RAMP_S2";
+constexpr char kProximityWidth[] = "label_PAR_TEMP1_NOM_RAMP_T";
+constexpr char kDPartDamping[] = "label_PAR_TEMP1_REGUL_D_PT1";
+
+// The output settings a run needs, as the window shows them.
+constexpr char kOutputEnable[] = "label_PAR_TEC_EN1";
+constexpr char kOutputStageInput[] = "label_PAR_TEC1_MODE";
 
 bool running(std::int32_t status) { return status >= 1 && status <= 3; }
 bool ended(std::int32_t status) { return status == 0 || status == 4 || status == 10; }
 
 }  // namespace
 
-AutoTuning::AutoTuning(const Controls& windowControls, params::ParameterCommands& parameterCommands,
-                       PendingActions& pendingActions, Notifier& messages)
-    : controls(windowControls),
+AutoTuning::AutoTuning(AutoTuningState& featureState, params::ParameterCommands& parameterCommands,
+                       presentation::ParameterSet& deviceConfiguration, PendingActions& pendingActions,
+                       Notifier& messages, std::function<bool()> resultsShown)
+    : state(featureState),
       parameters(parameterCommands),
+      configuration(deviceConfiguration),
       actions(pendingActions),
       notifier(messages),
-      progressBar_AutoTune(controls.get<QProgressBar>("progressBar_AutoTune")),
-      label_AutoTune_Status(controls.get<QLabel>("label_AutoTune_Status")),
-      label_ATune_Hint(controls.get<QLabel>("label_ATune_Hint")),
-      tabControl(controls.get<QTabWidget>("tabControl1")),
-      tabPage_AutoTuning(controls.get<QWidget>("tabPage_AutoTuning"))
+      resultsOnView(std::move(resultsShown))
 {
-    for (const Result& result : kResultTable) {
-        controls.get<QLabel>(result.label);
+    // The hint's sources and the copy's targets: missing ones fail at start-up.
+    for (const char* name :
+         {kOutputEnable, kOutputStageInput, kKp, kTi, kTd, kCoarseRamp, kProximityWidth, kDPartDamping}) {
+        entry(name);
     }
-    for (const char* box :
-         {"textBox_PAR_TEMP1_REGUL_KP", "textBox_PAR_TEMP1_REGUL_TI", "textBox_PAR_TEMP1_REGUL_TD",
-          "textBox_PAR_TEMP1_NOM_RAMP_S2", "textBox_PAR_TEMP1_NOM_RAMP_T", "textBox_PAR_TEMP1_REGUL_D_PT1"}) {
-        controls.get<QLineEdit>(box);  // the copy's targets: missing ones fail at start-up
+}
+
+std::size_t AutoTuning::entry(const char* name) const
+{
+    const auto index = configuration.indexOf(QLatin1String(name));
+    if (!index) {
+        throw std::logic_error(std::string("no configuration entry ") + name);
     }
+    return *index;
 }
 
 void AutoTuning::AutoTune_Run()
@@ -81,7 +91,7 @@ void AutoTuning::AutoTune_Run()
     // An unread progress shows as 1 %, like the unread results' 1.000: the pass goes on and the next
     // one reads it again.
     const auto progress = AutoTune_ReadFloat(vexa_id::kProgress, kChannel1);
-    progressBar_AutoTune->setValue(progressValue(progress ? *progress : 1.0f));
+    state.setProgress(progressValue(progress ? *progress : 1.0f));
 
     // The status before the results: it tells whether the results can have changed since last read.
     const auto read = parameters.readVexaInt(vexa_id::kStatus, kChannel1);
@@ -92,13 +102,13 @@ void AutoTuning::AutoTune_Run()
         resultsComplete = false;
     }
     // The device changes its results only while a run is on and when it ends.
-    if (!resultsComplete || running(status) || pageShown()) {
+    if (!resultsComplete || running(status) || resultsOnView()) {
         showResults();
     }
     lastStatus = read.value();
 
     if (const char* text = statusText(status)) {
-        label_AutoTune_Status->setText(QString::fromUtf8(text));
+        state.setStatus(QString::fromUtf8(text));
     }
     // A run that has ended changed the controller's settings: reload them.
     if (running(TuningStatusOld) && ended(status)) {
@@ -111,8 +121,7 @@ void AutoTuning::AutoTune_Run()
         copyResults();
     }
     if (PendingActions::take(actions.gbButton_ATune_Start)) {
-        const int model = controls.get<QComboBox>("comboBox_AutoTune_ThermalModelSpeed")->currentIndex();
-        if (AutoTune_WriteInt(vexa_id::kModel, kChannel1, std::max(model, 0)).ok()) {
+        if (AutoTune_WriteInt(vexa_id::kModel, kChannel1, std::max(state.thermalModel(), 0)).ok()) {
             (void)AutoTune_WriteInt(vexa_id::kStart, kChannel1, 1);
         }
         resultsComplete = false;  // a run shorter than a pass would leave the status unchanged
@@ -140,19 +149,17 @@ std::optional<AutoTuning::Results> AutoTuning::successResults() const
     return std::nullopt;
 }
 
-bool AutoTuning::pageShown() const { return tabControl->currentWidget() == tabPage_AutoTuning; }
-
 void AutoTuning::showHint()
 {
     QString hint;
-    if (controls.get<QLabel>("label_PAR_TEC_EN1")->text() == QLatin1String("Static OFF")) {
+    if (configuration.at(entry(kOutputEnable)).shown == QLatin1String("Static OFF")) {
         hint = QStringLiteral("Please set 'Output Enable' to 'Static ON'");
     }
-    if (controls.get<QLabel>("label_PAR_TEC1_MODE")->text() != QLatin1String("Temperature Controller")) {
+    if (configuration.at(entry(kOutputStageInput)).shown != QLatin1String("Temperature Controller")) {
         hint =
             QStringLiteral("Please set 'Output Stage Control Input Selection' to 'Temperature Controller'");
     }
-    label_ATune_Hint->setText(hint);
+    state.setHint(hint);
 }
 
 void AutoTuning::showResults()
@@ -163,8 +170,8 @@ void AutoTuning::showResults()
         const auto value = parameters.readVexaFloat(result.id, kChannel1);
         complete = complete && value.ok();
         lastResults[i] = value ? *value : 1.0f;  // the failure value is shown, never used
-        controls.get<QLabel>(result.label)
-            ->setText(numfmt::formatFixed(lastResults[i], result.decimals) + QString::fromUtf8(result.unit));
+        state.setResult(static_cast<int>(i), numfmt::formatFixed(lastResults[i], result.decimals) +
+                                                 QString::fromUtf8(result.unit));
     }
     resultsComplete = complete;
 }
@@ -187,24 +194,24 @@ void AutoTuning::copyResults()
         return;
     }
 
-    const bool slow = controls.get<QCheckBox>("checkBox_AutoTuning_UseSlowPI_Values")->isChecked();
-    const bool ramp = controls.get<QCheckBox>("checkBox_AutoTune_UseRamp")->isChecked();
-    const bool damping = controls.get<QCheckBox>("checkBox_AutoTuning_DPartDampingValue")->isChecked();
+    const bool slow = state.useSlowPiValues();
+    const bool ramp = state.useRecommendedRamp();
+    const bool damping = state.useRecommendedDamping();
     const struct
     {
-        const char* box;
+        const char* target;
         std::int32_t id;  ///< 0: the text "0"
         bool wanted;
     } targets[] = {
-        {"textBox_PAR_TEMP1_REGUL_KP", slow ? 51022 : 51014, true},
-        {"textBox_PAR_TEMP1_REGUL_TI", slow ? 51023 : 51015, true},
-        {"textBox_PAR_TEMP1_REGUL_TD", slow ? 0 : 51016, true},
-        {"textBox_PAR_TEMP1_NOM_RAMP_S2", 51017, ramp},
-        {"textBox_PAR_TEMP1_NOM_RAMP_T", 51018, ramp},
-        {"textBox_PAR_TEMP1_REGUL_D_PT1", 51024, damping},
+        {kKp, slow ? 51022 : 51014, true},  // the slow PI's or the fast PID's
+        {kTi, slow ? 51023 : 51015, true},  // likewise
+        {kTd, slow ? 0 : 51016, true},      // a PI has no D part
+        {kCoarseRamp, 51017, ramp},         // the recommended ramp
+        {kProximityWidth, 51018, ramp},     // with its proximity width
+        {kDPartDamping, 51024, damping},    // the recommended damping
     };
     // All or nothing: a half-copied set would mix this run's values with older ones.
-    std::vector<std::pair<QLineEdit*, QString>> texts;
+    std::vector<std::pair<std::size_t, QString>> texts;
     for (const auto& target : targets) {
         if (!target.wanted) {
             continue;
@@ -218,10 +225,10 @@ void AutoTuning::copyResults()
             }
             text = numfmt::formatGeneralFloat(*value);
         }
-        texts.emplace_back(controls.get<QLineEdit>(target.box), text);
+        texts.emplace_back(entry(target.target), text);
     }
-    for (const auto& [box, text] : texts) {
-        box->setText(text);
+    for (const auto& [index, text] : texts) {
+        configuration.setPendingText(index, text);
     }
     actions.gbButton_WriteConfig_Clicked = true;
 }

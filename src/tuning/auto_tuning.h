@@ -1,23 +1,23 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "link/result.h"
-
-class QLabel;
-class QProgressBar;
-class QTabWidget;
-class QWidget;
+#include "tuning/auto_tuning_state.h"
 
 namespace soltara {
-class Controls;
 class Notifier;
 struct PendingActions;
 }  // namespace soltara
 namespace soltara::params {
 class ParameterCommands;
+}
+namespace soltara::presentation {
+class ParameterSet;
 }
 
 namespace soltara::tuning {
@@ -34,19 +34,22 @@ inline constexpr std::int32_t kProgress = 51021;
 /// Tuning status 4: the run ended and its results are valid.
 inline constexpr std::int32_t kStatusSuccess = 4;
 
-/// The window side of the device's auto tuning: every pass it mirrors the tuning's progress and
-/// status, reads the results while they can change or are on view, raises "Read Config" when a run
-/// has ended, and carries out start, cancel and the copy of the recommended values into the
-/// temperature controller's "New" fields.
+/// The program's side of the device's auto tuning: every pass it mirrors the tuning's progress and
+/// status into the feature's state, reads the results while they can change or are on view, raises
+/// "Read Config" when a run has ended, and carries out start, cancel and the copy of the recommended
+/// values into the temperature controller's pending values.
 class AutoTuning
 {
 public:
     /// The results in the order they are read and reported.
-    static constexpr int kResults = 12;
+    static constexpr int kResults = AutoTuningState::kResults;
     using Results = std::array<float, kResults>;
 
-    AutoTuning(const Controls& controls, params::ParameterCommands& parameters, PendingActions& actions,
-               Notifier& notifier);
+    /// `resultsOnView`: whether the user looks at the results, which are then read every pass.
+    /// Throws when `configuration` lacks a value the copy writes.
+    AutoTuning(AutoTuningState& state, params::ParameterCommands& parameters,
+               presentation::ParameterSet& configuration, PendingActions& actions, Notifier& notifier,
+               std::function<bool()> resultsOnView);
 
     void AutoTune_Run();
 
@@ -67,20 +70,17 @@ public:
     std::optional<Results> successResults() const;
 
 private:
-    bool pageShown() const;
     void showHint();
     void showResults();
     void copyResults();
+    std::size_t entry(const char* name) const;
 
-    const Controls& controls;
+    AutoTuningState& state;
     params::ParameterCommands& parameters;
+    presentation::ParameterSet& configuration;
     PendingActions& actions;
     Notifier& notifier;
-    QProgressBar* progressBar_AutoTune;
-    QLabel* label_AutoTune_Status;
-    QLabel* label_ATune_Hint;
-    QTabWidget* tabControl;
-    QWidget* tabPage_AutoTuning;
+    std::function<bool()> resultsOnView;
 
     std::int32_t TuningStatusOld = -1;
     /// The status as last read; nothing when that read failed or no pass has run on this device.

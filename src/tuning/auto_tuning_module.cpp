@@ -1,8 +1,5 @@
 #include "tuning/auto_tuning_module.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 
 #include "common/controls.h"
@@ -23,7 +20,9 @@ constexpr char kNoResults[] = "no tuning results";
 AutoTuningModule::AutoTuningModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
       remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
-      tuning(context.controls, context.parameters, context.actions, context.notifier)
+      tuning(state, context.parameters, context.parameterSet, context.actions, context.notifier,
+             [this] { return view.pageShown(); }),
+      view(context.controls, state)
 {
     using Needs = feature::SubCommands::Needs;
     remote.add(QStringLiteral("Start"), [this](const QStringList& fields) { remoteStart(fields); });
@@ -32,11 +31,8 @@ AutoTuningModule::AutoTuningModule(const feature::ModuleContext& moduleContext)
         reply(feature::reply::linkState());
     });
     remote.add(QStringLiteral("Get Status"), [this](const QStringList&) {
-        const auto text = [this](const char* label) { return context.controls.get<QLabel>(label)->text(); };
-        reply(QStringLiteral("%1|%2|%3")
-                  .arg(text("label_AutoTune_Status"),
-                       QString::number(context.controls.get<QProgressBar>("progressBar_AutoTune")->value()),
-                       text("label_ATune_Hint")));
+        reply(
+            QStringLiteral("%1|%2|%3").arg(state.status(), QString::number(state.progress()), state.hint()));
     });
     remote.add(QStringLiteral("Get Results"), [this](const QStringList&) { remoteResults(); });
     remote.add(QStringLiteral("Copy Results"), Needs::Link, {},
@@ -82,9 +78,7 @@ void AutoTuningModule::TCPIF_AutoTuning(const QStringList& fields) { remote.run(
 
 void AutoTuningModule::remoteStart(const QStringList& fields)
 {
-    auto* model = context.controls.get<QComboBox>("comboBox_AutoTune_ThermalModelSpeed");
-    const int index =
-        fields.size() > 2 ? model->findText(fields.at(2), Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+    const int index = fields.size() > 2 ? static_cast<int>(state.thermalModels().indexOf(fields.at(2))) : -1;
     // The model is judged before the link: a station learns of a wrong name also without a device.
     if (index < 0) {
         reply(QStringLiteral("Error value not available"));
@@ -94,7 +88,7 @@ void AutoTuningModule::remoteStart(const QStringList& fields)
         reply(feature::reply::noLink());
         return;
     }
-    model->setCurrentIndex(index);
+    state.setThermalModel(index);
     context.actions.gbButton_ATune_Start = true;
     reply(feature::reply::linkState());
 }

@@ -5,6 +5,8 @@
 #include "feature/feature_module.h"
 #include "feature/sub_commands.h"
 #include "tuning/auto_tuning.h"
+#include "tuning/auto_tuning_state.h"
+#include "tuning/auto_tuning_view.h"
 
 namespace soltara::tuning {
 
@@ -29,7 +31,9 @@ private:
 
     feature::ModuleContext context;
     feature::SubCommands remote;
+    AutoTuningState state;
     AutoTuning tuning;
+    AutoTuningView view;
 };
 
 }  // namespace soltara::tuning
