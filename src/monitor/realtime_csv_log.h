@@ -20,8 +20,8 @@ struct sDSO_CachePoint;
 
 /// The real-time CSV log: every final recorder point as one row, in ring order and exactly once
 /// (a channel the device could not deliver is an empty field), and one row per service pass while
-/// the link is down. Rows reach the disk at least once a
-/// second and when the log stops. Whether it logs and the rows counted go into the state.
+/// the link is down. Rows reach the disk at least once a second and when the log stops. Whether it
+/// logs and the rows counted go into the state.
 class RealtimeCsvLog
 {
 public:
