@@ -2,23 +2,24 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QRegularExpression>
 
 #include "common/clock.h"
-#include "common/controls.h"
 #include "common/notifier.h"
+#include "monitor/recorder_state.h"
+#include "monitor/required_entry.h"
 
 namespace soltara::monitor {
 
-DebugLogFile::DebugLogFile(const Controls& controls, Notifier& userNotifier, Clock& wallClock,
-                           QString program, QString fallback)
-    : notifier(userNotifier),
+DebugLogFile::DebugLogFile(const presentation::ParameterSet& parameterSet, RecorderState& recorderState,
+                           Notifier& userNotifier, Clock& wallClock, QString program, QString fallback)
+    : parameters(parameterSet),
+      adcReading(requiredEntry(parameterSet, "label_MoniTempObj1_ADC")),
+      state(recorderState),
+      notifier(userNotifier),
       clock(wallClock),
       programPath(std::move(program)),
-      fallbackFolder(std::move(fallback)),
-      label_log_file(controls.get<QLabel>("label_log_file")),
-      label_MoniTempObj1_ADC(controls.get<QLabel>("label_MoniTempObj1_ADC"))
+      fallbackFolder(std::move(fallback))
 {
     flushTimer.setInterval(kFlushIntervalMs);
     QObject::connect(&flushTimer, &QTimer::timeout, [this] { flush(); });
@@ -76,12 +77,12 @@ void DebugLogFile::open_new_file()
         opened = LogFp.open(QDir(fallbackFolder).filePath(fileName), BufferedAppender::Mode::Append, &error);
     }
     if (!opened) {
-        label_log_file->setText(QDir::toNativeSeparators(name));
+        state.setDebugLogPath(name);
         notifier.showMessage(QStringLiteral("Log System"),
                              QStringLiteral("Cannot open the log file %1").arg(error), MessageIcon::Error);
         return;
     }
-    label_log_file->setText(QDir::toNativeSeparators(LogFp.path()));
+    state.setDebugLogPath(LogFp.path());
     LogFp.append("TimeStamp ADC1 ADC2\r\n");
     flushTimer.start();
 }
@@ -91,7 +92,7 @@ void DebugLogFile::Debug_WriteMonitorDataToFile()
     if (!LogFp.isOpen()) {
         return;
     }
-    const QByteArray adc = label_MoniTempObj1_ADC->text().toLocal8Bit().left(kMaxAdcText);
+    const QByteArray adc = parameters.at(adcReading).shown.toLocal8Bit().left(kMaxAdcText);
     LogFp.append(QByteArray::number(timeStamp(clock.wallTime())) + ' ' + adc + " \r\n");
 }
 
@@ -109,7 +110,7 @@ void DebugLogFile::Stop_Log_file()
 void DebugLogFile::flush()
 {
     QString error;
-    // A failed flush has closed the file; the label keeps its path for the user to find it.
+    // A failed flush has closed the file; the state keeps its path for the user to find it.
     if (LogFp.isOpen() && !LogFp.flush(&error)) {
         flushTimer.stop();
         notifier.showMessage(QStringLiteral("Log System"),

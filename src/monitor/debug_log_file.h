@@ -6,27 +6,31 @@
 
 #include "common/buffered_appender.h"
 
-class QLabel;
-
 namespace soltara {
 class Clock;
-class Controls;
 class Notifier;
 }  // namespace soltara
+namespace soltara::presentation {
+class ParameterSet;
+}
 
 namespace soltara::monitor {
 
+class RecorderState;
+
 /// The debug log file: once per service pass a UTC time stamp and the raw ADC reading of the object
 /// sensor, for analysing the sensor signal over time. Next to the program, or in the user's data
-/// folder when the program is installed in a system folder or its folder takes no files.
+/// folder when the program is installed in a system folder or its folder takes no files. Its file
+/// goes into the state.
 class DebugLogFile
 {
 public:
     static constexpr int kFlushIntervalMs = 1000;
     static constexpr int kMaxAdcText = 49;
 
-    DebugLogFile(const Controls& controls, Notifier& notifier, Clock& clock, QString programPath,
-                 QString fallbackFolder);
+    /// `parameters`: the ADC reading as the window shows it.
+    DebugLogFile(const presentation::ParameterSet& parameters, RecorderState& state, Notifier& notifier,
+                 Clock& clock, QString programPath, QString fallbackFolder);
 
     /// "Start Logging": a new file named after the program and the UTC time.
     void open_new_file();
@@ -50,12 +54,13 @@ public:
 private:
     void flush();
 
+    const presentation::ParameterSet& parameters;
+    std::size_t adcReading;  ///< the entry of "label_MoniTempObj1_ADC"
+    RecorderState& state;
     Notifier& notifier;
     Clock& clock;
     QString programPath;
     QString fallbackFolder;
-    QLabel* label_log_file;
-    QLabel* label_MoniTempObj1_ADC;
     BufferedAppender LogFp;
     QTimer flushTimer;
 };

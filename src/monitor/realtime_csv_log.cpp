@@ -1,13 +1,11 @@
 #include "monitor/realtime_csv_log.h"
 
 #include <QDateTime>
-#include <QLabel>
-#include <QPushButton>
 
-#include "common/controls.h"
 #include "common/notifier.h"
 #include "common/number_format.h"
 #include "monitor/recorder_cache.h"
+#include "monitor/recorder_state.h"
 
 namespace soltara::monitor {
 namespace {
@@ -23,12 +21,9 @@ QByteArray timeFields(std::int64_t ms)
 
 }  // namespace
 
-RealtimeCsvLog::RealtimeCsvLog(const Controls& controls, Notifier& userNotifier, RecorderCache& recorderCache)
-    : notifier(userNotifier),
-      cache(recorderCache),
-      button_DSO_StartLogging(controls.get<QPushButton>("button_DSO_StartLogging")),
-      button_DSO_StopLogging(controls.get<QPushButton>("button_DSO_StopLogging")),
-      label_DSO_NrOfLogEntrys(controls.get<QLabel>("label_DSO_NrOfLogEntrys"))
+RealtimeCsvLog::RealtimeCsvLog(Notifier& userNotifier, RecorderCache& recorderCache,
+                               RecorderState& recorderState)
+    : notifier(userNotifier), cache(recorderCache), state(recorderState)
 {
     flushTimer.setInterval(kFlushIntervalMs);
     QObject::connect(&flushTimer, &QTimer::timeout, [this] { flush(); });
@@ -47,7 +42,7 @@ bool RealtimeCsvLog::DSO_CsvStartLogging(const QString& path)
     cache.csvFormulaPending = true;
     cache.nrOfLogEntrys = 0;
     rowsOnDisk = 0;
-    showButtons(true);
+    state.setRealtimeLogging(true);
     flush();
     flushTimer.start();
     return isLogging();
@@ -68,7 +63,7 @@ void RealtimeCsvLog::DSO_CsvStopLogging()
         }
     }
     showRowCount();
-    showButtons(false);
+    state.setRealtimeLogging(false);
 }
 
 void RealtimeCsvLog::DSO_CsvWriteValuesDown()
@@ -90,10 +85,7 @@ void RealtimeCsvLog::DSO_CsvWriteValuesDown()
     showRowCount();
 }
 
-void RealtimeCsvLog::showRowCount()
-{
-    label_DSO_NrOfLogEntrys->setText(QString::number(cache.nrOfLogEntrys));
-}
+void RealtimeCsvLog::showRowCount() { state.setRealtimeLogRows(cache.nrOfLogEntrys); }
 
 void RealtimeCsvLog::DSO_CsvWriteConnectionLost(std::int64_t nowMs)
 {
@@ -143,16 +135,10 @@ void RealtimeCsvLog::stopAfterFailure(const QString& error)
     // The rows of the failed flush are not in the file (a partly written one is cut off again).
     cache.nrOfLogEntrys = rowsOnDisk;
     showRowCount();
-    showButtons(false);
+    state.setRealtimeLogging(false);
     notifier.showMessage(QStringLiteral("Real Time Data logger"),
                          QStringLiteral("Logging stopped, the file cannot be written: %1").arg(error),
                          MessageIcon::Error);
-}
-
-void RealtimeCsvLog::showButtons(bool logging)
-{
-    button_DSO_StartLogging->setEnabled(!logging);
-    button_DSO_StopLogging->setEnabled(logging);
 }
 
 }  // namespace soltara::monitor

@@ -8,23 +8,20 @@
 
 #include "common/buffered_appender.h"
 
-class QLabel;
-class QPushButton;
-
 namespace soltara {
-class Controls;
 class Notifier;
 }  // namespace soltara
 
 namespace soltara::monitor {
 
 class RecorderCache;
+class RecorderState;
 struct sDSO_CachePoint;
 
 /// The real-time CSV log: every final recorder point as one row, in ring order and exactly once
 /// (a channel the device could not deliver is an empty field), and one row per service pass while
-/// the link is down. Rows reach the disk at least once a
-/// second and when the log stops.
+/// the link is down. Rows reach the disk at least once a second and when the log stops. Whether it
+/// logs and the rows counted go into the state.
 class RealtimeCsvLog
 {
 public:
@@ -33,7 +30,7 @@ public:
         "CtrlV;;Recommended format for Row C: TT.MM.JJ hh:mm:ss.000 or TT.MM.JJ hh:mm:ss,000";
     static constexpr int kFlushIntervalMs = 500;
 
-    RealtimeCsvLog(const Controls& controls, Notifier& notifier, RecorderCache& cache);
+    RealtimeCsvLog(Notifier& notifier, RecorderCache& cache, RecorderState& state);
 
     /// Starts a new log in `path`, replacing the file; false (after the message) when it cannot be made.
     bool DSO_CsvStartLogging(const QString& path);
@@ -55,15 +52,12 @@ private:
     /// with a message naming the file and why.
     void flush();
     void stopAfterFailure(const QString& error);
-    /// The rows written so far, in the page's label.
+    /// The rows written so far, into the state.
     void showRowCount();
-    void showButtons(bool logging);
 
     Notifier& notifier;
     RecorderCache& cache;
-    QPushButton* button_DSO_StartLogging;
-    QPushButton* button_DSO_StopLogging;
-    QLabel* label_DSO_NrOfLogEntrys;
+    RecorderState& state;
     BufferedAppender DSO_StreamWriter;
     /// The data rows that reached the file: the count falls back to it when a flush fails.
     std::int32_t rowsOnDisk = 0;

@@ -3,17 +3,16 @@
 #include <bit>
 #include <chrono>
 
-#include <QLabel>
-
 #include "common/clock.h"
-#include "common/controls.h"
 #include "common/notifier.h"
-#include "common/number_format.h"
 #include "link/answer_reader.h"
 #include "link/device_link.h"
 #include "link/frame_codec.h"
 #include "monitor/realtime_csv_log.h"
 #include "monitor/recorder_cache.h"
+#include "monitor/recorder_state.h"
+#include "monitor/required_entry.h"
+#include "presentation/parameter_set.h"
 
 namespace soltara::monitor {
 namespace {
@@ -34,17 +33,18 @@ std::string request(int instance, std::uint8_t kind)
 
 }  // namespace
 
-Recorder::Recorder(const Controls& controls, link::DeviceLink& deviceLink, Notifier& userNotifier,
-                   Clock& wallClock, RecorderCache& recorderCache, RealtimeCsvLog& realtimeLog)
+Recorder::Recorder(const presentation::ParameterSet& parameterSet, link::DeviceLink& deviceLink,
+                   Notifier& userNotifier, Clock& wallClock, RecorderCache& recorderCache,
+                   RealtimeCsvLog& realtimeLog, RecorderState& recorderState)
     : link(deviceLink),
       notifier(userNotifier),
       clock(wallClock),
       cache(recorderCache),
       log(realtimeLog),
-      label_PAR_TCTRL_CYCLE1(controls.get<QLabel>("label_PAR_TCTRL_CYCLE1")),
-      label_Mon_PAR_DEVICE_TYPE(controls.get<QLabel>("label_Mon_PAR_DEVICE_TYPE")),
-      label_FastChart_PointsInCache(controls.get<QLabel>("label_FastChart_PointsInCache")),
-      label_TimeBase_DSO(controls.get<QLabel>("label_TimeBase_DSO"))
+      state(recorderState),
+      parameters(parameterSet),
+      controlCycle(requiredEntry(parameterSet, "label_PAR_TCTRL_CYCLE1")),
+      deviceType(requiredEntry(parameterSet, "label_Mon_PAR_DEVICE_TYPE"))
 {}
 
 void Recorder::DSO_Run()
@@ -111,10 +111,10 @@ bool Recorder::acquire()
         cache.DSO_FillFirstDateTime(now, *timeStep);
     }
     if (const auto rate = cache.DSO_AssignDateTimeToCache(now, timeStep.value_or(0.0))) {
-        label_TimeBase_DSO->setText(numfmt::formatFixed(*rate, 3));
+        state.setMeasuredRate(*rate);
     }
     cache.DSO_FindNewestFullySetPos();
-    label_FastChart_PointsInCache->setText(QStringLiteral("Points in cache: %1").arg(cache.pointsInCache));
+    state.setPointsInCache(cache.pointsInCache);
     log.DSO_CsvWriteValuesDown();
     return true;
 }
@@ -175,7 +175,7 @@ bool Recorder::DSO_GetData(int Inst, sDSO_QueryData& p)
 
 std::optional<double> Recorder::DSO_GetTimeStep() const
 {
-    const QString cycle = label_PAR_TCTRL_CYCLE1->text();
+    const QString& cycle = parameters.at(controlCycle).shown;
     if (cycle == QLatin1String("10Hz")) {
         return 0.1;
     }
@@ -184,7 +184,7 @@ std::optional<double> Recorder::DSO_GetTimeStep() const
     }
     if (cycle == QLatin1String("80Hz/90Hz")) {
         bool isNumber = false;
-        const int type = label_Mon_PAR_DEVICE_TYPE->text().trimmed().toInt(&isNumber);
+        const int type = parameters.at(deviceType).shown.trimmed().toInt(&isNumber);
         if (!isNumber) {
             return std::nullopt;
         }

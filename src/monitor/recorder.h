@@ -4,20 +4,21 @@
 #include <cstdint>
 #include <optional>
 
-class QLabel;
-
 namespace soltara {
 class Clock;
 class Notifier;
-class Controls;
 }  // namespace soltara
 namespace soltara::link {
 class DeviceLink;
+}
+namespace soltara::presentation {
+class ParameterSet;
 }
 
 namespace soltara::monitor {
 
 class RecorderCache;
+class RecorderState;
 class RealtimeCsvLog;
 
 /// The read state of one recorder channel.
@@ -29,7 +30,8 @@ struct sDSO_QueryData
 /// The acquisition step of the device's recorder: once per service pass it reads the six channels
 /// from where it stopped (at most what the cache's ring holds), merges them into the cache, stamps
 /// the points on the monotonic clock and hands the final ones to the real-time log; while the link
-/// is down it empties the cache once and logs the outage.
+/// is down it empties the cache once and logs the outage. The measured rate and the points in the
+/// cache go into the state.
 class Recorder
 {
 public:
@@ -37,8 +39,9 @@ public:
     static constexpr std::uint16_t kRecorderParameter = 52310;
     static constexpr std::uint16_t kSamplesPerRequest = 50;
 
-    Recorder(const Controls& controls, link::DeviceLink& link, Notifier& notifier, Clock& clock,
-             RecorderCache& cache, RealtimeCsvLog& log);
+    /// `parameters`: the control cycle and the device type as the window shows them.
+    Recorder(const presentation::ParameterSet& parameters, link::DeviceLink& link, Notifier& notifier,
+             Clock& clock, RecorderCache& cache, RealtimeCsvLog& log, RecorderState& state);
 
     void DSO_Run();
     /// The device's current recorder position, or nothing when the query failed.
@@ -56,17 +59,16 @@ private:
     /// One step; false when it failed.
     bool step();
     bool acquire();
-    /// Whether a recorder query was answered; a failed one is reported as a communication error.
 
     link::DeviceLink& link;
     Notifier& notifier;
     Clock& clock;
     RecorderCache& cache;
     RealtimeCsvLog& log;
-    QLabel* label_PAR_TCTRL_CYCLE1;
-    QLabel* label_Mon_PAR_DEVICE_TYPE;
-    QLabel* label_FastChart_PointsInCache;
-    QLabel* label_TimeBase_DSO;
+    RecorderState& state;
+    const presentation::ParameterSet& parameters;
+    std::size_t controlCycle;  ///< the entry of "label_PAR_TCTRL_CYCLE1"
+    std::size_t deviceType;    ///< the entry of "label_Mon_PAR_DEVICE_TYPE"
 
     int status = FindPosition;
     bool cacheIsCleared = false;

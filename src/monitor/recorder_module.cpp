@@ -19,10 +19,13 @@ namespace soltara::monitor {
 RecorderModule::RecorderModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
       remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
-      csvLog(context.controls, context.notifier, recorderCache),
-      dsoRecorder(context.controls, context.link, context.notifier, context.clock, recorderCache, csvLog),
-      debugLogFile(context.controls, context.notifier, context.clock, QCoreApplication::applicationFilePath(),
-                   QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+      csvLog(context.notifier, recorderCache, recorderState),
+      dsoRecorder(context.parameterSet, context.link, context.notifier, context.clock, recorderCache, csvLog,
+                  recorderState),
+      debugLogFile(context.parameterSet, recorderState, context.notifier, context.clock,
+                   QCoreApplication::applicationFilePath(),
+                   QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)),
+      view(context.controls, recorderState)
 {
     remote.add(QStringLiteral("SET RECORD MODE"),
                [this](const QStringList& fields) { remoteSetRecordMode(fields); });

@@ -9,6 +9,8 @@
 #include "monitor/realtime_csv_log.h"
 #include "monitor/recorder.h"
 #include "monitor/recorder_cache.h"
+#include "monitor/recorder_state.h"
+#include "monitor/recorder_view.h"
 
 class QWidget;
 
@@ -35,6 +37,7 @@ public:
     void closeLogs();
 
     RecorderCache& cache() { return recorderCache; }
+    const RecorderState& state() const { return recorderState; }
     Recorder& recorder() { return dsoRecorder; }
     RealtimeCsvLog& realtimeLog() { return csvLog; }
     DebugLogFile& debugLog() { return debugLogFile; }
@@ -46,9 +49,11 @@ private:
     feature::ModuleContext context;
     feature::SubCommands remote;
     RecorderCache recorderCache;
+    RecorderState recorderState;
     RealtimeCsvLog csvLog;
     Recorder dsoRecorder;
     DebugLogFile debugLogFile;
+    RecorderView view;
 };
 
 }  // namespace soltara::monitor

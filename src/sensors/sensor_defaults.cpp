@@ -1,11 +1,10 @@
 #include "sensors/sensor_defaults.h"
 
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
+#include <stdexcept>
+#include <string>
 
-#include "common/controls.h"
+#include "presentation/parameter_set.h"
+#include "sensors/sensor_defaults_state.h"
 
 namespace soltara::sensors {
 
@@ -42,42 +41,40 @@ const std::vector<SensorDefault>& sensorDefaultsFor(AdcVariant variant)
     return none;
 }
 
-SensorDefaults::SensorDefaults(const Controls& windowControls)
-    : controls(windowControls),
-      groupBox_ExpertTempLoadDefault(controls.get<QGroupBox>("groupBox_ExpertTempLoadDefault")),
-      comboBox_ExpertTempLoadDefault(controls.get<QComboBox>("comboBox_ExpertTempLoadDefault")),
-      note(controls.get<QLabel>(kNoteName)),
-      noteText(note->text())
+SensorDefaults::SensorDefaults(presentation::ParameterSet& parameterSet, SensorDefaultsState& defaultsState)
+    : set(parameterSet), state(defaultsState)
 {}
 
 void SensorDefaults::ExpTempLoadDefault_FillDropdown(AdcVariant variant)
 {
-    groupBox_ExpertTempLoadDefault->setEnabled(true);
-    comboBox_ExpertTempLoadDefault->clear();
+    QStringList names;
     const auto& sensors = sensorDefaultsFor(variant);
     for (std::size_t i = 0; i < sensors.size() && i < kEntries; ++i) {
-        comboBox_ExpertTempLoadDefault->addItem(QLatin1String(sensors[i].name));
+        names << QLatin1String(sensors[i].name);
         ExpTempDefaults[i] = sensors[i].settings;
     }
     // An empty list would otherwise look like a fault of the window.
-    note->setText(variant == AdcVariant::None
-                      ? QStringLiteral("The connected device type has no default settings.")
-                      : noteText);
+    state.offer(names, variant == AdcVariant::None ? QLatin1String(kNoDefaultsNote) : QString());
 }
 
-void SensorDefaults::ExpTempLoadDefault_CopySettings()
+void SensorDefaults::ExpTempLoadDefault_CopySettings(int selected)
 {
-    const int selected = comboBox_ExpertTempLoadDefault->currentIndex();
-    if (selected < 0 || selected >= static_cast<int>(kEntries)) {
+    if (selected < 0 || selected >= state.sensors().size()) {
         return;
     }
     const sExpTempDefaults& entry = ExpTempDefaults[static_cast<std::size_t>(selected)];
-    const auto select = [this](const char* list, std::int32_t position) {
-        controls.get<QComboBox>(list)->setCurrentIndex(position + 1);  // after the empty first item
+    // The targets by their entry controls' names, as the window's "New" fields call them.
+    const auto target = [this](const char* name) {
+        const auto index = set.indexOf(QLatin1String(name));
+        if (!index) {
+            throw std::logic_error(std::string("the parameter set has no entry ") + name);
+        }
+        return *index;
     };
-    const auto type = [this](const char* box, const QString& text) {
-        controls.get<QLineEdit>(box)->setText(text);
+    const auto select = [&](const char* list, std::int32_t position) {
+        set.setPendingChoice(target(list), position + 1);  // after the empty first item
     };
+    const auto type = [&](const char* box, const QString& text) { set.setPendingText(target(box), text); };
     select("comboBox_TempMeasCh1PGAGain", entry.PGAGain);
     select("comboBox_PAR_TOBJ_PGA_BYPASS1", entry.PGABypass);
     select("comboBox_TempMeasCh1_ISource", entry.ISource);

@@ -8,15 +8,13 @@
 
 #include "sensors/adc_variant.h"
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-
-namespace soltara {
-class Controls;
+namespace soltara::presentation {
+class ParameterSet;
 }
 
 namespace soltara::sensors {
+
+class SensorDefaultsState;
 
 /// Default measurement settings for one sensor. List fields hold the item's position without the
 /// target list's empty first item.
@@ -42,26 +40,25 @@ struct SensorDefault
 const std::vector<SensorDefault>& sensorDefaultsFor(AdcVariant variant);
 
 /// "Hardware depending Default Settings": the connected converter's sensor list, and the copy of
-/// one sensor's defaults into the "New" fields of the measurement settings.
+/// one sensor's defaults into the pending values of the measurement settings.
 class SensorDefaults
 {
 public:
     static constexpr std::size_t kEntries = 10;
-    static constexpr char kNoteName[] = "label_ExpertTempLoadDefault_Note";
+    static constexpr char kNoDefaultsNote[] = "The connected device type has no default settings.";
 
-    explicit SensorDefaults(const Controls& controls);
+    SensorDefaults(presentation::ParameterSet& set, SensorDefaultsState& state);
 
-    /// Fills the sensor list for `variant`.
+    /// Offers the sensors of `variant` in the state.
     void ExpTempLoadDefault_FillDropdown(AdcVariant variant);
-    /// "Load Settings": copies the selected sensor's defaults; nothing without a selection.
-    void ExpTempLoadDefault_CopySettings();
+    /// "Load Settings": copies the defaults of the offered sensor at `selected` (its place in the
+    /// list); nothing for -1 (no selection) or a place the list does not have. Throws when the set
+    /// lacks a target.
+    void ExpTempLoadDefault_CopySettings(int selected);
 
 private:
-    const Controls& controls;
-    QGroupBox* groupBox_ExpertTempLoadDefault;
-    QComboBox* comboBox_ExpertTempLoadDefault;
-    QLabel* note;
-    QString noteText;
+    presentation::ParameterSet& set;
+    SensorDefaultsState& state;
     std::array<sExpTempDefaults, kEntries> ExpTempDefaults{};
 };
 

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include <QComboBox>
 #include <QPushButton>
 
 #include "common/controls.h"
@@ -16,7 +15,8 @@ SensorModule::SensorModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
       remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
       expert(context.parameterSet, context.parameters, context.notifier),
-      defaults(context.controls)
+      defaults(context.parameterSet, defaultsState),
+      view(context.controls, defaultsState)
 {
     remote.add(QLatin1String(kLoadDefaults), feature::SubCommands::Needs::Nothing,
                {QStringLiteral("sensor name")},
@@ -33,7 +33,7 @@ void SensorModule::install(feature::ServiceTasks&, feature::StartupHooks& hooks)
     };
     auto* load = context.controls.get<QPushButton>("button_ExpertTempLoadDefault");
     QObject::connect(load, &QPushButton::clicked, load,
-                     [this] { defaults.ExpTempLoadDefault_CopySettings(); });
+                     [this] { defaults.ExpTempLoadDefault_CopySettings(view.selectedSensor()); });
 }
 
 void SensorModule::TCPIF_TempADCClibration(const QStringList& fields) { remote.run(fields); }
@@ -41,15 +41,14 @@ void SensorModule::TCPIF_TempADCClibration(const QStringList& fields) { remote.r
 void SensorModule::remoteLoadDefaults(const QStringList& fields)
 {
     auto& dispatcher = context.dispatcher;
-    const QString selected = feature::selectListItem(
-        context.controls.get<QComboBox>("comboBox_ExpertTempLoadDefault"), fields.at(2));
+    const QString selected = view.selectSensor(fields.at(2));
     dispatcher.DuViTCP_AddTxMessage(selected);
     // An unknown name copies nothing: the sensor still selected is not what the station asked for.
     if (selected != feature::reply::ok()) {
         return;
     }
     try {
-        defaults.ExpTempLoadDefault_CopySettings();
+        defaults.ExpTempLoadDefault_CopySettings(view.selectedSensor());
     } catch (const std::exception& error) {
         dispatcher.DuViTCP_AddTxMessage(feature::reply::exception(QString::fromUtf8(error.what())));
     }

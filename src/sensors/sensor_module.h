@@ -6,6 +6,8 @@
 #include "feature/sub_commands.h"
 #include "sensors/adc_variant.h"
 #include "sensors/sensor_defaults.h"
+#include "sensors/sensor_defaults_state.h"
+#include "sensors/sensor_view.h"
 
 namespace soltara::sensors {
 
@@ -25,6 +27,7 @@ public:
 
     ExpertMeasurement& expertMeasurement() { return expert; }
     SensorDefaults& sensorDefaults() { return defaults; }
+    const SensorDefaultsState& sensorDefaultsState() const { return defaultsState; }
 
 private:
     void remoteLoadDefaults(const QStringList& fields);
@@ -32,7 +35,9 @@ private:
     feature::ModuleContext context;
     feature::SubCommands remote;
     ExpertMeasurement expert;
+    SensorDefaultsState defaultsState;
     SensorDefaults defaults;
+    SensorView view;
 };
 
 }  // namespace soltara::sensors

@@ -24,6 +24,7 @@
 #include "app/message_policy.h"
 #include "common/clock.h"
 #include "monitor/recorder_module.h"
+#include "presentation/parameter_set.h"
 #include "sim/device_parameters.h"
 #include "sim/virtual_device.h"
 #include "support/file_size_limit.h"
@@ -60,6 +61,15 @@ protected:
     }
 
     monitor::RecorderModule& module() { return f.form->deviceServices().recorder(); }
+
+    /// Makes the parameter set show `text` for the entry `name`, as a read would.
+    void showInSet(const char* name, const QString& text)
+    {
+        auto& set = f.parameterSet();
+        const auto index = set.indexOf(QLatin1String(name));
+        ASSERT_TRUE(index) << name;
+        set.setShown(*index, text, set.at(*index).fullValue);
+    }
 
     /// The data rows of a log (sample index, stamp, which of the six values are there) and the
     /// number of connection-lost rows.
@@ -339,7 +349,9 @@ TEST_F(RecorderE2e, ADebugLogDeletedReplacedOrOnAFullDiskStopsWithAMessage)
     for (const LogFault& fault : kLogFaults) {
         SCOPED_TRACE(fault.name);
         // A program of its own per fault: two logs started in one second would share their file.
-        monitor::DebugLogFile log(f.form->controls(), *f.form, clock,
+        monitor::RecorderState state;
+        const monitor::RecorderView view(f.form->controls(), state);
+        monitor::DebugLogFile log(f.parameterSet(), state, *f.form, clock,
                                   f.dir.filePath(QStringLiteral("%1-service").arg(QLatin1String(fault.name))),
                                   QString());
         const auto passes = [&](auto until, std::chrono::milliseconds limit) {
@@ -364,6 +376,7 @@ TEST_F(RecorderE2e, ADebugLogDeletedReplacedOrOnAFullDiskStopsWithAMessage)
         })) << "the log stops at its next flush";
         original.seek(0);
         expectStoppedByFault(f, fault, path, QStringLiteral("Log System"), before, original.readAll());
+        EXPECT_EQ(state.debugLogPath(), path);
         EXPECT_EQ(f.get<QLabel>("label_log_file")->text(), path) << "the label keeps the path";
     }
 }
@@ -416,8 +429,8 @@ TEST_F(RecorderE2e, TheTimeStepFollowsTheCycleSettingAndTheDeviceType)
         {"", "3857", 0.0},                // no setting shown: no step to start from
     };
     for (const Case& c : cases) {
-        f.get<QLabel>("label_PAR_TCTRL_CYCLE1")->setText(QString::fromLatin1(c.cycle));
-        f.get<QLabel>("label_Mon_PAR_DEVICE_TYPE")->setText(QString::fromLatin1(c.deviceType));
+        showInSet("label_PAR_TCTRL_CYCLE1", QString::fromLatin1(c.cycle));
+        showInSet("label_Mon_PAR_DEVICE_TYPE", QString::fromLatin1(c.deviceType));
         EXPECT_EQ(module().recorder().DSO_GetTimeStep(), c.step) << c.cycle << " / " << c.deviceType;
     }
 }
@@ -431,7 +444,7 @@ TEST_F(RecorderE2e, TheTimeBaseWaitsForTheDeviceTypeAndAFailureReadsThePositionA
 
     // A new start of the time base while the window shows no device type yet: the points wait.
     cache.DSO_ClearCache();
-    f.get<QLabel>("label_Mon_PAR_DEVICE_TYPE")->clear();
+    showInSet("label_Mon_PAR_DEVICE_TYPE", QString());
     QThread::msleep(100);
     recorder.DSO_Run();
     EXPECT_TRUE(cache.hasPoints());
@@ -440,7 +453,7 @@ TEST_F(RecorderE2e, TheTimeBaseWaitsForTheDeviceTypeAndAFailureReadsThePositionA
 
     // The step after a failure asks for the device's position again and goes on from there.
     const int positionRequests = test::countRequests(*device, QStringLiteral("?RSCC560100"));
-    f.get<QLabel>("label_Mon_PAR_DEVICE_TYPE")->setText(QStringLiteral("3857"));
+    showInSet("label_Mon_PAR_DEVICE_TYPE", QStringLiteral("3857"));
     recorder.DSO_Run();
     EXPECT_EQ(test::countRequests(*device, QStringLiteral("?RSCC560100")), positionRequests + 1);
     QThread::msleep(100);

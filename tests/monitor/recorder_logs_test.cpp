@@ -15,6 +15,7 @@
 #include "app/shutdown_signals.h"
 #include "common/clock.h"
 #include "monitor/recorder_module.h"
+#include "presentation/parameter_set.h"
 #include "support/program_fixture.h"
 
 namespace soltara {
@@ -23,6 +24,8 @@ namespace {
 using monitor::DebugLogFile;
 using monitor::RealtimeCsvLog;
 using monitor::RecorderCache;
+using monitor::RecorderState;
+using monitor::RecorderView;
 
 QByteArray readAll(const QString& path)
 {
@@ -160,7 +163,9 @@ TEST_F(RecorderLogs, StoppingALogWhoseFileWasDeletedSaysSoAndCountsOnlyTheRowsOn
     EXPECT_EQ(f.get<QLabel>("label_DSO_NrOfLogEntrys")->text(), "0") << "none of the rows reached a file";
 
     ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC));
-    DebugLogFile logFile(f.form->controls(), *f.form, clock, f.dir.filePath("soltara-service"), QString());
+    RecorderState state;
+    DebugLogFile logFile(f.parameterSet(), state, *f.form, clock, f.dir.filePath("soltara-service"),
+                         QString());
     logFile.open_new_file();
     ASSERT_TRUE(logFile.isOpen());
     ASSERT_TRUE(QFile::remove(logFile.path()));
@@ -211,15 +216,23 @@ TEST_F(RecorderLogs, TheDebugLogGoesToTheDataFolderWhenTheProgramsFolderTakesNoF
 {
     ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC));
     const QString fallback = f.dir.filePath("data");
-    DebugLogFile logFile(f.form->controls(), *f.form, clock, f.dir.filePath("missing/bin/soltara-service"),
-                         fallback);
+    RecorderState state;
+    const RecorderView view(f.form->controls(), state);
+    DebugLogFile logFile(f.parameterSet(), state, *f.form, clock,
+                         f.dir.filePath("missing/bin/soltara-service"), fallback);
     logFile.open_new_file();
     ASSERT_TRUE(logFile.isOpen());
     const QString expected = fallback + "/soltara-service_20240305140709.txt";
     EXPECT_EQ(logFile.path(), expected);
+    EXPECT_EQ(state.debugLogPath(), expected);
     EXPECT_EQ(f.get<QLabel>("label_log_file")->text(), expected) << "the label shows where it really is";
 
-    f.get<QLabel>("label_MoniTempObj1_ADC")->setText(QString(60, QLatin1Char('7')));
+    // The reading as the window shows it, cut to its first 49 characters.
+    auto& set = f.parameterSet();
+    const auto adc = set.indexOf(QStringLiteral("label_MoniTempObj1_ADC"));
+    ASSERT_TRUE(adc);
+    set.setShown(*adc, QString(60, QLatin1Char('7')), QString(60, QLatin1Char('7')));
+    EXPECT_EQ(f.get<QLabel>("label_MoniTempObj1_ADC")->text(), QString(60, QLatin1Char('7')));
     clock.advance(std::chrono::milliseconds(1));
     logFile.Debug_WriteMonitorDataToFile();
     logFile.Stop_Log_file();
@@ -256,7 +269,10 @@ TEST_F(RecorderLogs, AnInstalledProgramsDebugLogGoesToTheDataFolder)
 
     // The whole start of a log for a program installed under /opt: the data folder, the file name rule.
     ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC));
-    DebugLogFile logFile(f.form->controls(), *f.form, clock, "/opt/soltara/bin/soltara-service", fallback);
+    RecorderState state;
+    const RecorderView view(f.form->controls(), state);
+    DebugLogFile logFile(f.parameterSet(), state, *f.form, clock, "/opt/soltara/bin/soltara-service",
+                         fallback);
     logFile.open_new_file();
     ASSERT_TRUE(logFile.isOpen());
     EXPECT_EQ(logFile.path(), fallback + "/soltara-service_20240305140709.txt");
