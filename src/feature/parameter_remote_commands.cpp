@@ -2,8 +2,6 @@
 
 #include <bit>
 
-#include <QComboBox>
-
 #include "common/pending_actions.h"
 #include "feature/command_dispatcher.h"
 #include "params/control_tool.h"
@@ -155,15 +153,6 @@ void ParameterRemoteCommands::DuViTCP_SetTextBox(std::size_t index, const QStrin
     const bool outOfRange = set.at(index).validation == presentation::Validation::OutOfRange;
     dispatcher.DuViTCP_AddTxMessage(outOfRange ? QStringLiteral("Error value out of Range")
                                                : QStringLiteral("OK"));
-}
-
-QString selectListItem(QComboBox* list, const QString& value)
-{
-    const int index = list->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0) {
-        list->setCurrentIndex(index);
-    }
-    return list->currentText() == value ? QStringLiteral("OK") : QStringLiteral("Error value not available");
 }
 
 void ParameterRemoteCommands::DuViTCP_SetComboBox(std::size_t index, const QString& Value)

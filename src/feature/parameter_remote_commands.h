@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-class QComboBox;
-
 namespace soltara {
 struct PendingActions;
 }
@@ -21,10 +19,6 @@ class ParameterWalks;
 namespace soltara::feature {
 
 class CommandDispatcher;
-
-/// Selects the item whose text is exactly `value`; "OK", or "Error value not available" (the
-/// selection then stays as it was).
-QString selectListItem(QComboBox* list, const QString& value);
 
 /// The remote commands that enter a single setting, read a shown value, or read any device
 /// parameter by number.

@@ -5,7 +5,6 @@
 #include <QLabel>
 
 #include "common/controls.h"
-#include "feature/parameter_remote_commands.h"
 #include "sensors/sensor_defaults_state.h"
 
 namespace soltara::sensors {
@@ -24,7 +23,15 @@ int SensorView::selectedSensor() const { return comboBox_ExpertTempLoadDefault->
 
 QString SensorView::selectSensor(const QString& name)
 {
-    return feature::selectListItem(comboBox_ExpertTempLoadDefault, name);
+    // The remote station must name a sensor exactly; another name leaves the selection as it was.
+    const int index =
+        comboBox_ExpertTempLoadDefault->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        comboBox_ExpertTempLoadDefault->setCurrentIndex(index);
+    }
+    return comboBox_ExpertTempLoadDefault->currentText() == name
+               ? QStringLiteral("OK")
+               : QStringLiteral("Error value not available");
 }
 
 void SensorView::show()
