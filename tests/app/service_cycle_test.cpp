@@ -1,12 +1,15 @@
 // Which tasks a pass runs for which link state, and how the request flags are consumed.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
+#include "app/shutdown_signals.h"
 #include "support/link_test_access.h"
 #include "support/program_fixture.h"
 
@@ -175,6 +178,21 @@ TEST_F(Cycle, TwoClicksBeforeAPassReadOnce)
     f.get<QPushButton>("button_ReadConfig")->click();
     EXPECT_EQ(pass().count(QStringLiteral("Read")), 1);
     EXPECT_EQ(pass().count(QStringLiteral("Read")), 0);
+}
+
+TEST_F(Cycle, ASignalToCloseStopsThePassBeforeItsNextStep)
+{
+    const ShutdownSignals closeSignals([] {});  // the event loop that would close the window never runs here
+    LinkTestAccess::enterFlags(link(), true, false);
+    actions().gbButton_ReadConfig_Clicked = true;
+    actions().gbButton_ReadParameter = true;
+    cycle().tasks.FTDI_ComManagement = [this] {
+        log << QStringLiteral("FTDI");
+        ::raise(SIGTERM);
+    };
+    EXPECT_EQ(pass(), words("FTDI"));
+    EXPECT_TRUE(actions().gbButton_ReadConfig_Clicked) << "left for a pass that will not come";
+    EXPECT_TRUE(actions().gbButton_ReadParameter);
 }
 
 TEST_F(Cycle, AWriteRunsBeforeTheStatusPanelOfItsPass)
