@@ -38,6 +38,7 @@
 #include "support/data_folder.h"
 #include "support/intel_hex.h"
 #include "support/program_fixture.h"
+#include "support/tcp_link.h"
 
 namespace soltara {
 namespace {
@@ -825,15 +826,7 @@ protected:
         options.bootloader.activateMs = 0;
         device = std::make_unique<sim::VirtualDevice>(options);
         ASSERT_TRUE(device->start());
-        window.linkSettings.connection = QStringLiteral("Ethernet");
-        window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
-        link.ChangeServiceCommunication();
-        const QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (!link.gbServiceComOK() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents();
-            link.manageConnection();
-        }
-        ASSERT_TRUE(link.gbServiceComOK());
+        ASSERT_TRUE(test::connectOverTcp(link, window, *device));
         QObject::connect(&state, &FirmwareUpdateState::changed, [this] { record(); });
     }
 

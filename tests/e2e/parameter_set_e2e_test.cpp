@@ -25,6 +25,7 @@
 #include "sensors/adc_variant.h"
 #include "sim/virtual_device.h"
 #include "support/link_test_access.h"
+#include "support/tcp_link.h"
 
 using soltara::link::testing::LinkTestAccess;
 
@@ -58,15 +59,7 @@ struct Connection
         options.initMs = 0;
         device = std::make_unique<sim::VirtualDevice>(options);
         EXPECT_TRUE(device->start());
-        window.linkSettings.connection = QStringLiteral("Ethernet");
-        window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
-        link.ChangeServiceCommunication();
-        const QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (!link.gbServiceComOK() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents();
-            link.manageConnection();
-        }
-        EXPECT_TRUE(link.gbServiceComOK());
+        EXPECT_TRUE(test::connectOverTcp(link, window, *device));
         // The lists a window would give the choice entries this test uses.
         set.setChoices(index("label_PAR_TEC1_MODE"), {"", "Static", "Live", "Controller"});
         set.setChoices(index("label_TempMeasCh1PGAGain"), {"", "1", "2", "4", "8", "16", "32", "64", "128"});

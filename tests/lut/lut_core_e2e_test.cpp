@@ -20,6 +20,7 @@
 #include "params/parameter_commands.h"
 #include "presentation/parameter_set.h"
 #include "sim/virtual_device.h"
+#include "support/tcp_link.h"
 
 using namespace soltara;
 
@@ -47,15 +48,7 @@ struct TableOnDevice : ::testing::Test
         options.timeScale = 0.01;
         device = std::make_unique<sim::VirtualDevice>(options);
         ASSERT_TRUE(device->start());
-        window.linkSettings.connection = QStringLiteral("Ethernet");
-        window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
-        link.ChangeServiceCommunication();
-        const QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (!link.gbServiceComOK() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents();
-            link.manageConnection();
-        }
-        ASSERT_TRUE(link.gbServiceComOK());
+        ASSERT_TRUE(test::connectOverTcp(link, window, *device));
     }
 
     void load(const QByteArray& csv)

@@ -28,6 +28,7 @@
 #include "presentation/parameter_walks.h"
 #include "sim/device_parameters.h"
 #include "sim/virtual_device.h"
+#include "support/tcp_link.h"
 
 namespace soltara {
 namespace {
@@ -56,15 +57,7 @@ struct Recording
         device = std::make_unique<sim::VirtualDevice>(options);
         EXPECT_TRUE(device->start());
         EXPECT_TRUE(device->setParameterValue(sim::pid::kControlSpeed, 1, 1));  // "80Hz/90Hz"
-        window.linkSettings.connection = QStringLiteral("Ethernet");
-        window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
-        link.ChangeServiceCommunication();
-        const QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (!link.gbServiceComOK() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents();
-            link.manageConnection();
-        }
-        EXPECT_TRUE(link.gbServiceComOK());
+        EXPECT_TRUE(test::connectOverTcp(link, window, *device));
         // The control speed's items, as the window gives them.
         set.setChoices(*set.indexOf(QStringLiteral("label_PAR_TCTRL_CYCLE1")),
                        {"", "10Hz", "80Hz/90Hz", "1Hz"});

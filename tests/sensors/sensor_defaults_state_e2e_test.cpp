@@ -19,6 +19,7 @@
 #include "sensors/sensor_defaults.h"
 #include "sensors/sensor_defaults_state.h"
 #include "sim/virtual_device.h"
+#include "support/tcp_link.h"
 
 namespace soltara {
 namespace {
@@ -76,15 +77,7 @@ TEST(SensorDefaultsWithoutAWindow, ACopiedSensorIsPendingAndAWriteSendsItToTheDe
     sim::VirtualDevice device(options);
     ASSERT_TRUE(device.start());
     Measurement m;
-    m.window.linkSettings.connection = QStringLiteral("Ethernet");
-    m.window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device.tcpPort());
-    m.link.ChangeServiceCommunication();
-    const QDeadlineTimer deadline(std::chrono::seconds(30));
-    while (!m.link.gbServiceComOK() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        m.link.manageConnection();
-    }
-    ASSERT_TRUE(m.link.gbServiceComOK());
+    ASSERT_TRUE(test::connectOverTcp(m.link, m.window, device));
     IgnoredStatus status;
     presentation::ParameterWalks walks(m.set, m.link, m.commands, m.limits, status, {});
     walks.readLimits();

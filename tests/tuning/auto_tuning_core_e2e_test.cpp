@@ -16,6 +16,7 @@
 #include "params/parameter_commands.h"
 #include "presentation/parameter_set.h"
 #include "sim/virtual_device.h"
+#include "support/tcp_link.h"
 #include "tuning/auto_tuning.h"
 #include "tuning/auto_tuning_state.h"
 
@@ -40,15 +41,7 @@ struct TuningOnDevice : ::testing::Test
         ASSERT_TRUE(device->start());
         ASSERT_TRUE(device->setParameterValue(kOutputEnable, 1, 1));
         ASSERT_TRUE(device->setParameterValue(kInputSelection, 1, 2));
-        window.linkSettings.connection = QStringLiteral("Ethernet");
-        window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
-        link.ChangeServiceCommunication();
-        const QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (!link.gbServiceComOK() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents();
-            link.manageConnection();
-        }
-        ASSERT_TRUE(link.gbServiceComOK());
+        ASSERT_TRUE(test::connectOverTcp(link, window, *device));
     }
 
     /// Starts a run of `model` and passes until the state shows its success.
