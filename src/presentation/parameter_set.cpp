@@ -1,6 +1,7 @@
 #include "presentation/parameter_set.h"
 
 #include "params/limit_cache.h"
+#include "presentation/choice_items.h"
 #include "presentation/value_format.h"
 
 namespace soltara::presentation {
@@ -19,6 +20,9 @@ ParameterSet::ParameterSet(const params::LimitCache& limits, QObject* parent)
         ParameterEntry entry;
         entry.binding = &binding;
         byName.insert(entry.name(), entries.size());
+        if (binding.kind == EntryKind::Choice) {
+            entry.choices = QStringList{QString()} + choiceItems(entry.name());
+        }
         const QString control = binding.entryControlName();
         if (!control.isEmpty()) {
             byName.insert(control, entries.size());

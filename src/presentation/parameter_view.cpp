@@ -22,15 +22,6 @@ void setBackColor(QLineEdit* box, const QColor& colour)
     }
 }
 
-QStringList itemsOf(const QComboBox* combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i) {
-        items << combo->itemText(i);
-    }
-    return items;
-}
-
 }  // namespace
 
 ParameterView::ParameterView(const Controls& controls, ParameterSet& parameterSet)
@@ -58,7 +49,6 @@ ParameterView::ParameterView(const Controls& controls, ParameterSet& parameterSe
         } else if (entry.binding->kind == EntryKind::Choice) {
             QComboBox* combo = controls.get<QComboBox>(entry.binding->entryControlName());
             controlsOfEntry.comboBox = combo;
-            set.setChoices(i, itemsOf(combo));
             set.setPendingChoice(i, combo->currentIndex());
             connect(combo, &QComboBox::currentIndexChanged, this, [this, i](int item) {
                 if (!updating) {

@@ -23,7 +23,7 @@ class ParameterView : public QObject, public StatusLine
 {
 public:
     /// Finds every entry's controls by name (throws when one is missing or of another kind) and takes
-    /// the window's initial texts and list items into the set.
+    /// the window's initial texts into the set.
     ParameterView(const Controls& controls, ParameterSet& set);
 
     QString text() const override;

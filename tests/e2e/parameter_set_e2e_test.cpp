@@ -60,9 +60,6 @@ struct Connection
         device = std::make_unique<sim::VirtualDevice>(options);
         EXPECT_TRUE(device->start());
         EXPECT_TRUE(test::connectOverTcp(link, window, *device));
-        // The lists a window would give the choice entries this test uses.
-        set.setChoices(index("label_PAR_TEC1_MODE"), {"", "Static", "Live", "Controller"});
-        set.setChoices(index("label_TempMeasCh1PGAGain"), {"", "1", "2", "4", "8", "16", "32", "64", "128"});
     }
 
     std::size_t index(const char* name) const
@@ -122,7 +119,7 @@ TEST_F(ParameterSetAgainstDevice, ReadsLimitsAndConfigurationInBatches)
     EXPECT_EQ(c.entry("label_uc_Version").shown, "2,05");
     EXPECT_EQ(c.entry("label_uc_Version").fullValue, "2,05");
     EXPECT_EQ(c.entry("label_PAR_UART_BAUDRATE1").shown, "57600");
-    EXPECT_EQ(c.entry("label_PAR_TEC1_MODE").shown, "Controller") << "device value 2, the fourth item";
+    EXPECT_EQ(c.entry("label_PAR_TEC1_MODE").shown, "Temperature Controller") << "device value 2";
     EXPECT_EQ(c.entry("label_PAR_TEMP1_REGUL_NOM").lastRead, 1u);
 
     c.device->clearRequestLog();
@@ -161,7 +158,7 @@ TEST_F(ParameterSetAgainstDevice, WritesPendingValuesAndStopsAtTheFirstFailure)
               static_cast<double>(static_cast<std::int32_t>(baudLimit.max)));
     EXPECT_EQ(c.entry("label_PAR_TEC1_Set_U").pendingText, "Typ Err");
     EXPECT_EQ(c.device->parameterValue(kTecMode, 1), 1.0);
-    EXPECT_EQ(c.entry("label_PAR_TEC1_MODE").shown, "Live");
+    EXPECT_EQ(c.entry("label_PAR_TEC1_MODE").shown, "Live Current/Voltage");
     EXPECT_EQ(c.entry("label_PAR_TEC1_MODE").pendingChoice, 0);
 
     // The device refuses one value: it stays pending and is named, the others are written, and the

@@ -64,13 +64,16 @@ protected:
 
 }  // namespace
 
-TEST_F(ParameterSetTest, EntriesAreFoundByLabelAndEntryControlName)
+TEST_F(ParameterSetTest, EntriesAreFoundByLabelAndEntryControlNameAndKnowTheirItems)
 {
     EXPECT_EQ(set.size(), bindingTable().size());
     EXPECT_EQ(set.indexOf("label_PAR_TEC1_Set_I"), set.indexOf("textBox_PAR_TEC1_Set_I"));
     EXPECT_EQ(set.indexOf("label_PAR_TEC1_MODE"), set.indexOf("comboBox_PAR_TEC1_MODE"));
     EXPECT_FALSE(set.indexOf("textBox_PAR_OBJ1_TEMPERATURE")) << "a monitored entry has no entry control";
     EXPECT_FALSE(set.indexOf("label_status"));
+    EXPECT_EQ(entry("label_PAR_TEC1_MODE").choices,
+              QStringList({"", "Static Current/Voltage", "Live Current/Voltage", "Temperature Controller"}))
+        << "a set without a window knows the items";
 }
 
 TEST_F(ParameterSetTest, ValidationComparesThePendingTextWithTheLimits)

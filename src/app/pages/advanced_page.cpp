@@ -25,22 +25,17 @@ QWidget* buildTemperatureMeasurement()
     columns.addAcross(importExpert);
 
     RowGroup object(QStringLiteral("CH1 Object Measurement Settings"), Headers::ActualNew, kWidths);
-    object.choice(QStringLiteral("PGA Gain*"), QStringLiteral("label_TempMeasCh1PGAGain"),
-                  {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"),
-                   QStringLiteral("16"), QStringLiteral("32"), QStringLiteral("64"), QStringLiteral("128"),
-                   QStringLiteral("1 or 8"), QStringLiteral("1 or 8 or 32")});
-    object.choice(QStringLiteral("PGA Bypass*"), QStringLiteral("label_PAR_TOBJ_PGA_BYPASS1"),
-                  {QStringLiteral("Disabled"), QStringLiteral("Enabled")});
+    object.choice(QStringLiteral("PGA Gain*"), QStringLiteral("label_TempMeasCh1PGAGain"));
+    object.choice(QStringLiteral("PGA Bypass*"), QStringLiteral("label_PAR_TOBJ_PGA_BYPASS1"));
     // The excitation choices depend on the measurement chip: filled once a device is connected.
-    object.choice(QStringLiteral("Current Source*"), QStringLiteral("label_TempMeasCh1_ISource"), {});
-    object.choice(QStringLiteral("Current Source 2 Out*"), QStringLiteral("label_PAR_TOBJ_IOUT21"), {});
+    object.choice(QStringLiteral("Current Source*"), QStringLiteral("label_TempMeasCh1_ISource"));
+    object.choice(QStringLiteral("Current Source 2 Out*"), QStringLiteral("label_PAR_TOBJ_IOUT21"));
     for (const char* name : {"comboBox_TempMeasCh1_ISource", "comboBox_PAR_TOBJ_IOUT21"}) {
         auto* excitation = object.box()->findChild<QComboBox*>(QString::fromLatin1(name));
         excitation->clear();
         excitation->setEnabled(false);
     }
-    object.choice(QStringLiteral("Measurement Type*"), QStringLiteral("label_PAR_TOBJ_MEAS_TYPE1"),
-                  {QStringLiteral("Resistance"), QStringLiteral("Voltage")});
+    object.choice(QStringLiteral("Measurement Type*"), QStringLiteral("label_PAR_TOBJ_MEAS_TYPE1"));
     object.text(QStringLiteral("ADC Rs [Ω]"), QStringLiteral("label_PAR_VEXA_TOBJ_RV1"));
     object.text(QStringLiteral("ADC Rp [Ω]"), QStringLiteral("label_PAR_TOBJ_RP1"));
     object.text(QStringLiteral("ADC Calibration Offset"), QStringLiteral("label_PAR_TO1_ADCADJ_A0"));
@@ -74,9 +69,7 @@ QWidget* buildTemperatureConversion()
     PageColumns columns(page, 2);
 
     RowGroup mode(QStringLiteral("CH1 Object Conversion Mode"), Headers::ActualNew, kWidths);
-    mode.choice(QStringLiteral("Sensor Type Selection"), QStringLiteral("label_PAR_TOBJ_SENS_TYPE1"),
-                {QStringLiteral("NTC"), QStringLiteral("Pt100"), QStringLiteral("Pt1000"),
-                 QStringLiteral("Voltage")});
+    mode.choice(QStringLiteral("Sensor Type Selection"), QStringLiteral("label_PAR_TOBJ_SENS_TYPE1"));
     columns.add(0, mode);
 
     RowGroup ntc(QStringLiteral("CH1 Object NTC Sensor Characteristics"), Headers::ActualNew, kWidths);
@@ -117,8 +110,8 @@ QWidget* buildAdsSelfCheck()
     settings.display(QStringLiteral("Trigger Self Check [..]"),
                      QStringLiteral("label_PAR_ADS_SELFT_TRIGGER1"), QStringLiteral("?"));
     settings.attach(makeButton(QStringLiteral("button_PAR_ADS_SELFT_TRIGGER1"), QStringLiteral("Start (1)")));
-    settings.choice(QStringLiteral("Throw Error on IRs fail"), QStringLiteral("label_PAR_ADS_SELFT_AUTOERR1"),
-                    kNoYes);
+    settings.choice(QStringLiteral("Throw Error on IRs fail"),
+                    QStringLiteral("label_PAR_ADS_SELFT_AUTOERR1"));
     columns.add(0, settings);
 
     RowGroup results(QStringLiteral("CH1 Object Measurement ADS Self Check Results"), Headers::None, kWidths);
@@ -182,18 +175,14 @@ QWidget* buildMisc()
     PageColumns columns(page, 2, QStringLiteral("*Reset required"));
 
     RowGroup object(QStringLiteral("CH1 Actual Object Temperature"), Headers::ActualNew, kWidths);
-    object.choice(QStringLiteral("Observe Mode"), QStringLiteral("label_PAR_TOBJ_OBSERVE_MODE1"),
-                  {QStringLiteral("Automatic"), QStringLiteral("Disabled"), QStringLiteral("Enabled")});
-    object.choice(QStringLiteral("Control Speed*"), QStringLiteral("label_PAR_TCTRL_CYCLE1"),
-                  {QStringLiteral("10Hz"), QStringLiteral("80Hz/90Hz"), QStringLiteral("1Hz")});
-    object.choice(QStringLiteral("Source Selection"), QStringLiteral("label_PAR_OBJECT_ACT_SOURCE1"),
-                  {QStringLiteral("Internal"), QStringLiteral("External"), QStringLiteral("CH2")});
+    object.choice(QStringLiteral("Observe Mode"), QStringLiteral("label_PAR_TOBJ_OBSERVE_MODE1"));
+    object.choice(QStringLiteral("Control Speed*"), QStringLiteral("label_PAR_TCTRL_CYCLE1"));
+    object.choice(QStringLiteral("Source Selection"), QStringLiteral("label_PAR_OBJECT_ACT_SOURCE1"));
     columns.add(0, object);
 
     RowGroup flash(QStringLiteral("Parameter System Save to Flash Configuration"), Headers::ActualNew,
                    kWidths);
-    flash.choice(QStringLiteral("Save Data to Flash"), QStringLiteral("label_PAR_FLASH_SAVE_OFF"),
-                 {QStringLiteral("Enabled"), QStringLiteral("Disabled")});
+    flash.choice(QStringLiteral("Save Data to Flash"), QStringLiteral("label_PAR_FLASH_SAVE_OFF"));
     columns.add(0, flash);
 
     RowGroup autoReset(QStringLiteral("Error State Auto Reset Delay"), Headers::ActualNew, kWidths);
@@ -207,8 +196,7 @@ QWidget* buildMisc()
     columns.add(1, limit);
 
     RowGroup tempMode(QStringLiteral("Device Temperature Mode (Output Stage)"), Headers::ActualNew, kWidths);
-    tempMode.choice(QStringLiteral("Mode"), QStringLiteral("label_PAR_DEV_TEMPM_MODE"),
-                    {QStringLiteral("Standard"), QStringLiteral("Extended")});
+    tempMode.choice(QStringLiteral("Mode"), QStringLiteral("label_PAR_DEV_TEMPM_MODE"));
     columns.add(1, tempMode);
 
     columns.finish();

@@ -7,7 +7,6 @@ namespace soltara::pages {
 namespace {
 
 const Columns kWidths{210, 80, 100};
-const QStringList kOffOn{QStringLiteral("Off"), QStringLiteral("On")};
 
 QGroupBox* innerGroup(const QString& title, const std::function<void(RowGroup&)>& rows)
 {
@@ -20,7 +19,7 @@ RowGroup channel(const QString& title, int index)
 {
     const QString n = QString::number(index);
     RowGroup group(title, Headers::None, kWidths);
-    group.choice(QStringLiteral("Digital Enable ") + n, QStringLiteral("label_PAR_LDD_DIG_EN") + n, kOffOn);
+    group.choice(QStringLiteral("Digital Enable ") + n, QStringLiteral("label_PAR_LDD_DIG_EN") + n);
     group.text(QStringLiteral("Digital Input %1 [code]").arg(n),
                QStringLiteral("label_PAR_LDD_DIG_VAL_CODE") + n);
     group.text(QStringLiteral("Digital Input %1 [V]").arg(n),
@@ -63,8 +62,7 @@ QWidget* buildLddPage()
 
     const Columns wide{210, 80, 100};
     RowGroup general(QStringLiteral("General"), Headers::None, wide);
-    general.choice(QStringLiteral("Modulation Mode"), QStringLiteral("label_PAR_LDD_MODE"),
-                   {QStringLiteral("Analog"), QStringLiteral("Digital")});
+    general.choice(QStringLiteral("Modulation Mode"), QStringLiteral("label_PAR_LDD_MODE"));
     general.display(QStringLiteral("Total LD Power Supplies Current [A]"), QStringLiteral("label_PAR_LDD_I"));
     general.display(QStringLiteral("Total LD Power Supplies Power [W]"), QStringLiteral("label_PAR_LDD_PWR"));
     general.text(QStringLiteral("LDD Power Supplies Power Limit [W]"),
@@ -74,7 +72,7 @@ QWidget* buildLddPage()
     columns.add(0, general);
 
     RowGroup pulse(QStringLiteral("Pulse"), Headers::None, wide);
-    pulse.choice(QStringLiteral("Pulse Enable"), QStringLiteral("label_PAR_LDD_DIG_PULSE_EN"), kOffOn);
+    pulse.choice(QStringLiteral("Pulse Enable"), QStringLiteral("label_PAR_LDD_DIG_PULSE_EN"));
     pulse.text(QStringLiteral("On Time [ms]"), QStringLiteral("label_PAR_LDD_DIG_ON_TIME"));
     pulse.text(QStringLiteral("Off Time [ms]"), QStringLiteral("label_PAR_LDD_DIG_OFF_TIME"));
     columns.add(1, pulse);

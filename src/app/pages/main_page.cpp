@@ -9,7 +9,6 @@ QWidget* buildMainPage()
     QWidget* page = makeTabPage(QStringLiteral("tabPage_Main"), QStringLiteral("Main"));
     PageColumns columns(page, 3);
     const Columns widths{190, 80, 90};
-    const QStringList offOn{QStringLiteral("Off"), QStringLiteral("On")};
 
     auto* picture = new QLabel;
     picture->setObjectName(QStringLiteral("pictureBox2"));
@@ -29,12 +28,11 @@ QWidget* buildMainPage()
     columns.add(0, status);
 
     RowGroup mode(QStringLiteral("Mode"), Headers::None, widths);
-    mode.choice(QStringLiteral("Modulation Mode"), QStringLiteral("label_PAR_LDD_MODE_2"),
-                {QStringLiteral("Analog"), QStringLiteral("Digital")});
+    mode.choice(QStringLiteral("Modulation Mode"), QStringLiteral("label_PAR_LDD_MODE_2"));
     columns.add(1, mode);
 
     RowGroup pulse(QStringLiteral("Pulse"), Headers::None, widths);
-    pulse.choice(QStringLiteral("Pulse Enable"), QStringLiteral("label_PAR_LDD_DIG_PULSE_EN_2"), offOn);
+    pulse.choice(QStringLiteral("Pulse Enable"), QStringLiteral("label_PAR_LDD_DIG_PULSE_EN_2"));
     pulse.text(QStringLiteral("On Time [ms]"), QStringLiteral("label_PAR_LDD_DIG_ON_TIME_2"));
     pulse.text(QStringLiteral("Off Time [ms]"), QStringLiteral("label_PAR_LDD_DIG_OFF_TIME_2"));
     columns.add(1, pulse);
@@ -45,7 +43,7 @@ QWidget* buildMainPage()
         const QString n = QString::number(i + 1);
         RowGroup channel(channels[i], Headers::None, widths);
         channel.choice(QStringLiteral("Digital Enable ") + n,
-                       QStringLiteral("label_PAR_LDD_DIG_EN%1_2").arg(n), offOn);
+                       QStringLiteral("label_PAR_LDD_DIG_EN%1_2").arg(n));
         channel.text(QStringLiteral("Power Value %1 [%]").arg(n),
                      QStringLiteral("label_PAR_LDD_DIG_VAL_PERCENT%1_2").arg(n));
         columns.add(1, channel);

@@ -10,9 +10,7 @@ QWidget* buildOperationPage()
     const Columns widths{230, 100, 200};
 
     RowGroup input(QStringLiteral("CH1 Output Stage Control Input Selection"), Headers::ActualNew, widths);
-    input.choice(QString(), QStringLiteral("label_PAR_TEC1_MODE"),
-                 {QStringLiteral("Static Current/Voltage"), QStringLiteral("Live Current/Voltage"),
-                  QStringLiteral("Temperature Controller")});
+    input.choice(QString(), QStringLiteral("label_PAR_TEC1_MODE"));
     columns.add(0, input);
 
     RowGroup address(QStringLiteral("Device Address"), Headers::ActualNew, widths);
@@ -20,9 +18,7 @@ QWidget* buildOperationPage()
     columns.add(0, address);
 
     RowGroup enable(QStringLiteral("CH1 Output Stage Enable"), Headers::ActualNew, widths);
-    enable.choice(QStringLiteral("Output Enable"), QStringLiteral("label_PAR_TEC_EN1"),
-                  {QStringLiteral("Static OFF"), QStringLiteral("Static ON"), QStringLiteral("Live OFF/ON"),
-                   QStringLiteral("HW Enable")});
+    enable.choice(QStringLiteral("Output Enable"), QStringLiteral("label_PAR_TEC_EN1"));
     columns.add(0, enable);
 
     RowGroup uart(QStringLiteral("UART Interface 1"), Headers::ActualNew, widths);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "presentation/choice_items.h"
+
 namespace soltara::pages {
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
@@ -147,8 +149,9 @@ QLabel* RowGroup::text(const QString& caption, const QString& labelName)
     return value;
 }
 
-QLabel* RowGroup::choice(const QString& caption, const QString& labelName, const QStringList& items)
+QLabel* RowGroup::choice(const QString& caption, const QString& labelName)
 {
+    const QStringList items = presentation::choiceItems(labelName);
     QLabel* value = display(caption, labelName, QStringLiteral("?"));
     // The label shows the chosen item: room for the longest one.
     int longest = 0;

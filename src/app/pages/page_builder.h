@@ -61,8 +61,9 @@ public:
                     const QString& initial = QStringLiteral("NA"));
     /// Caption + value label ("?") + text box named after the label.
     QLabel* text(const QString& caption, const QString& labelName);
-    /// Caption + value label ("?") + drop-down named after the label, with the empty "no change" item first.
-    QLabel* choice(const QString& caption, const QString& labelName, const QStringList& items);
+    /// Caption + value label ("?") + drop-down named after the label: the empty "no change" item, then
+    /// the entry's items (presentation/choice_items.cpp).
+    QLabel* choice(const QString& caption, const QString& labelName);
     /// Caption + a text box in the value and entry columns, without a value label.
     QLineEdit* field(const QString& caption, const QString& name, const QString& initial = {});
     /// Caption + a drop-down in the value and entry columns.

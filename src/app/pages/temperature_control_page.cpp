@@ -28,16 +28,13 @@ QWidget* buildTemperatureControlPage()
     columns.add(0, feedforward);
 
     RowGroup model(QStringLiteral("CH1 Modelization for Thermal Power Control"), Headers::ActualNew, widths);
-    model.choice(QString(), QStringLiteral("label_PAR_MODELIZATION_MODE1"),
-                 {QStringLiteral("Peltier, Full Control"), QStringLiteral("Peltier, Heat Only - Cool Only"),
-                  QStringLiteral("Resistor, Heat Only")});
+    model.choice(QString(), QStringLiteral("label_PAR_MODELIZATION_MODE1"));
     columns.add(1, model);
 
     RowGroup peltier(QStringLiteral("CH1 Peltier Characteristics"), Headers::ActualNew, widths);
     peltier.text(QStringLiteral("Maximal Current Imax [A]"), QStringLiteral("label_PAR_PELT1_MAXI"));
     peltier.text(QStringLiteral("Delta Temp dTmax [°C]"), QStringLiteral("label_PAR_PELT1_MAXDT"));
-    peltier.choice(QStringLiteral("Positive Current is"), QStringLiteral("label_PAR_PELT_POLARITY1"),
-                   {QStringLiteral("Cooling"), QStringLiteral("Heating")});
+    peltier.choice(QStringLiteral("Positive Current is"), QStringLiteral("label_PAR_PELT_POLARITY1"));
     columns.add(1, peltier);
 
     RowGroup resistor(QStringLiteral("CH1 Resistor Characteristics"), Headers::ActualNew, widths);

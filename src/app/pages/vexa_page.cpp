@@ -18,18 +18,15 @@ QWidget* buildVexaPage()
     system.text(QStringLiteral("Hardware Version*"), QStringLiteral("label_PAR_VER_HW_VERSION"));
     system.text(QStringLiteral("Serial Number*"), QStringLiteral("label_PAR_VER_HW_SERNR"));
     system.text(QStringLiteral("Device Type*"), QStringLiteral("label_PAR_DEVICE_TYPE"));
-    system.choice(QStringLiteral("Input Voltage Range*"), QStringLiteral("label_PAR_IN_VOLT_RANGE"),
-                  {QStringLiteral("27V"), QStringLiteral("38V")});
+    system.choice(QStringLiteral("Input Voltage Range*"), QStringLiteral("label_PAR_IN_VOLT_RANGE"));
     columns.add(0, system);
 
     RowGroup tests(QStringLiteral("Hardware Tests"), Headers::ActualNew, widths);
-    tests.choice(QStringLiteral("Hardware Test*"), QStringLiteral("label_PAR_HW_TEST_MODE"),
-                 {QStringLiteral("Disabled"), QStringLiteral("IO Test"), QStringLiteral("LDD Test")});
+    tests.choice(QStringLiteral("Hardware Test*"), QStringLiteral("label_PAR_HW_TEST_MODE"));
     columns.add(1, tests);
 
     RowGroup boot(QStringLiteral("Bootloader"), Headers::ActualNew, widths);
-    boot.choice(QStringLiteral("Ignore Branch ID"), QStringLiteral("label_PAR_IGNORE_BRANCH_ID"),
-                {QStringLiteral("No"), QStringLiteral("Yes")});
+    boot.choice(QStringLiteral("Ignore Branch ID"), QStringLiteral("label_PAR_IGNORE_BRANCH_ID"));
     columns.add(1, boot);
 
     columns.finish();
