@@ -51,7 +51,7 @@ struct RecordedStatus : presentation::StatusLine
 };
 
 /// A device and the program's parameter side connected to it, without a window.
-struct Connection
+struct Connection : test::ParameterSide
 {
     explicit Connection(sim::DeviceOptions options = {})
     {
@@ -87,11 +87,6 @@ struct Connection
     }
 
     std::unique_ptr<sim::VirtualDevice> device;
-    link::testing::FakeLinkWindow window;
-    link::DeviceLink link{window, window, {}, std::make_unique<link::FixedPortList>(QStringList{})};
-    params::LimitCache cache{window};
-    params::ParameterCommands commands{link, cache};
-    presentation::ParameterSet set{cache};
     RecordedStatus status;
     presentation::ParameterWalks walks{set, link, commands, cache, status, {}};
 };

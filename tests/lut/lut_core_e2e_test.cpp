@@ -38,7 +38,7 @@ QByteArray waitTable(int waits, int waitMs)
 
 /// A device with its delays a hundred times shorter, the link connected to it, and the lookup table
 /// feature's cores on the feature's state.
-struct TableOnDevice : ::testing::Test
+struct TableOnDevice : ::testing::Test, test::ParameterSide
 {
     void SetUp() override
     {
@@ -92,11 +92,6 @@ struct TableOnDevice : ::testing::Test
 
     QTemporaryDir dir;
     std::unique_ptr<sim::VirtualDevice> device;
-    link::testing::FakeLinkWindow window;
-    link::DeviceLink link{window, window, {}, std::make_unique<link::FixedPortList>(QStringList{})};
-    params::LimitCache cache{window};
-    params::ParameterCommands commands{link, cache};
-    presentation::ParameterSet set{cache};
     PendingActions actions;
     ManualClock clock;
     lut::LookupTableState state;

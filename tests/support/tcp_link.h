@@ -7,6 +7,10 @@
 
 #include "link/device_link.h"
 #include "link/fake_link_window.h"
+#include "link/usb_link.h"
+#include "params/limit_cache.h"
+#include "params/parameter_commands.h"
+#include "presentation/parameter_set.h"
 #include "sim/virtual_device.h"
 
 namespace soltara::test {
@@ -27,5 +31,16 @@ inline bool connectOverTcp(link::DeviceLink& link, link::testing::FakeLinkWindow
     }
     return link.gbServiceComOK();
 }
+
+/// The program's parameter side without a window: a link (not yet connected), its limit cache and
+/// requests, and the parameter set. A test fixture derives from it and connects with `connectOverTcp`.
+struct ParameterSide
+{
+    link::testing::FakeLinkWindow window;
+    link::DeviceLink link{window, window, {}, std::make_unique<link::FixedPortList>(QStringList{})};
+    params::LimitCache cache{window};
+    params::ParameterCommands commands{link, cache};
+    presentation::ParameterSet set{cache};
+};
 
 }  // namespace soltara::test

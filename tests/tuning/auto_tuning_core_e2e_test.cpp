@@ -29,7 +29,7 @@ constexpr std::uint32_t kInputSelection = 0x00020000;
 
 /// A device whose controller can be tuned, with the tuning's phases a hundred times shorter, the link
 /// connected to it, and the auto tuning on the feature's state.
-struct TuningOnDevice : ::testing::Test
+struct TuningOnDevice : ::testing::Test, test::ParameterSide
 {
     void SetUp() override
     {
@@ -66,11 +66,6 @@ struct TuningOnDevice : ::testing::Test
     QString pending(const char* name) const { return set.at(index(name)).pendingText; }
 
     std::unique_ptr<sim::VirtualDevice> device;
-    link::testing::FakeLinkWindow window;
-    link::DeviceLink link{window, window, {}, std::make_unique<link::FixedPortList>(QStringList{})};
-    params::LimitCache cache{window};
-    params::ParameterCommands commands{link, cache};
-    presentation::ParameterSet set{cache};
     PendingActions actions;
     tuning::AutoTuningState state;
     bool onView = false;
