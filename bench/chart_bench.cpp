@@ -25,6 +25,8 @@
 #include "app/service_cycle.h"
 #include "link/usb_link.h"
 
+#include "charts/chart_module.h"
+#include "monitor/recorder_module.h"
 #include "resident_memory.h"
 #include "support/link_test_access.h"
 
@@ -69,7 +71,7 @@ int main(int argc, char** argv)
     form.accessLevels().applyLevel(AccessLevel::Full);
     form.show();
     showPage(form, "tabPage_Chart");
-    auto& trend = form.deviceServices().charts().trend();
+    auto& trend = form.deviceServices().module<charts::ChartModule>().trend();
     trend.GraphFunctions_Run();
     QCoreApplication::processEvents();
     const double emptyWindow = bench::residentMb();
@@ -118,7 +120,7 @@ int main(int argc, char** argv)
         emptyWindow, fullHistory, fullHistory - emptyWindow);
 
     // The fast chart: 10,000 points per series from the recorder cache, all three series shown.
-    auto& cache = form.deviceServices().recorder().cache();
+    auto& cache = form.deviceServices().module<monitor::RecorderModule>().cache();
     for (int i = 0; i < monitor::RecorderCache::kMaxRequest; ++i) {
         for (int channel = 1; channel <= 6; ++channel) {
             cache.DSO_AddDataPointToCache(channel, static_cast<std::uint16_t>(i),
@@ -130,7 +132,7 @@ int main(int argc, char** argv)
     showPage(form, "tabPage_FastChart");
     form.controls().get<QCheckBox>("checkBox_FastChart_CtrlV1")->setChecked(true);
     form.controls().get<QComboBox>("comboBox_FastChartNrOfPoints")->setCurrentText(QStringLiteral("10000"));
-    auto& fast = form.deviceServices().charts().fast();
+    auto& fast = form.deviceServices().module<charts::ChartModule>().fast();
     auto* load = form.controls().get<QPushButton>("button_FastChartLoadData");
     std::vector<double> draws;
     for (int i = 0; i < 20; ++i) {

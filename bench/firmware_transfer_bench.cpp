@@ -20,7 +20,6 @@
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
 #include "bench_program.h"
-#include "common/pending_actions.h"
 #include "firmware/firmware_module.h"
 #include "sim/virtual_device.h"
 
@@ -106,11 +105,14 @@ std::optional<Measured> measure(const char* mode, int version, const QString& pa
     }
 
     // Up to the download by hand, then the program's own timer drives the transfer.
-    auto& update = form.deviceServices().firmware().update();
+    auto& update = form.deviceServices().module<firmware::FirmwareModule>().update();
     form.controls().get<QLineEdit>("textBox_BootloaderPath")->setText(path);
-    form.pendingActions().gbButton_Bootloader = true;
+    if (update.start(true)) {
+        std::fprintf(stderr, "%s: the run did not start\n", mode);
+        return std::nullopt;
+    }
     const auto setUpUntil = SteadyClock::now() + std::chrono::seconds(30);
-    while (update.step() != firmware::FirmwareUpdate::Download && form.pendingActions().gbButton_Bootloader &&
+    while (update.step() != firmware::FirmwareUpdate::Download && update.running() &&
            SteadyClock::now() < setUpUntil) {
         update.BootloaderExec();
     }
@@ -121,7 +123,7 @@ std::optional<Measured> measure(const char* mode, int version, const QString& pa
     }
     device.clearRequestLog();
     const auto start = SteadyClock::now();
-    while (update.step() == firmware::FirmwareUpdate::Download && form.pendingActions().gbButton_Bootloader) {
+    while (update.step() == firmware::FirmwareUpdate::Download && update.running()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     const double measured = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();

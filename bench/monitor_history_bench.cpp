@@ -19,6 +19,7 @@
 #include "link/usb_link.h"
 #include "presentation/binding_table.h"
 
+#include "monitor/monitor_history_module.h"
 #include "resident_memory.h"
 
 using namespace soltara;
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     settings.clock = clock;
     settings.serialPorts = std::make_unique<link::FixedPortList>(QStringList{});
     Form1 form(std::move(settings));
-    auto& history = form.deviceServices().monitorHistory();
+    auto& history = form.deviceServices().module<monitor::MonitorHistoryModule>();
 
     std::vector<QLabel*> labels;
     for (const auto& entry : presentation::bindingTable()) {

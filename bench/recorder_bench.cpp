@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 300 && !form.deviceLink().gbServiceComOK(); ++i) {
         runFor(std::chrono::milliseconds(10));
     }
-    auto& recorder = form.deviceServices().recorder();
+    auto& recorder = form.deviceServices().module<monitor::RecorderModule>();
     runFor(std::chrono::seconds(2));  // the time base is running
     if (!form.deviceLink().gbServiceComOK() || recorder.cache().pointsInCache == 0) {
         std::fprintf(stderr, "no recording from the virtual device\n");

@@ -55,12 +55,12 @@ int main(int argc, char** argv)
     Form1& form = *program;
 
     std::vector<SteadyClock::time_point> passEnds;
-    auto& tasks = form.serviceCycle().tasks;
-    const auto serve = tasks.DuViTCP_Run;
-    tasks.DuViTCP_Run = [&] {
+    auto& steps = form.serviceCycle().steps;
+    const auto serve = steps.find("DuViTCP_Run");
+    steps.replace("DuViTCP_Run", [&] {
         serve();
         passEnds.push_back(SteadyClock::now());
-    };
+    });
 
     // Let the real timer drive the cycle until the device is connected and the server listens.
     const auto deadline = SteadyClock::now() + std::chrono::seconds(20);

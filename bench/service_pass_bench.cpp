@@ -14,6 +14,7 @@
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
 #include "bench_program.h"
+#include "feature/parameter_module.h"
 #include "sim/virtual_device.h"
 
 using namespace soltara;
@@ -99,7 +100,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    auto& walks = form.deviceServices().parameters().walks();
+    auto& walks = form.deviceServices().module<feature::ParameterModule>().walks();
     report("connection start-up (149 + 4 req.)", device, [&] {
         walks.readLimits();
         walks.readConfiguration();

@@ -116,7 +116,8 @@ int main(int argc, char** argv)
     const Activity activities[] = {
         {"real-time log",
          [](Form1& form, const QString& folder) {
-             form.deviceServices().recorder().realtimeLog().DSO_CsvStartLogging(folder + "/log.csv");
+             form.deviceServices().module<monitor::RecorderModule>().realtimeLog().DSO_CsvStartLogging(
+                 folder + "/log.csv");
          },
          [](const sim::VirtualDevice& device) { return device.recorderPosition() > 200; }},
         {"table download",
@@ -126,7 +127,8 @@ int main(int argc, char** argv)
                  table += "WAIT;TIME;10\n";
              }
              table += "TABLE_INFO;END;1\nEOF;;\n";
-             form.deviceServices().lookupTables().loadFile(writeFile(folder + "/table.csv", table));
+             form.deviceServices().module<lut::LookupTableModule>().loadFile(
+                 writeFile(folder + "/table.csv", table));
              form.controls().get<QPushButton>("button_LUT_Download")->click();
          },
          [](const sim::VirtualDevice& device) { return device.lookupTablePagesAccepted() >= 5; }},

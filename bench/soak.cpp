@@ -506,9 +506,9 @@ int main(int argc, char** argv)
     std::map<QString, Seen> longestTrail;
     constexpr std::size_t kTrailTexts = 40;
     const auto* status = form.controls().get<QLabel>("label_status");
-    auto& tasks = form.serviceCycle().tasks;
-    const auto serve = tasks.DuViTCP_Run;
-    tasks.DuViTCP_Run = [&] {
+    auto& steps = form.serviceCycle().steps;
+    const auto serve = steps.find("DuViTCP_Run");
+    steps.replace("DuViTCP_Run", [&] {
         serve();
         const auto now = SteadyClock::now();
         const bool up = connected();
@@ -536,7 +536,7 @@ int main(int argc, char** argv)
             }
         }
         wasUp = up;
-    };
+    });
 
     std::printf(
         "soak: %.1f min over the pseudo-terminal, seed %u; answers dropped 1 %%, corrupted 0.5 %%, "

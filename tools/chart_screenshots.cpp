@@ -19,6 +19,7 @@
 #include "app/access_levels.h"
 #include "app/device_services.h"
 #include "app/form1.h"
+#include "charts/chart_module.h"
 #include "link/usb_link.h"
 #include "sim/device_parameters.h"
 #include "sim/virtual_device.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
     form.controls().get<QComboBox>("comboBox_FastChartNrOfPoints")->setCurrentText(QStringLiteral("1000"));
     form.controls().get<QPushButton>("button_FastChartLoadData")->click();
     runFor(1000);
-    form.deviceServices().charts().fast().cursor().placeAt(700);
+    form.deviceServices().module<charts::ChartModule>().fast().cursor().placeAt(700);
     runFor(300);
     bool saved = save(form, folder.filePath(QStringLiteral("chart-fast-90hz.png")));
 

@@ -2,7 +2,9 @@
 
 #include <QTimer>
 
+#include "app/service_cycle.h"
 #include "app/state_display.h"
+#include "app/step_tables.h"
 #include "link/eth_link.h"
 #include "link/usb_link.h"
 #include "sim/virtual_device.h"
@@ -16,21 +18,10 @@ DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, Pen
       link(linkWindow, notifier, {}, std::move(serialPorts)),
       limits(notifier),
       commands(link, limits),
-      parameterSet(limits),
-      context{controls,   link,  commands, parameterSet, notifier, actions,
-              dispatcher, clock, settings, operations,   files},
-      parameterModule(context, limits),
-      sensorModule(context),
-      configurationModule(context, parameterModule.walks()),
-      firmwareModule(context,
-                     [this](const QString& path, QString* error) {
-                         return configurationModule.exportCopyTo(path, error);
-                     }),
-      lookupTableModule(context),
-      recorderModule(context),
-      monitorHistoryModule(context),
-      autoTuningModule(context),
-      chartModule(context, recorderModule.cache()),
+      parameterValues(limits),
+      context{controls,   link,  commands, parameterValues, notifier, actions,
+              dispatcher, clock, settings, operations,      files},
+      modules(buildFeatureModules(context, limits)),
       server(
           dispatcher,
           [this] {
@@ -39,34 +30,43 @@ DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, Pen
           notifier)
 {}
 
-DeviceServices::~DeviceServices() = default;
-
-void DeviceServices::install(ServiceCycle& cycle, feature::ServiceTasks& tasks, feature::StartupHooks& hooks,
-                             StateDisplay& stateDisplay, std::function<void()> changeSoftwareTitle)
+DeviceServices::~DeviceServices()
 {
-    for (feature::FeatureModule* module : std::initializer_list<feature::FeatureModule*>{
-             &parameterModule, &sensorModule, &configurationModule, &firmwareModule, &lookupTableModule,
-             &recorderModule, &monitorHistoryModule, &autoTuningModule, &chartModule}) {
-        module->install(tasks, hooks);
+    // Later modules use earlier ones (the charts read the recorder's cache).
+    while (!modules.empty()) {
+        modules.pop_back();
+    }
+}
+
+void DeviceServices::install(ServiceCycle& cycle, StateDisplay& stateDisplay,
+                             std::function<void()> changeSoftwareTitle)
+{
+    feature::Steps& steps = cycle.steps;
+    for (const auto& module : modules) {
+        module->install(steps);
     }
 
     linkWindow.attachCycle(cycle);
-    linkWindow.attachParameters(parameterSet);
+    linkWindow.attachParameters(parameterValues);
     linkWindow.onChangeSoftwareTitle = std::move(changeSoftwareTitle);
-    linkWindow.onServiceStart = [&tasks, &hooks] { feature::runServiceStart(tasks, hooks); };
-    linkWindow.onSetAddressFeature = [&hooks] { hooks.SetAddressFeature(); };
+    linkWindow.onServiceStart = [&steps] {
+        for (const std::string_view step : serviceStartSteps()) {
+            steps.run(step);
+        }
+    };
+    linkWindow.onSetAddressFeature = [&steps] { steps.run("SetAddressFeature"); };
 
-    tasks.FTDI_ComManagement = [this] { link.usb().FTDI_ComManagement(); };
-    tasks.ETH_ComManagement = [this] { link.eth().ETH_ComManagement(); };
-    tasks.CommSetTimeoutShort = [this] { link.CommSetTimeout(link::STimeout::Short); };
+    steps.add("FTDI_ComManagement", [this] { link.usb().FTDI_ComManagement(); });
+    steps.add("ETH_ComManagement", [this] { link.eth().ETH_ComManagement(); });
+    steps.add("CommSetTimeoutShort", [this] { link.CommSetTimeout(link::STimeout::Short); });
     // The result is not used: the link manager recovers the connection after the restart.
-    tasks.ResetTheDevice = [this] { (void)link.ResetTheDevice(); };
-    tasks.DuViTCP_Run = [this] { server.DuViTCP_Run(); };
+    steps.add("ResetTheDevice", [this] { (void)link.ResetTheDevice(); });
+    steps.add("DuViTCP_Run", [this] { server.DuViTCP_Run(); });
+    steps.add("SetStateInfo", [&stateDisplay] { stateDisplay.SetStateInfo(); });
+    steps.add("ChangeServiceCommunication", [this] { link.ChangeServiceCommunication(); });
+    steps.add("CloseUsbDevice", [this] { link.usb().FTDI_CommError(); });
 
     stateDisplay.GetDeviceStatus = [this] { return commands.GetDeviceStatus(); };
-
-    hooks.ChangeServiceCommunication = [this] { link.ChangeServiceCommunication(); };
-    hooks.CloseUsbDevice = [this] { link.usb().FTDI_CommError(); };
 }
 
 void DeviceServices::applyOptions(const link::LinkOptions& options) { link.applyOptions(options); }

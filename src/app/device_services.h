@@ -2,25 +2,19 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include <QString>
 
+#include "app/feature_modules.h"
 #include "app/link_window_adapter.h"
-#include "charts/chart_module.h"
-#include "config/configuration_module.h"
 #include "feature/command_dispatcher.h"
-#include "feature/parameter_module.h"
 #include "feature/running_operations.h"
-#include "firmware/firmware_module.h"
 #include "link/device_link.h"
-#include "lut/lookup_table_module.h"
-#include "monitor/monitor_history_module.h"
-#include "monitor/recorder_module.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
+#include "presentation/parameter_set.h"
 #include "remote/command_server.h"
-#include "sensors/sensor_module.h"
-#include "tuning/auto_tuning_module.h"
 
 class QSettings;
 class QTimer;
@@ -40,9 +34,9 @@ class Notifier;
 struct PendingActions;
 class StateDisplay;
 
-/// Builds what talks to the device on the window's controls: the link, the parameter commands and
-/// the remote command registry that every feature shares (the module context), then the feature
-/// modules on it, and installs the modules' tasks and hooks. The window only owns it.
+/// Builds what talks to the device on the window's controls: the link, the parameter commands, the
+/// parameter set and the remote command registry that every feature shares (the module context),
+/// then the feature modules on it, and installs the modules' steps. The window only owns it.
 class DeviceServices
 {
 public:
@@ -52,10 +46,9 @@ public:
                    std::unique_ptr<link::SerialPortList> serialPorts);
     ~DeviceServices();
 
-    /// Connects the link to the service timer and the window title, and has every module fill its
-    /// task and hook slots; the caller checks afterwards that none stayed empty.
-    void install(ServiceCycle& cycle, feature::ServiceTasks& tasks, feature::StartupHooks& hooks,
-                 StateDisplay& stateDisplay, std::function<void()> changeSoftwareTitle);
+    /// Connects the link to the service timer and the window title, and has every module add its
+    /// steps; the caller checks afterwards that every step the program runs is there.
+    void install(ServiceCycle& cycle, StateDisplay& stateDisplay, std::function<void()> changeSoftwareTitle);
 
     /// Settings from the command line, applied before the first connection.
     void applyOptions(const link::LinkOptions& options);
@@ -73,34 +66,29 @@ public:
     feature::CommandDispatcher& commandDispatcher() { return dispatcher; }
     remote::CommandServer& commandServer() { return server; }
     const feature::RunningOperations& runningOperations() const { return operations; }
-    feature::ParameterModule& parameters() { return parameterModule; }
-    config::ConfigurationModule& configuration() { return configurationModule; }
-    sensors::SensorModule& sensors() { return sensorModule; }
-    firmware::FirmwareModule& firmware() { return firmwareModule; }
-    lut::LookupTableModule& lookupTables() { return lookupTableModule; }
-    monitor::RecorderModule& recorder() { return recorderModule; }
-    monitor::MonitorHistoryModule& monitorHistory() { return monitorHistoryModule; }
-    tuning::AutoTuningModule& autoTuning() { return autoTuningModule; }
-    charts::ChartModule& charts() { return chartModule; }
+    presentation::ParameterSet& parameterSet() { return parameterValues; }
+    /// The feature module of type `Module` (tests reach a feature's parts through it).
+    template <class Module>
+    Module& module()
+    {
+        for (const auto& candidate : modules) {
+            if (auto* wanted = dynamic_cast<Module*>(candidate.get())) {
+                return *wanted;
+            }
+        }
+        throw std::logic_error("no such feature module");
+    }
 
 private:
     LinkWindowAdapter linkWindow;
     link::DeviceLink link;
     params::LimitCache limits;
     params::ParameterCommands commands;
-    presentation::ParameterSet parameterSet;
+    presentation::ParameterSet parameterValues;
     feature::CommandDispatcher dispatcher;
     feature::RunningOperations operations;
     feature::ModuleContext context;
-    feature::ParameterModule parameterModule;
-    sensors::SensorModule sensorModule;
-    config::ConfigurationModule configurationModule;
-    firmware::FirmwareModule firmwareModule;
-    lut::LookupTableModule lookupTableModule;
-    monitor::RecorderModule recorderModule;
-    monitor::MonitorHistoryModule monitorHistoryModule;
-    tuning::AutoTuningModule autoTuningModule;
-    charts::ChartModule chartModule;
+    FeatureModules modules;
     remote::CommandServer server;
     std::unique_ptr<sim::VirtualDevice> virtualDevice;
 };

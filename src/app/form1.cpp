@@ -22,6 +22,7 @@
 #include "app/pages/pages.h"
 #include "app/service_cycle.h"
 #include "app/state_display.h"
+#include "app/step_tables.h"
 #include "app/window_title.h"
 
 namespace soltara {
@@ -57,10 +58,8 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
     accessLevels_ = std::make_unique<AccessLevels>(controls_, passPhrases_);
     stateDisplay_ =
         std::make_unique<StateDisplay>(controls_.get<QLabel>(QStringLiteral("label_DriverStatus")),
-                                       deviceLink(), deviceServices_->parameters().set());
-    deviceServices_->install(*serviceCycle_, serviceCycle_->tasks, hooks, *stateDisplay_,
-                             [this] { ChangeSoftwareTitle(); });
-    serviceCycle_->tasks.SetStateInfo = [this] { stateDisplay_->SetStateInfo(); };
+                                       deviceLink(), deviceServices_->parameterSet());
+    deviceServices_->install(*serviceCycle_, *stateDisplay_, [this] { ChangeSoftwareTitle(); });
 
     connectFlagHandlers(controls_, actions_, this);
     connect(controls_.get<QPushButton>(QStringLiteral("button_SetDeviceAddressForServiceCom")),
@@ -115,12 +114,9 @@ void Form1::fitToScreen()
 void Form1::Form1_Load(const QStringList& arguments)
 {
     // Checked here rather than when the window is built, so that a test can name every empty slot.
-    serviceCycle_->tasks.requireComplete();
-    hooks.requireComplete();
+    steps().requireExactly(allSteps());
 
-    if (hooks.BootloaderPresetHexFile) {
-        hooks.BootloaderPresetHexFile();
-    }
+    runSteps(beforeCommandLineSteps());
     ServiceSWName = windowTitle();
 
     controls_.get<QComboBox>(QStringLiteral("comboBox_ServiceSoftware_Connection"))
@@ -138,9 +134,8 @@ void Form1::Form1_Load(const QStringList& arguments)
     // every page without a pass phrase.
     accessLevels_->applyLevel(options_.Simulate ? AccessLevel::Full : AccessLevel::Basic);
 
-    hooks.ChartInit();
+    runSteps(afterCommandLineSteps());
     controls_.get<QComboBox>(QStringLiteral("comboBox_FastChartNrOfPoints"))->setCurrentIndex(0);
-    hooks.PAR_LimitStoreInitialize();
     qCDebug(lcApp) << "started" << arguments;
 }
 
@@ -202,7 +197,16 @@ void Form1::applyCommandLine()
     }
 }
 
-void Form1::ChangeServiceCommunication() { hooks.ChangeServiceCommunication(); }
+void Form1::ChangeServiceCommunication() { steps().run("ChangeServiceCommunication"); }
+
+feature::Steps& Form1::steps() { return serviceCycle_->steps; }
+
+void Form1::runSteps(std::span<const std::string_view> names)
+{
+    for (const std::string_view name : names) {
+        steps().run(name);
+    }
+}
 
 void Form1::ChangeSoftwareTitle()
 {
@@ -242,8 +246,7 @@ void Form1::Form1_FormClosing()
     }
     serviceCycle_->stop();
     timerResolution_.release();
-    hooks.CloseLogFiles();
-    hooks.CloseUsbDevice();
+    runSteps(closingSteps());
     deviceServices_->closeConnections();
 }
 

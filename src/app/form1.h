@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include <QMainWindow>
@@ -15,7 +17,7 @@
 #include "common/notifier.h"
 #include "common/pending_actions.h"
 #include "feature/file_dialogs.h"
-#include "feature/service_tasks.h"
+#include "feature/steps.h"
 #include "link/device_link.h"
 #include "link/usb_link.h"
 
@@ -86,12 +88,12 @@ public:
     DeviceServices& deviceServices() { return *deviceServices_; }
     Options& options() { return options_; }
     ServiceCycle& serviceCycle() { return *serviceCycle_; }
+    /// Every named step of the program (the service cycle holds them).
+    feature::Steps& steps();
     AccessLevels& accessLevels() { return *accessLevels_; }
     StateDisplay& stateDisplay() { return *stateDisplay_; }
     MessagePolicy& messagePolicy() { return *messagePolicy_; }
     TimerResolution& timerResolution() { return timerResolution_; }
-
-    feature::StartupHooks hooks;
 
     /// The title as the layout set it; the title composition appends to it.
     QString ServiceSWName;
@@ -103,6 +105,7 @@ private:
     QWidget* buildContent();
     void fitToScreen();
     void applyCommandLine();
+    void runSteps(std::span<const std::string_view> names);
 
     Options options_;
     std::shared_ptr<Clock> clock_;

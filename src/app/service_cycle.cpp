@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-#include "app/pass_schedule.h"
 #include "app/shutdown_signals.h"
+#include "app/step_tables.h"
 
 namespace soltara {
 namespace {
@@ -81,7 +81,7 @@ bool allows(feature::PassPolls polls, NeedsPolls needs)
     return false;
 }
 
-/// Runs a task; tests that drive the cycle by hand may leave a slot empty. Once a signal has
+/// Runs a step; tests that drive the cycle by hand may leave one empty. Once a signal has
 /// asked the program to close, the rest of the pass is skipped: the close waits only for the task
 /// under way, whose request has then had its answer or its time-out.
 void run(const std::function<void()>& task)
@@ -112,15 +112,16 @@ ServiceCycle::ServiceCycle(PendingActions& actions, link::DeviceLink& link,
 
     timer_ChartRun.setObjectName(QStringLiteral("timer_ChartRun"));
     timer_ChartRun.setInterval(500);
-    connect(&timer_ChartRun, &QTimer::timeout, this, [this] { run(tasks.GraphFunctions_Run); });
+    connect(&timer_ChartRun, &QTimer::timeout, this, [this] { run(steps.find("GraphFunctions_Run")); });
     timer_ChartRun.start();
 
     timer_SaveMoniData.setObjectName(QStringLiteral("timer_SaveMoniData"));
     timer_SaveMoniData.setInterval(500);
-    connect(&timer_SaveMoniData, &QTimer::timeout, this, [this] { run(tasks.CSV_SaveMonitorData_Run); });
+    connect(&timer_SaveMoniData, &QTimer::timeout, this,
+            [this] { run(steps.find("CSV_SaveMonitorData_Run")); });
     timer_SaveMoniData.start();
 
-    installOwnSteps();
+    addOwnSteps();
 
     // The configuration buttons follow the link as it changes, also in the middle of a pass.
     enableServiceButtons(link_.state());
@@ -152,28 +153,27 @@ void ServiceCycle::CommunicationManagement()
         if (!conditions.hold(step.link) || !allows(polls, step.polls)) {
             continue;
         }
-        run(tasks.*step.task);
-        if (step.task == &feature::ServiceTasks::BootloaderRun && tasks.BootloaderPassPolls) {
+        run(steps.find(step.name));
+        if (step.name == kFirmwareTransferStep) {
             // While a firmware update runs the pass serves its transfer; the other polls wait.
-            polls = tasks.BootloaderPassPolls();
+            polls = steps.passPolls();
         }
     }
 
     setPassesRunning(gbAutoRestartTimer);
 }
 
-void ServiceCycle::installOwnSteps()
+void ServiceCycle::addOwnSteps()
 {
-    tasks.LinkManagement = [this] {
-        run(link_.ConETH() ? tasks.ETH_ComManagement : tasks.FTDI_ComManagement);
-    };
-    tasks.DropResetWithoutDevice = [this] {
+    steps.add("LinkManagement",
+              [this] { run(steps.find(link_.ConETH() ? "ETH_ComManagement" : "FTDI_ComManagement")); });
+    steps.add("DropResetWithoutDevice", [this] {
         if (!link_.gbServiceComOK() && !link_.gbBootloaderComOK()) {
-            PendingActions::take(actions_.gbButton_Reset);
+            takeRequest(actions_.gbButton_Reset);
         }
-    };
-    tasks.ResetRequest = [this] {
-        if (!PendingActions::take(actions_.gbButton_Reset)) {
+    });
+    steps.add("ResetRequest", [this] {
+        if (!takeRequest(actions_.gbButton_Reset)) {
             return;
         }
         if (const auto running = operations_.running()) {
@@ -184,11 +184,11 @@ void ServiceCycle::installOwnSteps()
             return;
         }
         link_.markResetPending();
-        run(tasks.CommSetTimeoutShort);
-        run(tasks.ResetTheDevice);
-    };
-    tasks.ServiceEvents = [this] { ServiceEvents(); };
-    tasks.ControlEvents = [this] { ControlEvents(); };
+        run(steps.find("CommSetTimeoutShort"));
+        run(steps.find("ResetTheDevice"));
+    });
+    steps.add("ServiceEvents", [this] { ServiceEvents(); });
+    steps.add("ControlEvents", [this] { ControlEvents(); });
 }
 
 void ServiceCycle::requestPassInterval(int milliseconds) { timer_com.setInterval(milliseconds); }
@@ -212,8 +212,8 @@ void ServiceCycle::stop()
 
 void ServiceCycle::ServiceEvents()
 {
-    if (PendingActions::take(actions_.gbButton_ReadConfig_Clicked)) {
-        tasks.ReadConfiguration();
+    if (takeRequest(actions_.gbButton_ReadConfig_Clicked)) {
+        steps.run("ReadConfiguration");
         if (!link_.gbServiceComOK()) {
             notifier_.showMessage(QStringLiteral("Error"), QStringLiteral("Read Configuration Error"),
                                   MessageIcon::Error);
@@ -223,8 +223,8 @@ void ServiceCycle::ServiceEvents()
         // A link lost earlier in this pass (by the poll) leaves the write pending for the next
         // connection instead of dropping the typed values.
         if (link_.gbServiceComOK()) {
-            PendingActions::take(actions_.gbButton_WriteConfig_Clicked);
-            tasks.WritePending();
+            takeRequest(actions_.gbButton_WriteConfig_Clicked);
+            steps.run("WritePending");
         }
         if (!link_.gbServiceComOK()) {
             notifier_.showMessage(QStringLiteral("Error"), QStringLiteral("Write Configuration Error"),
@@ -239,20 +239,20 @@ void ServiceCycle::ControlEvents()
     const struct
     {
         bool PendingActions::*flag;
-        std::function<void()> feature::ServiceTasks::*action;
+        const char* step;
     } order[] = {
-        {&PendingActions::gbButton_ReadParameter, &feature::ServiceTasks::Control_ReadParameter},
-        {&PendingActions::gbButton_SetAsFloatParameter, &feature::ServiceTasks::Control_SetAsFloatParameter},
-        {&PendingActions::gbButton_SetAsintParameter, &feature::ServiceTasks::Control_SetAsintParameter},
-        {&PendingActions::gbButton_SendReset, &feature::ServiceTasks::Control_SendReset},
-        {&PendingActions::gbButton_ReadLimit, &feature::ServiceTasks::Control_ReadLimit},
-        {&PendingActions::bgButton_vexapar_File_String, &feature::ServiceTasks::Send_vexapar_FileString},
+        {&PendingActions::gbButton_ReadParameter, "Control_ReadParameter"},
+        {&PendingActions::gbButton_SetAsFloatParameter, "Control_SetAsFloatParameter"},
+        {&PendingActions::gbButton_SetAsintParameter, "Control_SetAsintParameter"},
+        {&PendingActions::gbButton_SendReset, "Control_SendReset"},
+        {&PendingActions::gbButton_ReadLimit, "Control_ReadLimit"},
+        {&PendingActions::bgButton_vexapar_File_String, "Send_vexapar_FileString"},
     };
     for (const auto& step : order) {
-        if (!PendingActions::take(actions_.*step.flag)) {
+        if (!takeRequest(actions_.*step.flag)) {
             continue;
         }
-        (tasks.*step.action)();
+        steps.run(step.step);
         if (!link_.gbServiceComOK()) {
             // The link went down with this action: the ones still pending wait for the next connection.
             return;
@@ -276,10 +276,6 @@ void connectFlagHandlers(const Controls& controls, PendingActions& actions, QObj
         {"button_ResetDevice", &PendingActions::gbButton_SendReset},
         {"button_VexaParCom_ReadLimit", &PendingActions::gbButton_ReadLimit},
         {"button_Send_vexapar_String", &PendingActions::bgButton_vexapar_File_String},
-        {"button_LUT1_Start", &PendingActions::gbButton_LUT1_Start},
-        {"button_LUT1_Cancel", &PendingActions::gbButton_LUT1_Cancel},
-        {"button_SetAddress_Set", &PendingActions::gbButton_SetAddressAction},
-        {"button_FastChartLoadData", &PendingActions::bgButton_FastChart_GetData},
         {"button_PAR_ADS_SELFT_TRIGGER1", &PendingActions::gbButton_AdsSelfTest1_Start},
     };
     for (const auto& handler : handlers) {

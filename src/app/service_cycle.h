@@ -10,7 +10,7 @@
 #include "common/notifier.h"
 #include "common/pending_actions.h"
 #include "feature/running_operations.h"
-#include "feature/service_tasks.h"
+#include "feature/steps.h"
 #include "link/device_link.h"
 
 class QCheckBox;
@@ -31,7 +31,8 @@ public:
                  const feature::RunningOperations& operations, const Controls& controls, Notifier& notifier,
                  QObject* parent = nullptr);
 
-    feature::ServiceTasks tasks;
+    /// Every named step of the program; the pass runs those of the pass schedule.
+    feature::Steps steps;
 
     /// The pace of the passes. The link's managers and the features ask for it; this is the only
     /// place that sets the timer. Off and 100 ms at construction, 500 ms once settings are applied.
@@ -60,8 +61,8 @@ public:
     void ControlEvents();
 
 private:
-    /// Fills the task slots of the cycle's own steps.
-    void installOwnSteps();
+    /// Adds the cycle's own steps.
+    void addOwnSteps();
     void enableServiceButtons(link::LinkState state);
     QTimer timer_com;
     PendingActions& actions_;

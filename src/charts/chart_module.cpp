@@ -1,18 +1,25 @@
 #include "charts/chart_module.h"
 
+#include <QPushButton>
+
+#include "common/controls.h"
+
 namespace soltara::charts {
 
 ChartModule::ChartModule(const feature::ModuleContext& context, const monitor::RecorderCache& cache)
     : trendChart(context.controls, context.notifier, context.files, context.clock, context.link,
                  context.parameterSet),
-      fastChart(context.controls, context.notifier, context.files, context.actions, cache)
-{}
-
-void ChartModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)
+      fastChart(context.controls, context.notifier, context.files, cache)
 {
-    tasks.GraphFunctions_Run = [this] { trendChart.GraphFunctions_Run(); };
-    tasks.FastGraph_Run = [this] { fastChart.FastGraph_Run(); };
-    hooks.ChartInit = [this] { trendChart.Chart_Temp_Set(); };
+    auto* load = context.controls.get<QPushButton>("button_FastChartLoadData");
+    QObject::connect(load, &QPushButton::clicked, load, [this] { fastChart.requestData(); });
+}
+
+void ChartModule::install(feature::Steps& steps)
+{
+    steps.add("GraphFunctions_Run", [this] { trendChart.GraphFunctions_Run(); });
+    steps.add("FastGraph_Run", [this] { fastChart.FastGraph_Run(); });
+    steps.add("ChartInit", [this] { trendChart.Chart_Temp_Set(); });
 }
 
 }  // namespace soltara::charts

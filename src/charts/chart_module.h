@@ -17,7 +17,7 @@ class ChartModule : public feature::FeatureModule
 public:
     ChartModule(const feature::ModuleContext& context, const monitor::RecorderCache& cache);
 
-    void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
+    void install(feature::Steps& steps) override;
 
     TrendChart& trend() { return trendChart; }
     FastChart& fast() { return fastChart; }

@@ -11,7 +11,7 @@
 #include "common/controls.h"
 #include "common/notifier.h"
 #include "common/number_format.h"
-#include "common/pending_actions.h"
+#include "common/request_flag.h"
 #include "monitor/recorder_cache.h"
 
 namespace soltara::charts {
@@ -23,9 +23,8 @@ constexpr std::array<int, 3> kInstances = {1, 2, 3};
 }  // namespace
 
 FastChart::FastChart(const Controls& controls, Notifier& debugOutput, FileChooser& files,
-                     PendingActions& pendingActions, const monitor::RecorderCache& recorderCache)
+                     const monitor::RecorderCache& recorderCache)
     : notifier(debugOutput),
-      actions(pendingActions),
       cache(recorderCache),
       chart2(controls.get<QCustomPlot>("chart2"), debugOutput, files, QStringLiteral("mm:ss.zzz"), 0, 11.0,
              monitor::RecorderCache::kMaxRequest),
@@ -88,7 +87,7 @@ FastChart::FastChart(const Controls& controls, Notifier& debugOutput, FileChoose
 void FastChart::FastGraph_Run()
 {
     try {
-        if (!PendingActions::take(actions.bgButton_FastChart_GetData)) {
+        if (!takeRequest(dataRequested_)) {
             return;
         }
         const auto selected = numfmt::parseRegionalInt32(comboBox_FastChartNrOfPoints->currentText());

@@ -13,7 +13,6 @@ class QComboBox;
 namespace soltara {
 class FileChooser;
 class Controls;
-struct PendingActions;
 }  // namespace soltara
 namespace soltara::monitor {
 class RecorderCache;
@@ -29,9 +28,12 @@ class FastChart
 public:
     static constexpr int kDefaultPoints = 100;
 
-    FastChart(const Controls& controls, Notifier& notifier, FileChooser& files, PendingActions& actions,
+    FastChart(const Controls& controls, Notifier& notifier, FileChooser& files,
               const monitor::RecorderCache& cache);
 
+    /// "Load Data": the next pass draws the newest points.
+    void requestData() { dataRequested_ = true; }
+    bool dataRequested() const { return dataRequested_; }
     /// A step of the service cycle: draws the chart when "Load Data" asked for it.
     void FastGraph_Run();
     void FastChart_TemperatureScale() { temperatureScale.apply(); }
@@ -60,8 +62,8 @@ private:
     void showSeries(std::size_t index, const QCheckBox* box);
 
     Notifier& notifier;
-    PendingActions& actions;
     const monitor::RecorderCache& cache;
+    bool dataRequested_ = false;
     TwoAreaChart chart2;
     ChartCursor cursor_;
     std::array<QCPGraph*, 3> series{};

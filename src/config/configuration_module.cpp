@@ -39,7 +39,7 @@ ConfigurationModule::ConfigurationModule(const feature::ModuleContext& moduleCon
                      context.operations, ini, context.parameterSet, walks)
 {}
 
-void ConfigurationModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)
+void ConfigurationModule::install(feature::Steps& steps)
 {
     const auto onClick = [this](const char* buttonName, void (ConfigurationModule::*handler)()) {
         auto* button = context.controls.get<QPushButton>(buttonName);
@@ -49,14 +49,14 @@ void ConfigurationModule::install(feature::ServiceTasks& tasks, feature::Startup
     onClick("button_ExportConfig", &ConfigurationModule::ExportIniConfig);
     onClick("button_create_vexaparFile", &ConfigurationModule::CreateFile_vexapar);
 
-    tasks.Send_vexapar_FileString = [this] {
+    steps.add("Send_vexapar_FileString", [this] {
         dump.Send_vexapar_FileString(
             context.controls.get<QLineEdit>("textBox_Send_vexapar_FileString")->text());
-    };
-    hooks.EnableConfigFileButtons = [this] {
+    });
+    steps.add("EnableConfigFileButtons", [this] {
         context.controls.get<QPushButton>("button_ExportConfig")->setEnabled(true);
         context.controls.get<QPushButton>("button_create_vexaparFile")->setEnabled(true);
-    };
+    });
 }
 
 void ConfigurationModule::ImportIniConfig()

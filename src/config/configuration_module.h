@@ -18,7 +18,7 @@ class ConfigurationModule : public feature::FeatureModule
 public:
     ConfigurationModule(const feature::ModuleContext& context, presentation::ParameterWalks& walks);
 
-    void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
+    void install(feature::Steps& steps) override;
 
     /// The handlers of "Import Config", "Export Config" and "Create File": a file dialog, then the file.
     void ImportIniConfig();

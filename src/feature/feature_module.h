@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/service_tasks.h"
+#include "feature/steps.h"
 
 class QSettings;
 
@@ -45,15 +45,15 @@ struct ModuleContext
     FileChooser& files;
 };
 
-/// One subsystem's wiring: it registers its remote commands when it is built and installs its
-/// cycle tasks and start-up hooks into the program's tables. The program checks afterwards that
-/// no required slot stayed empty.
+/// One subsystem's wiring: it registers its remote commands and connects its buttons when it is
+/// built, and adds its named steps (pass steps, start-of-service, start-up and closing steps) in
+/// `install`. The program checks afterwards that every step it runs was added, and nothing else.
 class FeatureModule
 {
 public:
     virtual ~FeatureModule() = default;
 
-    virtual void install(ServiceTasks& tasks, StartupHooks& hooks) = 0;
+    virtual void install(Steps& steps) = 0;
 
 protected:
     FeatureModule() = default;

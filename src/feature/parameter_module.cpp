@@ -53,33 +53,35 @@ ParameterModule::ParameterModule(const ModuleContext& moduleContext, params::Lim
               list->addItem(line);
               list->scrollToBottom();
           }),
-      addressSetting(context.link, context.actions, context.notifier),
+      addressSetting(context.link, context.notifier),
       remoteCommands(context.dispatcher, context.actions, controlTool, context.parameterSet, parameterWalks),
       pendingWrites(context.parameterSet, context.actions, context.link, context.notifier)
 {}
 
-void ParameterModule::install(ServiceTasks& tasks, StartupHooks& hooks)
+void ParameterModule::install(Steps& steps)
 {
-    tasks.ValidatePending = [this] { parameterWalks.validatePending(); };
-    tasks.PollMonitored = [this] { parameterWalks.pollMonitored(); };
-    tasks.ReadConfiguration = [this] { parameterWalks.readConfiguration(); };
-    tasks.WritePending = [this] {
+    steps.add("ValidatePending", [this] { parameterWalks.validatePending(); });
+    steps.add("PollMonitored", [this] { parameterWalks.pollMonitored(); });
+    steps.add("ReadConfiguration", [this] { parameterWalks.readConfiguration(); });
+    steps.add("WritePending", [this] {
         parameterWalks.endWalk();
         parameterWalks.writePending();
-    };
-    tasks.ReadLimits = [this] { parameterWalks.readLimits(); };
-    tasks.ServiceSpecialFunctions = [this] { statusPanel.ServiceSpecialFunctions(); };
-    tasks.GetFlashStatus = [this] { GetFlashStatus(); };
-    tasks.Control_ReadParameter = [this] { controlTool.Control_ReadParameter(); };
-    tasks.Control_SetAsFloatParameter = [this] { controlTool.Control_SetAsFloatParameter(); };
-    tasks.Control_SetAsintParameter = [this] { controlTool.Control_SetAsintParameter(); };
-    tasks.Control_SendReset = [this] { controlTool.Control_SendReset(); };
-    tasks.Control_ReadLimit = [this] { controlTool.Control_ReadLimit(); };
+    });
+    steps.add("ReadLimits", [this] { parameterWalks.readLimits(); });
+    steps.add("ServiceSpecialFunctions", [this] { statusPanel.ServiceSpecialFunctions(); });
+    steps.add("GetFlashStatus", [this] { GetFlashStatus(); });
+    steps.add("Control_ReadParameter", [this] { controlTool.Control_ReadParameter(); });
+    steps.add("Control_SetAsFloatParameter", [this] { controlTool.Control_SetAsFloatParameter(); });
+    steps.add("Control_SetAsintParameter", [this] { controlTool.Control_SetAsintParameter(); });
+    steps.add("Control_SendReset", [this] { controlTool.Control_SendReset(); });
+    steps.add("Control_ReadLimit", [this] { controlTool.Control_ReadLimit(); });
 
-    hooks.PAR_LimitStoreInitialize = [this] { limits.PAR_LimitStoreInitialize(); };
-    hooks.UpdateUniqueId = [this] { UpdateUniqueId(); };
-    hooks.GuardPendingWrites = [this] { pendingWrites.checkDevice(); };
-    hooks.SetAddressFeature = [this] { SetAddressFeature(); };
+    steps.add("PAR_LimitStoreInitialize", [this] { limits.PAR_LimitStoreInitialize(); });
+    steps.add("UpdateUniqueId", [this] { UpdateUniqueId(); });
+    steps.add("GuardPendingWrites", [this] { pendingWrites.checkDevice(); });
+    steps.add("SetAddressFeature", [this] { SetAddressFeature(); });
+    auto* setAddress = context.controls.get<QPushButton>("button_SetAddress_Set");
+    QObject::connect(setAddress, &QPushButton::clicked, setAddress, [this] { addressSetting.request(); });
 }
 
 void ParameterModule::showStatusStrip(const presentation::StatusStrip& strip)

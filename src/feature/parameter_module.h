@@ -24,7 +24,7 @@ class ParameterModule : public FeatureModule
 public:
     ParameterModule(const ModuleContext& context, params::LimitCache& limits);
 
-    void install(ServiceTasks& tasks, StartupHooks& hooks) override;
+    void install(Steps& steps) override;
 
     presentation::ParameterSet& set() { return context.parameterSet; }
     presentation::ParameterWalks& walks() { return parameterWalks; }

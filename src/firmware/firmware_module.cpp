@@ -9,7 +9,6 @@
 
 #include "common/controls.h"
 #include "common/notifier.h"
-#include "common/pending_actions.h"
 #include "feature/command_dispatcher.h"
 #include "feature/file_dialogs.h"
 #include "feature/running_operations.h"
@@ -41,8 +40,8 @@ FirmwareModule::FirmwareModule(const feature::ModuleContext& moduleContext,
                   return QStringLiteral("Unknown sub command: ") + feature::reply::text(subCommand);
               }}),
       backup(userDataFolder(), std::move(exportConfiguration)),
-      firmwareUpdate(updateState, context.parameterSet, context.link, context.notifier, context.actions,
-                     context.clock, &backup, waitLimits()),
+      firmwareUpdate(updateState, context.parameterSet, context.link, context.notifier, context.clock,
+                     &backup, waitLimits()),
       view(context.controls, updateState)
 {
     remote.add(QStringLiteral("Start"), feature::SubCommands::Needs::Nothing, {QStringLiteral("file path")},
@@ -73,15 +72,14 @@ FirmwareModule::FirmwareModule(const feature::ModuleContext& moduleContext,
     });
     context.dispatcher.add(QStringLiteral("Bootloader"),
                            [this](const QStringList& fields) { TCPIF_Bootloader(fields); });
-    context.operations.add(QStringLiteral("a firmware update"),
-                           [this] { return context.actions.gbButton_Bootloader; });
+    context.operations.add(QStringLiteral("a firmware update"), [this] { return firmwareUpdate.running(); });
 }
 
-void FirmwareModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)
+void FirmwareModule::install(feature::Steps& steps)
 {
-    tasks.BootloaderRun = [this] { firmwareUpdate.BootloaderRun(); };
-    tasks.BootloaderPassPolls = [this] { return firmwareUpdate.passPolls(); };
-    hooks.BootloaderPresetHexFile = [this] { BootloaderPresetHexFile(); };
+    steps.add("BootloaderRun", [this] { firmwareUpdate.BootloaderRun(); });
+    steps.setPassPolls([this] { return firmwareUpdate.passPolls(); });
+    steps.add("BootloaderPresetHexFile", [this] { BootloaderPresetHexFile(); });
     auto* browse = context.controls.get<QPushButton>("button_LoadHex");
     QObject::connect(browse, &QPushButton::clicked, browse, [this] { LoadHexFile(); });
     auto* update = context.controls.get<QPushButton>("button_UpdateDevice");

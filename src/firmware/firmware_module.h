@@ -27,7 +27,7 @@ public:
     /// `exportConfiguration` writes the window's configuration to an INI file (the backup).
     FirmwareModule(const feature::ModuleContext& context, ConfigurationBackup::Export exportConfiguration);
 
-    void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
+    void install(feature::Steps& steps) override;
 
     /// Proposes a firmware file at start-up.
     void BootloaderPresetHexFile();

@@ -9,7 +9,6 @@
 
 #include "common/file_reader.h"
 #include "common/notifier.h"
-#include "common/pending_actions.h"
 #include "firmware/bootloader_flags.h"
 #include "firmware/configuration_backup.h"
 #include "firmware/firmware_update_state.h"
@@ -71,14 +70,12 @@ QString statusName(BootloaderDuViTcpStatuses status)
 
 FirmwareUpdate::FirmwareUpdate(FirmwareUpdateState& updateState,
                                const presentation::ParameterSet& deviceConfiguration,
-                               link::DeviceLink& deviceLink, Notifier& userNotifier,
-                               PendingActions& pendingActions, Clock& wallClock,
+                               link::DeviceLink& deviceLink, Notifier& userNotifier, Clock& wallClock,
                                ConfigurationBackup* configurationBackup, WaitLimits waitLimits)
     : state(updateState),
       configuration(deviceConfiguration),
       link(deviceLink),
       notifier(userNotifier),
-      actions(pendingActions),
       clock(wallClock),
       backup(configurationBackup),
       limits(waitLimits.atLeastShortest())
@@ -92,11 +89,11 @@ FirmwareUpdate::FirmwareUpdate(FirmwareUpdateState& updateState,
 void FirmwareUpdate::BootloaderRun()
 {
     for (int turn = 0; turn < kStepsPerPass; ++turn) {
-        if (actions.gbButton_Bootloader) {
+        if (runActive) {
             BootloaderExec();
         }
     }
-    if (!actions.gbButton_Bootloader) {
+    if (!runActive) {
         state.statusText = QStringLiteral("Idle");
     }
     showRunState();
@@ -323,7 +320,7 @@ void FirmwareUpdate::BootloaderErrorSetState()
     if (touchedDevice) {
         link.window().requestPassInterval(link.FTDI_GetTimeToWaitForUSB());
     }
-    actions.gbButton_Bootloader = false;
+    runActive = false;
     state.progress.completed = false;
     state.progress.value = 0;
     state.progress.moving = false;
@@ -333,7 +330,7 @@ void FirmwareUpdate::BootloaderErrorSetState()
     showRunState();
 }
 
-bool FirmwareUpdate::running() const { return actions.gbButton_Bootloader; }
+bool FirmwareUpdate::running() const { return runActive; }
 
 std::optional<StartRefusal> FirmwareUpdate::start(bool messageBoxes)
 {
@@ -349,7 +346,7 @@ std::optional<StartRefusal> FirmwareUpdate::start(bool messageBoxes)
     state.progress = FirmwareProgress{};
     showProgress();
     status = OpenFile;
-    actions.gbButton_Bootloader = true;
+    runActive = true;
     showRunState();
     return std::nullopt;
 }
@@ -400,7 +397,7 @@ int FirmwareUpdate::progressPercent() const { return state.progress.percent(); }
 
 void FirmwareUpdate::succeed()
 {
-    actions.gbButton_Bootloader = false;
+    runActive = false;
     state.progress.completed = true;
     state.progress.value = state.progress.maximum;
     state.progress.moving = false;

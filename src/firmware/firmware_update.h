@@ -7,13 +7,12 @@
 #include <QString>
 
 #include "common/clock.h"
-#include "feature/service_tasks.h"
+#include "feature/steps.h"
 #include "firmware/firmware_file.h"
 
 namespace soltara {
 class Clock;
 class Notifier;
-struct PendingActions;
 }  // namespace soltara
 namespace soltara::link {
 class DeviceLink;
@@ -76,10 +75,10 @@ public:
     /// A run sends the file `state.path` names and reports in `state`; the backup is named after the
     /// serial number in `configuration`. `backup` may be null: runs then save no configuration first.
     FirmwareUpdate(FirmwareUpdateState& state, const presentation::ParameterSet& configuration,
-                   link::DeviceLink& link, Notifier& notifier, PendingActions& actions, Clock& clock,
-                   ConfigurationBackup* backup, WaitLimits limits = {});
+                   link::DeviceLink& link, Notifier& notifier, Clock& clock, ConfigurationBackup* backup,
+                   WaitLimits limits = {});
 
-    /// Up to ten steps while the run flag is set; "Idle" once it is clear.
+    /// Up to ten steps while a run is under way; "Idle" once it has ended.
     void BootloaderRun();
     /// One step of the machine.
     void BootloaderExec();
@@ -144,7 +143,8 @@ private:
     const presentation::ParameterSet& configuration;
     link::DeviceLink& link;
     Notifier& notifier;
-    PendingActions& actions;
+    /// A run is under way: set by its start, cleared by its end (success, error or cancel).
+    bool runActive = false;
     Clock& clock;
     ConfigurationBackup* backup;
     WaitLimits limits;

@@ -11,7 +11,7 @@
 
 #include "common/controls.h"
 #include "common/notifier.h"
-#include "common/pending_actions.h"
+#include "common/request_flag.h"
 #include "feature/command_dispatcher.h"
 #include "feature/file_dialogs.h"
 #include "feature/running_operations.h"
@@ -41,9 +41,9 @@ const QString kDownloadRunning = QStringLiteral(
 LookupTableModule::LookupTableModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
       remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
-      download(state, context.link, context.actions, lookupTable, context.clock,
+      download(state, context.link, requests, lookupTable, context.clock,
                busyTimeoutSetting(context.settings)),
-      channel(state, context.parameters, context.parameterSet, context.actions,
+      channel(state, context.parameters, context.parameterSet, requests,
               [this](const QString& message) { LUT_ErrorMsg(message); }),
       view(context.controls, state)
 {
@@ -57,7 +57,7 @@ LookupTableModule::LookupTableModule(const feature::ModuleContext& moduleContext
     remote.add(QStringLiteral("Start"), Needs::Link, {},
                [this](const QStringList& fields) { remoteStart(fields); });
     remote.add(QStringLiteral("Cancel"), Needs::Link, {}, [this](const QStringList&) {
-        context.actions.gbButton_LUT1_Cancel = true;
+        requests.cancel = true;
         reply(feature::reply::linkState());
     });
     remote.add(QStringLiteral("Get Status"), [this](const QStringList&) { remoteStatus(); });
@@ -67,20 +67,24 @@ LookupTableModule::LookupTableModule(const feature::ModuleContext& moduleContext
                            [this] { return download.isRunning(); });
 }
 
-void LookupTableModule::install(feature::ServiceTasks& tasks, feature::StartupHooks&)
+void LookupTableModule::install(feature::Steps& steps)
 {
-    tasks.LUT_Run = [this] { LUT_Run(); };
-    tasks.LUT_LinkDown = [this] { LUT_LinkDown(); };
+    steps.add("LUT_Run", [this] { LUT_Run(); });
+    steps.add("LUT_LinkDown", [this] { LUT_LinkDown(); });
     auto* load = context.controls.get<QPushButton>("button_LUT_LoadCSVFile");
     QObject::connect(load, &QPushButton::clicked, load, [this] { LUT_OpenCSVFile(); });
     auto* send = context.controls.get<QPushButton>("button_LUT_Download");
     QObject::connect(send, &QPushButton::clicked, send, [this] { button_LUT_Download_Click_1(); });
+    auto* start = context.controls.get<QPushButton>("button_LUT1_Start");
+    QObject::connect(start, &QPushButton::clicked, start, [this] { requests.start = true; });
+    auto* cancel = context.controls.get<QPushButton>("button_LUT1_Cancel");
+    QObject::connect(cancel, &QPushButton::clicked, cancel, [this] { requests.cancel = true; });
 }
 
 void LookupTableModule::button_LUT_Download_Click_1()
 {
     if (!download.cancel()) {
-        context.actions.gbButton_LUT_Download = true;
+        requests.download = true;
     }
 }
 
@@ -106,13 +110,13 @@ void LookupTableModule::LUT_LinkDown()
 {
     download.linkLost();
     QStringList dropped;
-    if (PendingActions::take(context.actions.gbButton_LUT_Download)) {
+    if (takeRequest(requests.download)) {
         dropped << QStringLiteral("The lookup table was not downloaded.");
     }
-    if (PendingActions::take(context.actions.gbButton_LUT1_Start)) {
+    if (takeRequest(requests.start)) {
         dropped << QStringLiteral("The lookup table was not started.");
     }
-    if (PendingActions::take(context.actions.gbButton_LUT1_Cancel)) {
+    if (takeRequest(requests.cancel)) {
         dropped << QStringLiteral("The lookup table was not cancelled.");
     }
     if (!dropped.isEmpty()) {
@@ -146,7 +150,7 @@ LookupTable::LoadResult LookupTableModule::loadFile(const QString& path)
     auto result = lookupTable.load(path, QLocale());
     if (!result.loaded()) {
         // A download asked for before this load would send the half-overwritten table.
-        PendingActions::take(context.actions.gbButton_LUT_Download);
+        takeRequest(requests.download);
     }
     state.setDownloadInfo(result.statusText);
     state.setDownloadAllowed(result.loaded());
@@ -186,7 +190,7 @@ void LookupTableModule::remoteDownload()
         reply(QStringLiteral("ERROR no table loaded"));
         return;
     }
-    context.actions.gbButton_LUT_Download = true;
+    requests.download = true;
     reply(feature::reply::linkState());
 }
 
@@ -205,7 +209,7 @@ void LookupTableModule::remoteStart(const QStringList& fields)
     }
     state.setTableToExecute(QString::number(*tableId));
     state.setExecutions(QString::number(*executions));
-    context.actions.gbButton_LUT1_Start = true;
+    requests.start = true;
     reply(feature::reply::linkState());
 }
 

@@ -28,7 +28,7 @@ public:
 
     explicit LookupTableModule(const feature::ModuleContext& context);
 
-    void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
+    void install(feature::Steps& steps) override;
 
     /// "Load CSV File": a file dialog, then the file.
     void LUT_OpenCSVFile();
@@ -48,6 +48,7 @@ public:
     bool tableLoaded() const { return state.downloadAllowed(); }
     const LookupTable& table() const { return lookupTable; }
     const LutDownload& tableDownload() const { return download; }
+    const LookupTableRequests& pendingRequests() const { return requests; }
 
 private:
     /// "Download", or "Cancel" while a download runs.
@@ -66,6 +67,7 @@ private:
     feature::SubCommands remote;
     LookupTableState state;
     LookupTable lookupTable;
+    LookupTableRequests requests;
     LutDownload download;
     LutChannelControl channel;
     LookupTableView view;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "common/number_format.h"
-#include "common/pending_actions.h"
+#include "common/request_flag.h"
 #include "lut/lookup_table_state.h"
 #include "params/parameter_commands.h"
 #include "presentation/parameter_set.h"
@@ -40,11 +40,11 @@ std::optional<std::int32_t> wholeNumber(const QString& text)
 LutChannelControl::LutChannelControl(LookupTableState& featureState,
                                      params::ParameterCommands& parameterCommands,
                                      const presentation::ParameterSet& deviceConfiguration,
-                                     PendingActions& pendingActions,
+                                     LookupTableRequests& pendingRequests,
                                      std::function<void(const QString&)> errorMessage)
     : state(featureState),
       parameters(parameterCommands),
-      actions(pendingActions),
+      requests(pendingRequests),
       LUT_ErrorMsg(std::move(errorMessage)),
       configuration(deviceConfiguration)
 {
@@ -121,7 +121,7 @@ QString LutChannelControl::statusText(std::int32_t status, std::int32_t recordIn
 
 void LutChannelControl::LUT_EventsCH1()
 {
-    if (PendingActions::take(actions.gbButton_LUT1_Start)) {
+    if (takeRequest(requests.start)) {
         const auto tableId = wholeNumber(state.tableToExecute());
         if (!tableId) {
             LUT_ErrorMsg(QStringLiteral("CH1 Table ID to execute is out of Range"));
@@ -134,8 +134,7 @@ void LutChannelControl::LUT_EventsCH1()
         }
         start(*tableId, *executions);
     }
-    if (PendingActions::take(actions.gbButton_LUT1_Cancel) &&
-        LUT_WriteInt(vexa_id::kCancel, kChannel1, 1).ok()) {
+    if (takeRequest(requests.cancel) && LUT_WriteInt(vexa_id::kCancel, kChannel1, 1).ok()) {
         commandSent = true;
     }
 }

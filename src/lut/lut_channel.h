@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lut/lookup_table_requests.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -8,9 +10,7 @@
 
 #include "link/result.h"
 
-namespace soltara {
-struct PendingActions;
-}  // namespace soltara
+namespace soltara {}  // namespace soltara
 namespace soltara::params {
 class ParameterCommands;
 }
@@ -43,7 +43,7 @@ class LutChannelControl
 public:
     /// Throws when `configuration` lacks the output settings the hint is made from.
     LutChannelControl(LookupTableState& state, params::ParameterCommands& parameters,
-                      const presentation::ParameterSet& configuration, PendingActions& actions,
+                      const presentation::ParameterSet& configuration, LookupTableRequests& requests,
                       std::function<void(const QString&)> errorMessage);
 
     /// Refreshes the hint and the table status.
@@ -71,7 +71,7 @@ private:
 
     LookupTableState& state;
     params::ParameterCommands& parameters;
-    PendingActions& actions;
+    LookupTableRequests& requests;
     std::function<void(const QString&)> LUT_ErrorMsg;
     const presentation::ParameterSet& configuration;
     std::optional<std::int32_t> lastStatus;

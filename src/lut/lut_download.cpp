@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/pending_actions.h"
+#include "common/request_flag.h"
 #include "link/answer_reader.h"
 #include "link/device_link.h"
 #include "link/frame_codec.h"
@@ -28,11 +28,11 @@ const QString kCommunicationTimeout = QStringLiteral("Communication Timeout. Ple
 }  // namespace
 
 LutDownload::LutDownload(LookupTableState& featureState, link::DeviceLink& deviceLink,
-                         PendingActions& pendingActions, const LookupTable& lookupTable,
+                         LookupTableRequests& pendingRequests, const LookupTable& lookupTable,
                          const Clock& monotonicClock, std::chrono::milliseconds busyLimit)
     : state(featureState),
       link(deviceLink),
-      actions(pendingActions),
+      requests(pendingRequests),
       table(lookupTable),
       clock(monotonicClock),
       busyTimeout(busyLimit)
@@ -42,11 +42,11 @@ void LutDownload::LUT_DownloadManager()
 {
     if (isRunning()) {
         // A second download is refused where it is asked for; one that slipped through is not kept.
-        PendingActions::take(actions.gbButton_LUT_Download);
+        takeRequest(requests.download);
     }
     switch (Status) {
         case Idle:
-            if (PendingActions::take(actions.gbButton_LUT_Download)) {
+            if (takeRequest(requests.download)) {
                 begin();
             }
             break;

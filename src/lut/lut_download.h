@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lut/lookup_table_requests.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -7,9 +9,7 @@
 #include "common/clock.h"
 #include "lut/lookup_table.h"
 
-namespace soltara {
-struct PendingActions;
-}  // namespace soltara
+namespace soltara {}  // namespace soltara
 namespace soltara::link {
 class DeviceLink;
 }
@@ -33,7 +33,7 @@ public:
     static constexpr std::int32_t kNoDigit = -1;
 
     /// `busyLimit`: how long the device may answer one request "busy" before the download gives up.
-    LutDownload(LookupTableState& state, link::DeviceLink& link, PendingActions& actions,
+    LutDownload(LookupTableState& state, link::DeviceLink& link, LookupTableRequests& requests,
                 const LookupTable& table, const Clock& clock, std::chrono::milliseconds busyLimit);
 
     /// One step of the download.
@@ -65,7 +65,7 @@ private:
 
     LookupTableState& state;
     link::DeviceLink& link;
-    PendingActions& actions;
+    LookupTableRequests& requests;
     const LookupTable& table;
     const Clock& clock;
     const std::chrono::milliseconds busyTimeout;

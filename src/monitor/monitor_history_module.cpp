@@ -85,9 +85,9 @@ MonitorHistoryModule::MonitorHistoryModule(const feature::ModuleContext& moduleC
     : context(moduleContext), model_(maxRowsSetting(context.settings, context.notifier))
 {}
 
-void MonitorHistoryModule::install(feature::ServiceTasks& tasks, feature::StartupHooks&)
+void MonitorHistoryModule::install(feature::Steps& steps)
 {
-    tasks.CSV_SaveMonitorData_Run = [this] { CSV_SaveMonitorData_Run(); };
+    steps.add("CSV_SaveMonitorData_Run", [this] { CSV_SaveMonitorData_Run(); });
 
     showBound();
 

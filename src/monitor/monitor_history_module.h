@@ -27,7 +27,7 @@ public:
 
     explicit MonitorHistoryModule(const feature::ModuleContext& context);
 
-    void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
+    void install(feature::Steps& steps) override;
 
     /// The step of the 500 ms timer: a row when the logging interval has passed.
     void CSV_SaveMonitorData_Run();

@@ -33,11 +33,11 @@ RecorderModule::RecorderModule(const feature::ModuleContext& moduleContext)
     context.dispatcher.add(QStringLiteral("DSO"), [this](const QStringList& fields) { TCPIF_DSO(fields); });
 }
 
-void RecorderModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)
+void RecorderModule::install(feature::Steps& steps)
 {
-    tasks.DSO_Run = [this] { dsoRecorder.DSO_Run(); };
-    tasks.Debug_WriteMonitorDataToFile = [this] { debugLogFile.Debug_WriteMonitorDataToFile(); };
-    hooks.CloseLogFiles = [this] { closeLogs(); };
+    steps.add("DSO_Run", [this] { dsoRecorder.DSO_Run(); });
+    steps.add("Debug_WriteMonitorDataToFile", [this] { debugLogFile.Debug_WriteMonitorDataToFile(); });
+    steps.add("CloseLogFiles", [this] { closeLogs(); });
 
     const auto onClick = [this](const char* name, auto handler) {
         auto* button = context.controls.get<QPushButton>(name);

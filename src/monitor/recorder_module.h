@@ -28,7 +28,7 @@ public:
 
     explicit RecorderModule(const feature::ModuleContext& context);
 
-    void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
+    void install(feature::Steps& steps) override;
 
     /// "Start Logging" of the real-time log: a save dialog, then the file.
     void DSO_CsvStartLogging();

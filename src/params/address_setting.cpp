@@ -4,7 +4,7 @@
 
 #include "common/notifier.h"
 #include "common/number_format.h"
-#include "common/pending_actions.h"
+#include "common/request_flag.h"
 #include "link/device_link.h"
 #include "link/frame_codec.h"
 #include "link/usb_link.h"
@@ -17,13 +17,13 @@ constexpr std::uint32_t kMaxByte = 255;
 
 }  // namespace
 
-AddressSetting::AddressSetting(link::DeviceLink& deviceLink, PendingActions& pending, Notifier& userNotifier)
-    : link(deviceLink), actions(pending), notifier(userNotifier)
+AddressSetting::AddressSetting(link::DeviceLink& deviceLink, Notifier& userNotifier)
+    : link(deviceLink), notifier(userNotifier)
 {}
 
 void AddressSetting::SetAddressFeature(const AddressFields& typed)
 {
-    if (!PendingActions::take(actions.gbButton_SetAddressAction)) {
+    if (!takeRequest(requested_)) {
         return;
     }
 

@@ -6,7 +6,6 @@
 
 namespace soltara {
 class Notifier;
-struct PendingActions;
 }  // namespace soltara
 
 namespace soltara::link {
@@ -30,7 +29,11 @@ struct AddressFields
 class AddressSetting
 {
 public:
-    AddressSetting(link::DeviceLink& link, PendingActions& actions, Notifier& notifier);
+    AddressSetting(link::DeviceLink& link, Notifier& notifier);
+
+    /// "Set": the next pass of the address-setting state sends the package.
+    void request() { requested_ = true; }
+    bool requested() const { return requested_; }
 
     /// One pass of the address-setting state: sends a requested package built from the typed fields.
     void SetAddressFeature(const AddressFields& typed);
@@ -39,8 +42,8 @@ private:
     void error(const QString& text);
 
     link::DeviceLink& link;
-    PendingActions& actions;
     Notifier& notifier;
+    bool requested_ = false;
 };
 
 }  // namespace soltara::params

@@ -25,12 +25,11 @@ SensorModule::SensorModule(const feature::ModuleContext& moduleContext)
                            [this](const QStringList& fields) { TCPIF_TempADCClibration(fields); });
 }
 
-void SensorModule::install(feature::ServiceTasks&, feature::StartupHooks& hooks)
+void SensorModule::install(feature::Steps& steps)
 {
-    hooks.ExpObjectRCurrent_Run = [this] { expert.ExpObjectRCurrent_Run(); };
-    hooks.ExpTempLoadDefault_FillDropdown = [this] {
-        defaults.ExpTempLoadDefault_FillDropdown(expert.variant());
-    };
+    steps.add("ExpObjectRCurrent_Run", [this] { expert.ExpObjectRCurrent_Run(); });
+    steps.add("ExpTempLoadDefault_FillDropdown",
+              [this] { defaults.ExpTempLoadDefault_FillDropdown(expert.variant()); });
     auto* load = context.controls.get<QPushButton>("button_ExpertTempLoadDefault");
     QObject::connect(load, &QPushButton::clicked, load,
                      [this] { defaults.ExpTempLoadDefault_CopySettings(view.selectedSensor()); });

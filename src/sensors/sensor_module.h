@@ -21,7 +21,7 @@ public:
 
     explicit SensorModule(const feature::ModuleContext& context);
 
-    void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
+    void install(feature::Steps& steps) override;
 
     void TCPIF_TempADCClibration(const QStringList& fields);
 

@@ -117,25 +117,25 @@ void AutoTuning::AutoTune_Run()
     TuningStatusOld = status;
 
     // The copy before a start asked for in the same pass: the start clears the results it copies.
-    if (PendingActions::take(actions.gbButton_ATune_CopyValues)) {
+    if (takeRequest(requested.copyValues)) {
         copyResults();
     }
-    if (PendingActions::take(actions.gbButton_ATune_Start)) {
+    if (takeRequest(requested.start)) {
         if (AutoTune_WriteInt(vexa_id::kModel, kChannel1, std::max(state.thermalModel(), 0)).ok()) {
             (void)AutoTune_WriteInt(vexa_id::kStart, kChannel1, 1);
         }
         resultsComplete = false;  // a run shorter than a pass would leave the status unchanged
     }
-    if (PendingActions::take(actions.gbButton_ATune_Stop)) {
+    if (takeRequest(requested.stop)) {
         (void)AutoTune_WriteInt(vexa_id::kCancel, kChannel1, 1);
     }
 }
 
 void AutoTuning::forgetDevice()
 {
-    PendingActions::take(actions.gbButton_ATune_Start);
-    PendingActions::take(actions.gbButton_ATune_Stop);
-    PendingActions::take(actions.gbButton_ATune_CopyValues);
+    takeRequest(requested.start);
+    takeRequest(requested.stop);
+    takeRequest(requested.copyValues);
     TuningStatusOld = -1;
     lastStatus.reset();
     resultsComplete = false;

@@ -69,6 +69,15 @@ public:
     /// were read while the device reported that success; nothing otherwise.
     std::optional<Results> successResults() const;
 
+    /// What the user or a station asked for; the next pass takes each.
+    struct Requests
+    {
+        bool start = false;
+        bool stop = false;
+        bool copyValues = false;
+    };
+    Requests& requests() { return requested; }
+
 private:
     void showHint();
     void showResults();
@@ -79,6 +88,7 @@ private:
     params::ParameterCommands& parameters;
     presentation::ParameterSet& configuration;
     PendingActions& actions;
+    Requests requested;
     Notifier& notifier;
     std::function<bool()> resultsOnView;
 

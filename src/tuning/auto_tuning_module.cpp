@@ -5,7 +5,6 @@
 #include "common/controls.h"
 #include "common/notifier.h"
 #include "common/number_format.h"
-#include "common/pending_actions.h"
 #include "feature/command_dispatcher.h"
 #include "link/device_link.h"
 
@@ -27,7 +26,7 @@ AutoTuningModule::AutoTuningModule(const feature::ModuleContext& moduleContext)
     using Needs = feature::SubCommands::Needs;
     remote.add(QStringLiteral("Start"), [this](const QStringList& fields) { remoteStart(fields); });
     remote.add(QStringLiteral("Cancel"), Needs::Link, {}, [this](const QStringList&) {
-        context.actions.gbButton_ATune_Stop = true;
+        tuning.requests().stop = true;
         reply(feature::reply::linkState());
     });
     remote.add(QStringLiteral("Get Status"), [this](const QStringList&) {
@@ -41,22 +40,22 @@ AutoTuningModule::AutoTuningModule(const feature::ModuleContext& moduleContext)
                            [this](const QStringList& fields) { TCPIF_AutoTuning(fields); });
 }
 
-void AutoTuningModule::install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks)
+void AutoTuningModule::install(feature::Steps& steps)
 {
-    tasks.AutoTune_Run = [this] { tuning.AutoTune_Run(); };
-    hooks.AutoTune_NewConnection = [this] { tuning.forgetDevice(); };
+    steps.add("AutoTune_Run", [this] { tuning.AutoTune_Run(); });
+    steps.add("AutoTune_NewConnection", [this] { tuning.forgetDevice(); });
 
     const struct
     {
         const char* button;
-        bool PendingActions::*flag;
+        bool AutoTuning::Requests::*flag;
         const char* refused;
     } buttons[] = {
-        {"button_AutoTune_Tuning_Start", &PendingActions::gbButton_ATune_Start,
+        {"button_AutoTune_Tuning_Start", &AutoTuning::Requests::start,
          "No device is connected: the tuning was not started."},
-        {"button_AutoTune_Tuning_Stop", &PendingActions::gbButton_ATune_Stop,
+        {"button_AutoTune_Tuning_Stop", &AutoTuning::Requests::stop,
          "No device is connected: there is no tuning to cancel."},
-        {"button_AutoTune_Copy", &PendingActions::gbButton_ATune_CopyValues,
+        {"button_AutoTune_Copy", &AutoTuning::Requests::copyValues,
          "No device is connected: the tuning results were not copied."},
     };
     for (const auto& entry : buttons) {
@@ -69,7 +68,7 @@ void AutoTuningModule::install(feature::ServiceTasks& tasks, feature::StartupHoo
                                                               QString::fromUtf8(why), MessageIcon::Error);
                                  return;
                              }
-                             context.actions.*flag = true;
+                             tuning.requests().*flag = true;
                          });
     }
 }
@@ -89,7 +88,7 @@ void AutoTuningModule::remoteStart(const QStringList& fields)
         return;
     }
     state.setThermalModel(index);
-    context.actions.gbButton_ATune_Start = true;
+    tuning.requests().start = true;
     reply(feature::reply::linkState());
 }
 
@@ -110,11 +109,11 @@ void AutoTuningModule::remoteResults()
 void AutoTuningModule::remoteCopyResults()
 {
     // Asked for after a start, the copy would take the results of the run before it.
-    if (!tuning.successResults() || context.actions.gbButton_ATune_Start) {
+    if (!tuning.successResults() || tuning.requests().start) {
         reply(feature::reply::exception(QLatin1String(kNoResults)));
         return;
     }
-    context.actions.gbButton_ATune_CopyValues = true;
+    tuning.requests().copyValues = true;
     reply(feature::reply::linkState());
 }
 

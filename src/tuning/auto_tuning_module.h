@@ -17,7 +17,7 @@ class AutoTuningModule : public feature::FeatureModule
 public:
     explicit AutoTuningModule(const feature::ModuleContext& context);
 
-    void install(feature::ServiceTasks& tasks, feature::StartupHooks& hooks) override;
+    void install(feature::Steps& steps) override;
 
     void TCPIF_AutoTuning(const QStringList& fields);
 

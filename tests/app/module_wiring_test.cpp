@@ -1,46 +1,44 @@
-// The feature modules fill every slot the program needs, and an empty one is named at start-up.
+// The feature modules add every step the program runs, and a missing or stray one is named at start-up.
 #include <gtest/gtest.h>
 
 #include "app/device_services.h"
 #include "app/service_cycle.h"
+#include "app/step_tables.h"
 #include "support/program_fixture.h"
 
 namespace soltara {
 namespace {
 
-template <class Table>
-std::string failureOf(const Table& table)
+std::string failureOf(const feature::Steps& steps)
 {
     try {
-        table.requireComplete();
-    } catch (const MissingSlotError& error) {
+        steps.requireExactly(allSteps());
+    } catch (const feature::MissingStepError& error) {
         return error.what();
     }
     return "no failure";
 }
 
-TEST(ModuleWiring, EveryRequiredSlotIsFilledAndAnEmptyOneIsNamed)
+TEST(ModuleWiring, EveryStepIsAddedAndAMissingOrStrayOneIsNamed)
 {
     test::Program f;  // built, not started: the start-up check has not run
-    feature::ServiceTasks tasks = f.form->serviceCycle().tasks;
-    feature::StartupHooks hooks = f.form->hooks;
-    EXPECT_EQ(failureOf(tasks), "no failure");
-    EXPECT_EQ(failureOf(hooks), "no failure");
+    EXPECT_EQ(failureOf(f.form->steps()), "no failure");
 
-    tasks.WritePending = nullptr;
-    tasks.Send_vexapar_FileString = nullptr;
-    EXPECT_EQ(failureOf(tasks), "service task not installed: WritePending, Send_vexapar_FileString");
+    feature::Steps steps = f.form->steps();
+    steps.replace("WritePending", nullptr);
+    steps.replace("Send_vexapar_FileString", nullptr);
+    steps.add("LUT_Runs", [] {});  // a name the program never runs
+    EXPECT_EQ(failureOf(steps),
+              "step not added: WritePending, Send_vexapar_FileString; step added but never run: LUT_Runs");
+    EXPECT_THROW(steps.add("LUT_Run", [] {}), std::logic_error) << "two features under one name";
 
-    hooks.UpdateUniqueId = nullptr;
-    EXPECT_EQ(failureOf(hooks), "start-up hook not installed: UpdateUniqueId");
-
-    // The program's start refuses an empty slot, with its name.
-    f.form->hooks.AutoTune_NewConnection = nullptr;
+    // The program's start refuses a missing step, with its name.
+    f.form->steps().replace("AutoTune_NewConnection", nullptr);
     try {
         f.start({});
-        ADD_FAILURE() << "started with an empty slot";
-    } catch (const MissingSlotError& error) {
-        EXPECT_STREQ(error.what(), "start-up hook not installed: AutoTune_NewConnection");
+        ADD_FAILURE() << "started with a step missing";
+    } catch (const feature::MissingStepError& error) {
+        EXPECT_STREQ(error.what(), "step not added: AutoTune_NewConnection");
     }
 }
 

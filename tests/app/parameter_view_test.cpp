@@ -9,6 +9,7 @@
 #include <QLineEdit>
 
 #include "app/device_services.h"
+#include "feature/parameter_module.h"
 #include "params/limit_cache.h"
 #include "presentation/parameter_set.h"
 #include "support/program_fixture.h"
@@ -60,7 +61,7 @@ TEST_F(ParameterViewTest, TypingAndChoosingSetThePendingValuesAndTheSetShowsInTh
 TEST_F(ParameterViewTest, TheColourFollowsTheValidationAndANewListKeepsTheChoice)
 {
     const QColor normal = background("textBox_PAR_TEC1_Set_I");
-    f.form->deviceServices().parameters().limitCache().PAR_LimitStoreSaveNewLimit(
+    f.form->deviceServices().module<feature::ParameterModule>().limitCache().PAR_LimitStoreSaveNewLimit(
         0x00020004, 1, {params::sParLimits::kFloat, 0, std::bit_cast<std::uint32_t>(10.0f)});
     f.get<QLineEdit>("textBox_PAR_TEC1_Set_I")->setText("11");
     set().validate(index("label_PAR_TEC1_Set_I"));

@@ -25,28 +25,28 @@ protected:
     {
         f.form->Form1_Load({QStringLiteral("p"), QStringLiteral("/Unattended")});
         f.form->messagePolicy().standardError = nullptr;
-        feature::ServiceTasks& t = cycle().tasks;
+        feature::Steps& t = cycle().steps;
         auto record = [this](const char* name) { return [this, name] { log << QLatin1String(name); }; };
-        t.FTDI_ComManagement = record("FTDI");
-        t.ETH_ComManagement = record("ETH");
-        t.ValidatePending = record("Validate");
-        t.PollMonitored = record("Poll");
-        t.ReadConfiguration = record("Read");
-        t.WritePending = record("Write");
-        t.ReadLimits = record("Limits");
-        t.BootloaderRun = record("Bootloader");
-        t.CommSetTimeoutShort = record("Short");
-        t.ResetTheDevice = record("Reset");
-        t.ServiceSpecialFunctions = record("Status");
-        t.AutoTune_Run = record("AutoTune");
-        t.LUT_Run = record("LUT");
-        t.LUT_LinkDown = record("LUTDown");
-        t.GetFlashStatus = record("Flash");
-        t.FastGraph_Run = record("FastGraph");
-        t.Debug_WriteMonitorDataToFile = record("DebugLog");
-        t.DSO_Run = record("DSO");
-        t.SetStateInfo = record("State");
-        t.DuViTCP_Run = record("Remote");
+        t.replace("FTDI_ComManagement", record("FTDI"));
+        t.replace("ETH_ComManagement", record("ETH"));
+        t.replace("ValidatePending", record("Validate"));
+        t.replace("PollMonitored", record("Poll"));
+        t.replace("ReadConfiguration", record("Read"));
+        t.replace("WritePending", record("Write"));
+        t.replace("ReadLimits", record("Limits"));
+        t.replace("BootloaderRun", record("Bootloader"));
+        t.replace("CommSetTimeoutShort", record("Short"));
+        t.replace("ResetTheDevice", record("Reset"));
+        t.replace("ServiceSpecialFunctions", record("Status"));
+        t.replace("AutoTune_Run", record("AutoTune"));
+        t.replace("LUT_Run", record("LUT"));
+        t.replace("LUT_LinkDown", record("LUTDown"));
+        t.replace("GetFlashStatus", record("Flash"));
+        t.replace("FastGraph_Run", record("FastGraph"));
+        t.replace("Debug_WriteMonitorDataToFile", record("DebugLog"));
+        t.replace("DSO_Run", record("DSO"));
+        t.replace("SetStateInfo", record("State"));
+        t.replace("DuViTCP_Run", record("Remote"));
         // A failing action loses the link, as a request left unanswered does.
         auto control = [this](const char* name) {
             return [this, name] {
@@ -56,12 +56,12 @@ protected:
                 }
             };
         };
-        t.Control_ReadParameter = control("ReadParameter");
-        t.Control_SetAsFloatParameter = control("SetFloat");
-        t.Control_SetAsintParameter = control("SetInt");
-        t.Control_SendReset = control("SendReset");
-        t.Control_ReadLimit = control("ReadLimit");
-        t.Send_vexapar_FileString = control("SendString");
+        t.replace("Control_ReadParameter", control("ReadParameter"));
+        t.replace("Control_SetAsFloatParameter", control("SetFloat"));
+        t.replace("Control_SetAsintParameter", control("SetInt"));
+        t.replace("Control_SendReset", control("SendReset"));
+        t.replace("Control_ReadLimit", control("ReadLimit"));
+        t.replace("Send_vexapar_FileString", control("SendString"));
     }
 
     ServiceCycle& cycle() { return f.form->serviceCycle(); }
@@ -138,17 +138,17 @@ TEST_F(Cycle, AFirmwareUpdateDecidesWhatElseThePassPolls)
         {feature::PassPolls::Nothing, "FTDI Validate Bootloader FastGraph DebugLog State Remote"},
     };
     for (const auto& c : cases) {
-        cycle().tasks.BootloaderPassPolls = [&c] { return c.polls; };
+        cycle().steps.setPassPolls([&c] { return c.polls; });
         EXPECT_EQ(pass(), words(c.tasks)) << c.tasks;
     }
 }
 
 TEST_F(Cycle, TheLinkManagerStepDecidesForTheSamePass)
 {
-    cycle().tasks.FTDI_ComManagement = [this] {
+    cycle().steps.replace("FTDI_ComManagement", [this] {
         log << QStringLiteral("FTDI");
         LinkTestAccess::enterFlags(link(), true, false);
-    };
+    });
     EXPECT_EQ(pass().mid(0, 4), words("FTDI Validate Bootloader Poll"));
     EXPECT_TRUE(f.get<QPushButton>("button_ReadConfig")->isEnabled());
 }
@@ -156,11 +156,11 @@ TEST_F(Cycle, TheLinkManagerStepDecidesForTheSamePass)
 TEST_F(Cycle, TimerIsOffDuringThePassAndFollowsTheRestartFlag)
 {
     bool activeInside = true;
-    cycle().tasks.DSO_Run = [&] {
+    cycle().steps.replace("DSO_Run", [&] {
         activeInside = cycle().passTimer().isActive();
         // As from a click handled while a message box of this pass is open: no second pass starts.
         cycle().CommunicationManagement();
-    };
+    });
     EXPECT_EQ(pass().count(QStringLiteral("FTDI")), 1);
     EXPECT_FALSE(activeInside);
     EXPECT_TRUE(cycle().passTimer().isActive());
@@ -186,10 +186,10 @@ TEST_F(Cycle, ASignalToCloseStopsThePassBeforeItsNextStep)
     LinkTestAccess::enterFlags(link(), true, false);
     actions().gbButton_ReadConfig_Clicked = true;
     actions().gbButton_ReadParameter = true;
-    cycle().tasks.FTDI_ComManagement = [this] {
+    cycle().steps.replace("FTDI_ComManagement", [this] {
         log << QStringLiteral("FTDI");
         ::raise(SIGTERM);
-    };
+    });
     EXPECT_EQ(pass(), words("FTDI"));
     EXPECT_TRUE(actions().gbButton_ReadConfig_Clicked) << "left for a pass that will not come";
     EXPECT_TRUE(actions().gbButton_ReadParameter);
@@ -209,8 +209,8 @@ TEST_F(Cycle, LinkLostDuringReadOrWriteIsReported)
 {
     LinkTestAccess::enterFlags(link(), true, false);
     const auto loseLink = [this] { LinkTestAccess::enterFlags(link(), false, false); };
-    cycle().tasks.ReadConfiguration = loseLink;
-    cycle().tasks.WritePending = loseLink;
+    cycle().steps.replace("ReadConfiguration", loseLink);
+    cycle().steps.replace("WritePending", loseLink);
     actions().gbButton_ReadConfig_Clicked = true;
     pass();
     LinkTestAccess::enterFlags(link(), true, false);
@@ -262,7 +262,7 @@ TEST_F(Cycle, AResetWithoutALinkIsDroppedAndWithOneGoesOutFirst)
     EXPECT_FALSE(actions().gbButton_Reset) << "not kept for whichever device comes next";
     EXPECT_FALSE(link().DuViTCP_ResetIsPending());
 
-    cycle().tasks.FTDI_ComManagement = [this] { LinkTestAccess::enterFlags(link(), true, false); };
+    cycle().steps.replace("FTDI_ComManagement", [this] { LinkTestAccess::enterFlags(link(), true, false); });
     EXPECT_FALSE(pass().contains(QStringLiteral("Reset")));
     f.get<QPushButton>("button_Reset")->click();
     EXPECT_EQ(pass().mid(0, 5), words("Validate Bootloader Short Reset Poll"));
@@ -295,17 +295,9 @@ TEST_F(Cycle, ButtonsOnlyRaiseTheirOwnFlag)
         {"button_ResetDevice", &PendingActions::gbButton_SendReset},
         {"button_VexaParCom_ReadLimit", &PendingActions::gbButton_ReadLimit},
         {"button_Send_vexapar_String", &PendingActions::bgButton_vexapar_File_String},
-        {"button_AutoTune_Tuning_Start", &PendingActions::gbButton_ATune_Start},
-        {"button_AutoTune_Tuning_Stop", &PendingActions::gbButton_ATune_Stop},
-        {"button_AutoTune_Copy", &PendingActions::gbButton_ATune_CopyValues},
-        {"button_LUT1_Start", &PendingActions::gbButton_LUT1_Start},
-        {"button_LUT1_Cancel", &PendingActions::gbButton_LUT1_Cancel},
-        {"button_LUT_Download", &PendingActions::gbButton_LUT_Download},
-        {"button_SetAddress_Set", &PendingActions::gbButton_SetAddressAction},
-        {"button_FastChartLoadData", &PendingActions::bgButton_FastChart_GetData},
         {"button_PAR_ADS_SELFT_TRIGGER1", &PendingActions::gbButton_AdsSelfTest1_Start},
     };
-    LinkTestAccess::enterFlags(link(), true, false);  // the tuning's buttons refuse without a device
+    LinkTestAccess::enterFlags(link(), true, false);
     for (const auto& [button, flag] : handlers) {
         PendingActions& a = actions();
         a = PendingActions{};

@@ -65,18 +65,18 @@ TEST(Startup, CommandLineFillsTheControlsBeforeTheSettingsAreApplied)
 {
     test::Program f;
     QStringList seen;
-    f.form->hooks.BootloaderPresetHexFile = [&] { seen << QStringLiteral("hex"); };
-    f.form->hooks.ChangeServiceCommunication = [&] {
+    f.form->steps().replace("BootloaderPresetHexFile", [&] { seen << QStringLiteral("hex"); });
+    f.form->steps().replace("ChangeServiceCommunication", [&] {
         seen << QStringLiteral("settings %1 %2 %3 tabs=%4")
                     .arg(f.get<QComboBox>("comboBox_ServiceSoftware_Connection")->currentText(),
                          f.get<QLineEdit>("textBox_Ethernet_IP")->text(),
                          f.get<QLineEdit>("textBox_DeviceAddressForServiceCom")->text())
                     .arg(f.get<QTabWidget>("tabControl1")->count());
-    };
-    f.form->hooks.ChartInit = [&] {
+    });
+    f.form->steps().replace("ChartInit", [&] {
         seen << QStringLiteral("chart tabs=%1").arg(f.get<QTabWidget>("tabControl1")->count());
-    };
-    f.form->hooks.PAR_LimitStoreInitialize = [&] { seen << QStringLiteral("limits"); };
+    });
+    f.form->steps().replace("PAR_LimitStoreInitialize", [&] { seen << QStringLiteral("limits"); });
 
     f.form->Form1_Load(
         argv({"/IP", "127.0.0.5", "/DevAddr", "3", "/DuViTCP_Interface", "5025", "/Speed", "9600"}));
@@ -149,7 +149,7 @@ TEST(Startup, ClosingReleasesResolutionAndDevice)
                                   [](std::uint32_t) {}, [&](std::uint32_t ms) { ended.push_back(ms); }};
     });
     int closedUsb = 0;
-    f.form->hooks.CloseUsbDevice = [&] { ++closedUsb; };
+    f.form->steps().replace("CloseUsbDevice", [&] { ++closedUsb; });
     f.form->Form1_Load({QStringLiteral("p")});
     EXPECT_EQ(f.form->timerResolution().gucTimerRes, 5u);
     EXPECT_TRUE(f.form->close());

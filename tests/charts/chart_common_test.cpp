@@ -9,6 +9,7 @@
 
 #include "app/device_services.h"
 #include "app/service_cycle.h"
+#include "charts/chart_module.h"
 #include "charts/key_stamp_ticker.h"
 #include "support/program_fixture.h"
 
@@ -28,7 +29,7 @@ protected:
         f.form->serviceCycle().timer_ChartRun.stop();
     }
 
-    charts::ChartModule& charts() { return f.form->deviceServices().charts(); }
+    charts::ChartModule& charts() { return f.form->deviceServices().module<charts::ChartModule>(); }
 };
 
 TEST_F(ChartCommonTest, EveryScaleGroupFollowsTheSameRule)

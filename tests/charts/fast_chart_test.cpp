@@ -12,6 +12,8 @@
 
 #include "app/device_services.h"
 #include "app/service_cycle.h"
+#include "charts/chart_module.h"
+#include "monitor/recorder_module.h"
 #include "sim/device_parameters.h"
 #include "support/program_fixture.h"
 
@@ -24,8 +26,11 @@ constexpr int kDeviceType90Hz = 3857;
 class FastChartTest : public test::ProgramFixture
 {
 protected:
-    charts::FastChart& fast() { return f.form->deviceServices().charts().fast(); }
-    monitor::RecorderCache& cache() { return f.form->deviceServices().recorder().cache(); }
+    charts::FastChart& fast() { return f.form->deviceServices().module<charts::ChartModule>().fast(); }
+    monitor::RecorderCache& cache()
+    {
+        return f.form->deviceServices().module<monitor::RecorderModule>().cache();
+    }
     QCPGraph* series(const char* name) { return fast().chart().series(QLatin1String(name)); }
     QCustomPlot* plot() { return fast().chart().plot(); }
 
@@ -78,7 +83,7 @@ TEST_F(FastChartTest, LoadDataDrawsTheNewestPointsAndAnEmptyCacheChangesNothing)
 {
     loadData("100");
     EXPECT_EQ(series("Series1")->dataCount(), 0) << "nothing in the cache";
-    EXPECT_FALSE(f.form->pendingActions().bgButton_FastChart_GetData) << "the request is taken";
+    EXPECT_FALSE(fast().dataRequested()) << "the request is taken";
 
     fillCache(300);
     plot()->xAxis->setRange(5, 6);  // a zoom that the load resets
@@ -171,8 +176,8 @@ TEST_F(FastChartTest, LoadDataWaitsForTheLinkAndDrawsTheDevicesNinetyHertzData)
     // Pressed before there is a link: the request waits for the first pass with one.
     f.get<QPushButton>("button_FastChartLoadData")->click();
     load({QStringLiteral("/IP"), test::hostOf(*device)});
-    EXPECT_TRUE(f.form->pendingActions().bgButton_FastChart_GetData);
-    ASSERT_TRUE(f.passUntil([this] { return !f.form->pendingActions().bgButton_FastChart_GetData; }));
+    EXPECT_TRUE(fast().dataRequested());
+    ASSERT_TRUE(f.passUntil([this] { return !fast().dataRequested(); }));
     EXPECT_TRUE(f.serviceRuns());
 
     ASSERT_TRUE(f.passUntil([this] { return cache().pointsInCache >= 300; }));

@@ -11,6 +11,7 @@
 
 #include "app/device_services.h"
 #include "app/service_cycle.h"
+#include "charts/chart_module.h"
 #include "charts/key_stamp_ticker.h"
 #include "support/link_test_access.h"
 #include "support/program_fixture.h"
@@ -32,7 +33,7 @@ protected:
         f.form->serviceCycle().timer_ChartRun.stop();
     }
 
-    TrendChart& trend() { return f.form->deviceServices().charts().trend(); }
+    TrendChart& trend() { return f.form->deviceServices().module<charts::ChartModule>().trend(); }
     QCPGraph* series(const char* name) { return trend().chart().series(QLatin1String(name)); }
     double last(const char* name) { return (series(name)->data()->constEnd() - 1)->value; }
     /// The entry's full value; an invalid one for a value not read yet.

@@ -190,7 +190,7 @@ TEST(BoundsOfTheHistory, ASettingAboveTheLimitIsClampedAndSaidSo)
     ASSERT_TRUE(f.passUntilConnected());
     f.pass();  // the monitored values
 
-    auto& module = f.form->deviceServices().monitorHistory();
+    auto& module = f.form->deviceServices().module<monitor::MonitorHistoryModule>();
     constexpr auto kLimit = monitor::MonitorHistoryModule::kMaxRowsLimit;
     EXPECT_EQ(module.history().maxRows(), kLimit);
     EXPECT_EQ(f.get<QLabel>("label_MonitorHistoryBound")->text(),

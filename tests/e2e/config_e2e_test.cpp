@@ -21,6 +21,7 @@
 #include "app/device_services.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
+#include "config/configuration_module.h"
 #include "sim/virtual_device.h"
 #include "support/program_fixture.h"
 
@@ -46,7 +47,10 @@ struct Station
     }
 
     void pass() { f.pass(); }
-    config::ConfigurationModule& services() { return f.form->deviceServices().configuration(); }
+    config::ConfigurationModule& services()
+    {
+        return f.form->deviceServices().module<config::ConfigurationModule>();
+    }
     QString debug() const { return f.debugText(); }
     QLineEdit* box(const char* name) const { return f.get<QLineEdit>(name); }
     QComboBox* combo(const char* name) const { return f.get<QComboBox>(name); }

@@ -18,6 +18,7 @@
 #include "app/device_services.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
+#include "feature/parameter_module.h"
 #include "params/parameter_commands.h"
 #include "sim/virtual_device.h"
 #include "support/link_test_access.h"
@@ -141,7 +142,7 @@ TEST_F(ToolAgainstDevice, ReadsWritesAndInspectsParametersWithControlRequests)
 TEST_F(ToolAgainstDevice, ReadsTheDescriptionForTheRemoteSide)
 {
     auto device = connectOverEthernet();
-    auto& tool = f.form->deviceServices().parameters().parameterTool();
+    auto& tool = f.form->deviceServices().module<feature::ParameterModule>().parameterTool();
     const auto answer = tool.Control_ReadMetaData(kGenericFloat, 1, 39);
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->size(), 39u);
@@ -402,7 +403,10 @@ TEST_F(ToolAgainstDevice, AddressSettingBroadcastsOverUsb)
     EXPECT_TRUE(packages[1].contains(
         QStringLiteral("#FF%1SA").arg(sequenceAfter, 4, 16, QLatin1Char('0')).toUpper()));
     EXPECT_FALSE(f.form->deviceLink().gbServiceComOK()) << "service functions stay off";
-    EXPECT_FALSE(f.form->pendingActions().gbButton_SetAddressAction);
+    pass();
+    pass();
+    EXPECT_EQ(device->requestLog().filter(QRegularExpression("< #FF[0-9A-F]{4}SA")).size(), 2)
+        << "each click sends one package";
 }
 
 }  // namespace soltara

@@ -29,7 +29,7 @@
 #include "app/message_policy.h"
 #include "common/clock.h"
 #include "common/file_reader.h"
-#include "common/pending_actions.h"
+#include "config/configuration_module.h"
 #include "firmware/firmware_module.h"
 #include "link/usb_link.h"
 #include "params/limit_cache.h"
@@ -131,9 +131,9 @@ protected:
         return f.form->deviceLink().gbServiceComOK() || f.form->deviceLink().gbBootloaderComOK();
     }
 
-    firmware::FirmwareModule& module() { return f.form->deviceServices().firmware(); }
+    firmware::FirmwareModule& module() { return f.form->deviceServices().module<firmware::FirmwareModule>(); }
     FirmwareUpdate& update() { return module().update(); }
-    bool running() const { return f.form->pendingActions().gbButton_Bootloader; }
+    bool running() { return update().running(); }
 
     /// "Update" with `path` in the box, then passes until the run has ended.
     BootloaderDuViTcpStatuses runUpdate(const QString& path)
@@ -215,7 +215,7 @@ TEST_F(FirmwareRun, PacksTenLinesARequestAndCountsProgressByLine)
         SCOPED_TRACE(lineEnd[0] == '\r' ? "CR LF" : "LF");
         device->clearRequestLog();
         f.get<QLineEdit>("textBox_BootloaderPath")->setText(f.writeFile("25.hex", image.text(lineEnd)));
-        f.form->pendingActions().gbButton_Bootloader = true;
+        ASSERT_EQ(update().start(true), std::nullopt);
         for (int step = FirmwareUpdate::OpenFile; step < FirmwareUpdate::Download; ++step) {
             stepWhile(step);
         }
@@ -332,7 +332,7 @@ TEST_F(FirmwareRun, StartsAgainAfterALostLinkDuringTheDownload)
     const FirmwareImage image = makeImage(200);
     const QString path = f.writeFile("app.hex", image.text("\n"));
     f.get<QLineEdit>("textBox_BootloaderPath")->setText(path);
-    f.form->pendingActions().gbButton_Bootloader = true;
+    ASSERT_EQ(update().start(true), std::nullopt);
     ASSERT_TRUE(f.passUntil([this] { return update().step() == FirmwareUpdate::Download; }));
 
     // Another task's query loses the link: the run waits at its step and goes on once it is back.
@@ -344,7 +344,7 @@ TEST_F(FirmwareRun, StartsAgainAfterALostLinkDuringTheDownload)
     ASSERT_TRUE(f.passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
 
     // The run's own request goes unanswered: the run stops with its error ...
-    f.form->pendingActions().gbButton_Bootloader = true;
+    ASSERT_EQ(update().start(true), std::nullopt);
     ASSERT_TRUE(f.passUntil([this] { return update().step() == FirmwareUpdate::Download; }));
     auto modes = device->failureModes();
     modes.dropRate = 1.0;
@@ -374,7 +374,7 @@ TEST_F(FirmwareRun, TheBackupImportsBackIntoTheWindow)
     EXPECT_TRUE(QFileInfo(backup).fileName().startsWith("backup-12345-"));
     EXPECT_TRUE(QFileInfo(backup).absolutePath().startsWith(dataFolder.path()));
     ASSERT_TRUE(f.passUntil([&] { return device->bootCount() == 1 && f.serviceRuns(); }));
-    EXPECT_TRUE(f.form->deviceServices().configuration().importConfigFrom(backup));
+    EXPECT_TRUE(f.form->deviceServices().module<config::ConfigurationModule>().importConfigFrom(backup));
 }
 
 TEST_F(FirmwareRun, AnUnwritableBackupStopsTheRunBeforeTheDeviceIsTouched)
@@ -386,17 +386,17 @@ TEST_F(FirmwareRun, AnUnwritableBackupStopsTheRunBeforeTheDeviceIsTouched)
     qputenv("XDG_DATA_HOME", dataFolder.path().toUtf8());
     SystemClock clock;
     firmware::FirmwareUpdateState state;
-    FirmwareUpdate run(state, f.form->deviceServices().parameters().set(), f.form->deviceLink(), *f.form,
-                       f.form->pendingActions(), clock, &blocked);
+    FirmwareUpdate run(state, f.form->deviceServices().parameterSet(), f.form->deviceLink(), *f.form, clock,
+                       &blocked);
     const int interval = f.form->serviceCycle().passTimer().interval();
     state.path = f.writeFile("app.hex", makeImage(4).text("\n"));
     device->clearRequestLog();
-    f.form->pendingActions().gbButton_Bootloader = true;
+    ASSERT_EQ(run.start(true), std::nullopt);
     run.BootloaderExec();
     EXPECT_EQ(run.BootloaderDuViTcpStatus, BootloaderDuViTcpStatuses::Error);
     EXPECT_TRUE(run.BootloaderDuViTcpErrorText.contains(blocker))
         << run.BootloaderDuViTcpErrorText.toStdString();
-    EXPECT_FALSE(running());
+    EXPECT_FALSE(run.running());
     EXPECT_EQ(test::countRequests(*device, "?B"), 0);
     EXPECT_EQ(f.form->serviceCycle().passTimer().interval(), interval) << "nothing to reconnect for";
 }
@@ -687,8 +687,8 @@ protected:
         ASSERT_TRUE(f.passUntil([this] { return f.form->deviceLink().gbServiceComOK(); }));
     }
 
-    FirmwareUpdate& update() { return f.form->deviceServices().firmware().update(); }
-    bool running() const { return f.form->pendingActions().gbButton_Bootloader; }
+    FirmwareUpdate& update() { return f.form->deviceServices().module<firmware::FirmwareModule>().update(); }
+    bool running() { return update().running(); }
 
     void clickUpdate(const QString& path)
     {
@@ -842,11 +842,11 @@ protected:
     void runToEnd()
     {
         const QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (actions.gbButton_Bootloader && !deadline.hasExpired()) {
+        while (update.running() && !deadline.hasExpired()) {
             QCoreApplication::processEvents();
             update.BootloaderRun();
         }
-        ASSERT_FALSE(actions.gbButton_Bootloader) << "the run did not end";
+        ASSERT_FALSE(update.running()) << "the run did not end";
         update.BootloaderRun();  // the pass after the end
     }
 
@@ -877,7 +877,6 @@ protected:
     link::DeviceLink link{window, window, {}, std::make_unique<link::FixedPortList>(QStringList{})};
     params::LimitCache cache{window};
     presentation::ParameterSet configuration{cache};
-    PendingActions actions;
     SystemClock clock;
     QTemporaryDir dir;
     firmware::ConfigurationBackup backup{
@@ -886,7 +885,7 @@ protected:
             return file.open(QIODevice::WriteOnly) && file.write("[SRV_PAR]\n") > 0;
         }};
     FirmwareUpdateState state;
-    FirmwareUpdate update{state, configuration, link, window, actions, clock, &backup};
+    FirmwareUpdate update{state, configuration, link, window, clock, &backup};
     QStringList statusTexts;
     QStringList progresses;
 };

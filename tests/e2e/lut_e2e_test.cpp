@@ -19,7 +19,6 @@
 #include "app/access_levels.h"
 #include "app/device_services.h"
 #include "common/clock.h"
-#include "common/pending_actions.h"
 #include "lut/lookup_table_module.h"
 #include "sim/virtual_device.h"
 #include "support/program_fixture.h"
@@ -54,7 +53,7 @@ protected:
         ASSERT_TRUE(f.passUntilConnected());
     }
 
-    lut::LookupTableModule& module() { return f.form->deviceServices().lookupTables(); }
+    lut::LookupTableModule& module() { return f.form->deviceServices().module<lut::LookupTableModule>(); }
     QString text(const char* label) const { return f.get<QLabel>(label)->text(); }
     int progress() const { return f.get<QProgressBar>("progressBar_LUT_Download")->value(); }
 
@@ -454,7 +453,7 @@ TEST(LookupTableBusyLimit, TheDownloadEndsWhenTheDeviceStaysBusyTooLong)
         const auto device = test::startTcpDevice();
         program.startUnattended({QStringLiteral("/IP"), test::hostOf(*device)});
         ASSERT_TRUE(program.passUntilConnected());
-        auto& module = program.form->deviceServices().lookupTables();
+        auto& module = program.form->deviceServices().module<lut::LookupTableModule>();
         ASSERT_TRUE(module.loadFile(program.writeFile("t.csv", waitTable(1, 10))).loaded());
         device->setLookupTableBusy(1000000, 0);
         const auto info = [&program] { return program.get<QLabel>("label_LUT_Download_Info")->text(); };

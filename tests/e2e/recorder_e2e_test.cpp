@@ -60,7 +60,7 @@ protected:
         ASSERT_EQ(device->recorderRate(), 90);
     }
 
-    monitor::RecorderModule& module() { return f.form->deviceServices().recorder(); }
+    monitor::RecorderModule& module() { return f.form->deviceServices().module<monitor::RecorderModule>(); }
 
     /// Makes the parameter set show `text` for the entry `name`, as a read would.
     void showInSet(const char* name, const QString& text)

@@ -25,6 +25,7 @@
 #include "app/device_services.h"
 #include "app/message_policy.h"
 #include "app/service_cycle.h"
+#include "feature/parameter_module.h"
 #include "sim/virtual_device.h"
 #include "support/program_fixture.h"
 
@@ -160,7 +161,8 @@ TEST_F(RemoteStation, EntersSettingsAndReadsShownValues)
     EXPECT_EQ(target->palette().color(QPalette::Base), QColor(255, 192, 192));
     EXPECT_EQ(ask(">Write Config\r"), ">OK\r\n");
     const auto limits =
-        f.form->deviceServices().parameters().limitCache().PAR_LimitStoreGetLimit(0x00020013, 1);
+        f.form->deviceServices().module<feature::ParameterModule>().limitCache().PAR_LimitStoreGetLimit(
+            0x00020013, 1);
     EXPECT_EQ(device->parameterValue(0x00020013, 1), std::bit_cast<float>(limits.max));
 
     EXPECT_EQ(ask(">Set Parameter|Operation.CH1 Output Stage.Set Current|1$3E2\r"),

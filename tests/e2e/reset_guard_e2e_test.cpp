@@ -39,7 +39,7 @@ protected:
             f, f.form->deviceServices().commandServer().listeningPort());
     }
 
-    bool updating() const { return f.form->pendingActions().gbButton_Bootloader; }
+    bool updating() { return f.form->deviceServices().module<firmware::FirmwareModule>().update().running(); }
 
     std::unique_ptr<sim::VirtualDevice> device;
     std::unique_ptr<test::RemoteStation> station;
@@ -62,7 +62,7 @@ TEST_F(ResetGuard, AFirmwareUpdateIsNotCutShortByAReset)
         << f.debugText().toStdString();
 
     ASSERT_TRUE(f.passUntil([this] { return !updating(); }));
-    EXPECT_EQ(f.form->deviceServices().firmware().update().BootloaderDuViTcpStatus,
+    EXPECT_EQ(f.form->deviceServices().module<firmware::FirmwareModule>().update().BootloaderDuViTcpStatus,
               BootloaderDuViTcpStatuses::Successful);
     EXPECT_EQ(test::countRequests(*device, "RS"), 0);
 

@@ -222,7 +222,7 @@ TEST_P(Shutdown, LoggingEndsWithEveryCountedRowAndThePortReleased)
 {
     connect(true);
     ASSERT_TRUE(device->setParameterValue(sim::pid::kControlSpeed, 1, 1));  // "80Hz/90Hz"
-    auto& log = f.form->deviceServices().recorder().realtimeLog();
+    auto& log = f.form->deviceServices().module<monitor::RecorderModule>().realtimeLog();
     const QString path = f.dir.filePath("realtime.csv");
     ASSERT_TRUE(log.DSO_CsvStartLogging(path));
     auto* count = f.get<QLabel>("label_DSO_NrOfLogEntrys");
@@ -249,7 +249,7 @@ TEST_P(Shutdown, LoggingEndsWithEveryCountedRowAndThePortReleased)
 TEST_P(Shutdown, ATableDownloadStopsBetweenPagesAndALaterRunDownloadsItAgain)
 {
     connect(false);
-    auto& module = f.form->deviceServices().lookupTables();
+    auto& module = f.form->deviceServices().module<lut::LookupTableModule>();
     const QString table = f.writeFile("long.csv", waitTable(2000));
     ASSERT_TRUE(module.loadFile(table).loaded());
     const int pages = static_cast<int>((module.table().LUT_NrOfRecords() + 31) / 32);
@@ -265,7 +265,7 @@ TEST_P(Shutdown, ATableDownloadStopsBetweenPagesAndALaterRunDownloadsItAgain)
     // The device holds an unfinished table that it never analysed; a new download starts over.
     auto again = restart();
     ASSERT_TRUE(again->passUntilConnected());
-    auto& next = again->form->deviceServices().lookupTables();
+    auto& next = again->form->deviceServices().module<lut::LookupTableModule>();
     ASSERT_TRUE(next.loadFile(table).loaded());
     again->get<QPushButton>("button_LUT_Download")->click();
     auto* info = again->get<QLabel>("label_LUT_Download_Info");
@@ -300,8 +300,8 @@ TEST_P(Shutdown, AFirmwareUpdateStopsBetweenRequestsAndALaterRunUpdatesAgain)
     auto* update = again->get<QPushButton>("button_UpdateDevice");
     update->setEnabled(true);
     update->click();
-    auto& firmware = again->form->deviceServices().firmware();
-    ASSERT_TRUE(again->passUntil([&] { return !again->form->pendingActions().gbButton_Bootloader; }));
+    auto& firmware = again->form->deviceServices().module<firmware::FirmwareModule>();
+    ASSERT_TRUE(again->passUntil([&] { return !firmware.update().running(); }));
     EXPECT_EQ(firmware.update().BootloaderDuViTcpStatus, firmware::BootloaderDuViTcpStatuses::Successful)
         << firmware.update().BootloaderDuViTcpErrorText.toStdString();
     EXPECT_EQ(device->bootloaderImage(), image.bytes);
@@ -310,7 +310,7 @@ TEST_P(Shutdown, AFirmwareUpdateStopsBetweenRequestsAndALaterRunUpdatesAgain)
 TEST_P(Shutdown, ASignalWhileAFileDialogIsOpenClosesItAndEndsTheProgram)
 {
     connect(false);
-    auto& log = f.form->deviceServices().recorder().realtimeLog();
+    auto& log = f.form->deviceServices().module<monitor::RecorderModule>().realtimeLog();
     // The dialog runs its own loop inside the click; the poll below runs in it.
     QTimer::singleShot(0, [this] { f.get<QPushButton>("button_DSO_StartLogging")->click(); });
 

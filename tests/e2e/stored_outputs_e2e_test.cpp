@@ -11,6 +11,7 @@
 
 #include "../support/test_files.h"
 #include "app/device_services.h"
+#include "config/configuration_module.h"
 #include "sim/virtual_device.h"
 #include "support/program_fixture.h"
 
@@ -68,7 +69,7 @@ TEST_F(StoredOutputs, IniExportOfTheReadConfiguration)
 {
     start();
     const QString path = f.dir.filePath(QStringLiteral("export.ini"));
-    ASSERT_TRUE(f.form->deviceServices().configuration().exportConfigTo(path));
+    ASSERT_TRUE(f.form->deviceServices().module<config::ConfigurationModule>().exportConfigTo(path));
     expectStored(QStringLiteral("config-export.ini"), test::readAll(path));
 }
 
@@ -90,7 +91,7 @@ TEST_F(StoredOutputs, SettingsDumpOfPendingValues)
     f.get<QComboBox>("comboBox_PAR_TEC_EN1")->setCurrentIndex(1);
     pass();
     const QString path = f.dir.filePath(QStringLiteral("dump.vexapar"));
-    ASSERT_TRUE(f.form->deviceServices().configuration().createSettingsDump(path));
+    ASSERT_TRUE(f.form->deviceServices().module<config::ConfigurationModule>().createSettingsDump(path));
     expectStored(QStringLiteral("settings-dump.vexapar"), test::readAll(path));
 }
 

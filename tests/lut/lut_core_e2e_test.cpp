@@ -9,10 +9,10 @@
 #include "../link/fake_link_window.h"
 #include "../support/test_files.h"
 #include "common/clock.h"
-#include "common/pending_actions.h"
 #include "link/device_link.h"
 #include "link/usb_link.h"
 #include "lut/lookup_table.h"
+#include "lut/lookup_table_requests.h"
 #include "lut/lookup_table_state.h"
 #include "lut/lut_channel.h"
 #include "lut/lut_download.h"
@@ -62,7 +62,7 @@ struct TableOnDevice : ::testing::Test, test::ParameterSide
     QStringList downloadSteps()
     {
         QStringList steps;
-        actions.gbButton_LUT_Download = true;
+        requests.download = true;
         for (int i = 0; i < 50 && (i == 0 || download.isRunning()); ++i) {
             download.LUT_DownloadManager();
             steps << QStringLiteral("%1 %2 %3")
@@ -92,13 +92,13 @@ struct TableOnDevice : ::testing::Test, test::ParameterSide
 
     QTemporaryDir dir;
     std::unique_ptr<sim::VirtualDevice> device;
-    PendingActions actions;
+    lut::LookupTableRequests requests;
     ManualClock clock;
     lut::LookupTableState state;
     lut::LookupTable table;
-    lut::LutDownload download{state, link, actions, table, clock, std::chrono::seconds(30)};
+    lut::LutDownload download{state, link, requests, table, clock, std::chrono::seconds(30)};
     QStringList errors;
-    lut::LutChannelControl channel{state, commands, set, actions,
+    lut::LutChannelControl channel{state, commands, set, requests,
                                    [this](const QString& text) { errors << text; }};
 };
 
@@ -118,14 +118,14 @@ TEST_F(TableOnDevice, TheDownloadReportsProgressStatusAndThatItRunsInTheState)
 
     // A device that stays busy past the limit, then a cancel: each ends the download in the state.
     device->setLookupTableBusy(1000000, 0);
-    actions.gbButton_LUT_Download = true;
+    requests.download = true;
     download.LUT_DownloadManager();
     download.LUT_DownloadManager();
     clock.advance(std::chrono::seconds(31));
     download.LUT_DownloadManager();
     EXPECT_EQ(state.downloadInfo(), "Error. Device stayed busy for more than 30 s. Please Try again.");
     EXPECT_FALSE(state.downloading());
-    actions.gbButton_LUT_Download = true;
+    requests.download = true;
     download.LUT_DownloadManager();
     ASSERT_TRUE(state.downloading());
     EXPECT_TRUE(download.cancel());
@@ -163,19 +163,19 @@ TEST_F(TableOnDevice, AStartTakesTheFieldsFromTheStateAndTheStatusFollowsTheRun)
 
     state.setTableToExecute(" 1 ");
     state.setExecutions("x");
-    actions.gbButton_LUT1_Start = true;
+    requests.start = true;
     device->clearRequestLog();
     channel.LUT_EventsCH1();
     EXPECT_EQ(errors, QStringList{"CH1 Nor of Executions is out of Range"});
     EXPECT_TRUE(device->requestLog().filter(QStringLiteral("VSCB")).isEmpty()) << "nothing written";
 
     state.setExecutions("1");
-    actions.gbButton_LUT1_Start = true;
+    requests.start = true;
     channel.LUT_EventsCH1();
     EXPECT_TRUE(channel.statusMayChange());
     EXPECT_EQ(device->vexaParameterRaw(lut::vexa_id::kTableId), 1u);
     EXPECT_TRUE(statusBecomes("Executing Line 3")) << state.tableStatus().toStdString();
-    actions.gbButton_LUT1_Cancel = true;
+    requests.cancel = true;
     channel.LUT_EventsCH1();
     EXPECT_TRUE(statusBecomes("Ready (Data Table OK)")) << state.tableStatus().toStdString();
     EXPECT_EQ(errors.size(), 1);

@@ -55,7 +55,10 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    monitor::MonitorHistoryModule& module() { return f.form->deviceServices().monitorHistory(); }
+    monitor::MonitorHistoryModule& module()
+    {
+        return f.form->deviceServices().module<monitor::MonitorHistoryModule>();
+    }
     const monitor::MonitorHistory& history() { return module().history(); }
     QString text(const char* name) const { return f.get<QLabel>(name)->text(); }
 
@@ -313,7 +316,9 @@ TEST(MonitorHistoryDefaults, ASettingItCannotUseIsNamedAndTheDefaultOrTheLimitKe
                 .setValue(monitor::MonitorHistoryModule::kMaxRowsKey, c.setting);
         });
         const std::string name = c.setting.toString().toStdString();
-        EXPECT_EQ(f.form->deviceServices().monitorHistory().history().maxRows(), c.rows) << name;
+        EXPECT_EQ(f.form->deviceServices().module<monitor::MonitorHistoryModule>().history().maxRows(),
+                  c.rows)
+            << name;
         if (c.debug.isEmpty()) {
             EXPECT_FALSE(f.debugText().contains(QStringLiteral("Monitor history"))) << name;
         } else {
@@ -325,7 +330,7 @@ TEST(MonitorHistoryDefaults, ASettingItCannotUseIsNamedAndTheDefaultOrTheLimitKe
 TEST(MonitorHistoryDefaults, TheDefaultBoundIsADayAtOneRowPerSecond)
 {
     test::Program f;
-    EXPECT_EQ(f.form->deviceServices().monitorHistory().history().maxRows(), 86400u);
+    EXPECT_EQ(f.form->deviceServices().module<monitor::MonitorHistoryModule>().history().maxRows(), 86400u);
     EXPECT_EQ(f.get<QLabel>("label_MonitorHistoryBound")->text(),
               "Keeps the newest 86400 rows (24 h at 1 s)");
 }

@@ -51,7 +51,7 @@ protected:
         load({});
     }
 
-    monitor::RecorderModule& module() { return f.form->deviceServices().recorder(); }
+    monitor::RecorderModule& module() { return f.form->deviceServices().module<monitor::RecorderModule>(); }
     RecorderCache& cache() { return module().cache(); }
     RealtimeCsvLog& log() { return module().realtimeLog(); }
 

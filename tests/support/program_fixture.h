@@ -118,7 +118,7 @@ struct Program
     }
 
     bool serviceRuns() const { return form->deviceLink().gbServiceComOK(); }
-    presentation::ParameterSet& parameterSet() const { return form->deviceServices().parameters().set(); }
+    presentation::ParameterSet& parameterSet() const { return form->deviceServices().parameterSet(); }
     /// Gives an entry of the parameter set a full value, as a read would, keeping what it shows.
     void setFullValue(const char* name, const QString& value) const
     {

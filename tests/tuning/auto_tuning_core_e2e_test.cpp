@@ -48,7 +48,7 @@ struct TuningOnDevice : ::testing::Test, test::ParameterSide
     void runToSuccess(int model)
     {
         state.setThermalModel(model);
-        actions.gbButton_ATune_Start = true;
+        tuning.requests().start = true;
         const QDeadlineTimer deadline(std::chrono::seconds(30));
         do {
             tuning.AutoTune_Run();
@@ -136,7 +136,7 @@ TEST_F(TuningOnDevice, TheCopyWritesWhatTheStateAsksForIntoThePendingValues)
         state.setUseSlowPiValues(c.slow);
         state.setUseRecommendedRamp(c.ramp);
         state.setUseRecommendedDamping(c.damping);
-        actions.gbButton_ATune_CopyValues = true;
+        tuning.requests().copyValues = true;
         tuning.AutoTune_Run();
         const QString expected[] = {c.kp, c.ti, c.td, c.coarseRamp, c.proximity, c.dampingValue};
         for (std::size_t i = 0; i < std::size(targets); ++i) {

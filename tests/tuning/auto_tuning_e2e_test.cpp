@@ -96,7 +96,10 @@ protected:
     QString box(const char* name) const { return f.get<QLineEdit>(name)->text(); }
     bool readConfigPending() const { return f.form->pendingActions().gbButton_ReadConfig_Clicked; }
     bool writeConfigPending() const { return f.form->pendingActions().gbButton_WriteConfig_Clicked; }
-    AutoTuning& autoTuning() { return f.form->deviceServices().autoTuning().autoTuning(); }
+    AutoTuning& autoTuning()
+    {
+        return f.form->deviceServices().module<tuning::AutoTuningModule>().autoTuning();
+    }
 
     /// What the device holds as tuning result `id`.
     float deviceResult(std::uint16_t id) const
@@ -253,7 +256,7 @@ TEST_F(AutoTuningE2e, NothingIsCopiedAfterAFailedRunOrWhenAResultCannotBeRead)
         << f.debugText().toStdString();
     EXPECT_EQ(station.ask(">Auto Tuning|Get Results\r"), ">ERROR Exception: no tuning results\r\n");
     EXPECT_EQ(station.ask(">Auto Tuning|Copy Results\r"), ">ERROR Exception: no tuning results\r\n");
-    EXPECT_FALSE(f.form->pendingActions().gbButton_ATune_CopyValues);
+    EXPECT_FALSE(autoTuning().requests().copyValues);
 
     // A successful run, then the device stops answering the read of Ti: nothing of the set is copied.
     device->clearError();
@@ -391,9 +394,9 @@ TEST_F(AutoTuningWithoutDevice, RequestsAreRefusedAndNeverReachTheNextDevice)
          {"button_AutoTune_Tuning_Start", "button_AutoTune_Tuning_Stop", "button_AutoTune_Copy"}) {
         f.get<QPushButton>(button)->click();
     }
-    const PendingActions& actions = f.form->pendingActions();
-    EXPECT_FALSE(actions.gbButton_ATune_Start || actions.gbButton_ATune_Stop ||
-                 actions.gbButton_ATune_CopyValues);
+    const auto& requests =
+        f.form->deviceServices().module<tuning::AutoTuningModule>().autoTuning().requests();
+    EXPECT_FALSE(requests.start || requests.stop || requests.copyValues);
     EXPECT_TRUE(f.debugText().contains("No device is connected: the tuning was not started."))
         << f.debugText().toStdString();
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <span>
-
-#include "feature/service_tasks.h"
+#include <string_view>
 
 namespace soltara {
 
@@ -25,16 +23,34 @@ enum class NeedsPolls {
     Everything,  ///< only when the pass polls everything
 };
 
-/// One step of the service pass: the task slot a feature (or the cycle itself) fills, and when it runs.
+/// One step of the service pass: the named step a feature (or the cycle itself) adds, and when it runs.
 struct PassStep
 {
-    const char* name;
-    std::function<void()> feature::ServiceTasks::*task;
+    std::string_view name;
     NeedsLink link;
     NeedsPolls polls;
 };
 
+/// The step after which a pass asks what else it may poll.
+inline constexpr std::string_view kFirmwareTransferStep = "BootloaderRun";
+
 /// Every step of a pass in its order. docs/ARCHITECTURE.md prints this table.
 std::span<const PassStep> passSchedule();
+
+/// The start-of-service steps of a new connection, in their order: the measurement choices, the
+/// limits, the whole configuration, the unique id, the buttons that need a device's values.
+std::span<const std::string_view> serviceStartSteps();
+
+/// Start-up: the steps before the command line is applied, and those after the first connection
+/// was set up.
+std::span<const std::string_view> beforeCommandLineSteps();
+std::span<const std::string_view> afterCommandLineSteps();
+
+/// Closing, after the passes stopped: the log files with everything written, then the USB device.
+std::span<const std::string_view> closingSteps();
+
+/// Every step name the program runs: the tables above, the two timers' steps and the steps the
+/// cycle's own steps and the window call by name.
+std::span<const std::string_view> allSteps();
 
 }  // namespace soltara
