@@ -15,10 +15,7 @@
 namespace soltara::config {
 namespace {
 
-QString missingField()
-{
-    return feature::reply::exception(QStringLiteral("the command needs a file path as field 1"));
-}
+const QString kNeedsPath = QStringLiteral("the command needs a file path as field 1");
 
 }  // namespace
 
@@ -39,30 +36,29 @@ ConfigurationRemoteCommands::ConfigurationRemoteCommands(
     const struct
     {
         const char* name;
+        feature::RequiredFields required;
         void (ConfigurationRemoteCommands::*handler)(const QStringList&);
     } table[] = {
-        {"Import Config", &ConfigurationRemoteCommands::TCPIF_ImportConfig},
-        {"Export Config", &ConfigurationRemoteCommands::TCPIF_ExportConfig},
-        {"Write Config", &ConfigurationRemoteCommands::TCPIF_WriteConfig},
-        {"Read Config", &ConfigurationRemoteCommands::TCPIF_ReadConfig},
-        {"Reset", &ConfigurationRemoteCommands::TCPIF_ResetTEC},
-        {"Is Connected", &ConfigurationRemoteCommands::TCPIF_IsConnected},
-        {"Import Expert TMeas", &ConfigurationRemoteCommands::TCPIF_ExpertImportTMeas},
-        {"IsFlashReady", &ConfigurationRemoteCommands::TCPIF_IsFlashReady},
+        {"Import Config", {1, kNeedsPath}, &ConfigurationRemoteCommands::TCPIF_ImportConfig},
+        {"Export Config", {1, kNeedsPath}, &ConfigurationRemoteCommands::TCPIF_ExportConfig},
+        {"Write Config", {0, {}}, &ConfigurationRemoteCommands::TCPIF_WriteConfig},
+        {"Read Config", {0, {}}, &ConfigurationRemoteCommands::TCPIF_ReadConfig},
+        {"Reset", {0, {}}, &ConfigurationRemoteCommands::TCPIF_ResetTEC},
+        {"Is Connected", {0, {}}, &ConfigurationRemoteCommands::TCPIF_IsConnected},
+        {"Import Expert TMeas",
+         {1, QStringLiteral("the command needs \"Yes\" or \"No\" as field 1")},
+         &ConfigurationRemoteCommands::TCPIF_ExpertImportTMeas},
+        {"IsFlashReady", {0, {}}, &ConfigurationRemoteCommands::TCPIF_IsFlashReady},
     };
     for (const auto& entry : table) {
-        dispatcher.add(QLatin1String(entry.name), [this, handler = entry.handler](const QStringList& fields) {
-            (this->*handler)(fields);
-        });
+        dispatcher.add(
+            QLatin1String(entry.name), entry.required,
+            [this, handler = entry.handler](const QStringList& fields) { (this->*handler)(fields); });
     }
 }
 
 void ConfigurationRemoteCommands::TCPIF_ImportConfig(const QStringList& fields)
 {
-    if (fields.size() < 2) {
-        dispatcher.DuViTCP_AddTxMessage(missingField());
-        return;
-    }
     const QString path = QFileInfo(fields[1]).absoluteFilePath();
     if (!QFileInfo(path).isFile()) {
         dispatcher.DuViTCP_AddTxMessage(QStringLiteral("ERROR file does not exist"));
@@ -78,10 +74,6 @@ void ConfigurationRemoteCommands::TCPIF_ImportConfig(const QStringList& fields)
 
 void ConfigurationRemoteCommands::TCPIF_ExportConfig(const QStringList& fields)
 {
-    if (fields.size() < 2) {
-        dispatcher.DuViTCP_AddTxMessage(missingField());
-        return;
-    }
     const QFileInfo target(fields[1]);
     if (!target.absoluteDir().exists()) {
         dispatcher.DuViTCP_AddTxMessage(QStringLiteral("ERROR Directory does not exist"));
@@ -141,11 +133,6 @@ void ConfigurationRemoteCommands::TCPIF_IsConnected(const QStringList&)
 
 void ConfigurationRemoteCommands::TCPIF_ExpertImportTMeas(const QStringList& fields)
 {
-    if (fields.size() < 2) {
-        dispatcher.DuViTCP_AddTxMessage(
-            feature::reply::exception(QStringLiteral("the command needs \"Yes\" or \"No\" as field 1")));
-        return;
-    }
     const QString& choice = fields[1];
     if (choice == QLatin1String("Yes")) {
         choices.setGuardMeasurementSettings(false);

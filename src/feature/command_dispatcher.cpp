@@ -32,6 +32,17 @@ void CommandDispatcher::add(const QString& name, Handler handler)
     }
 }
 
+void CommandDispatcher::add(const QString& name, RequiredFields required, Handler handler)
+{
+    add(name, [this, required, handler = std::move(handler)](const QStringList& fields) {
+        if (fields.size() <= required.count) {
+            DuViTCP_AddTxMessage(reply::exception(required.what));
+            return;
+        }
+        handler(fields);
+    });
+}
+
 void CommandDispatcher::ProcessMessage(const QString& RxMessage)
 {
     DuViTCP_TxMesssage = QStringLiteral(">");

@@ -50,6 +50,14 @@ public:
     using std::logic_error::logic_error;
 };
 
+/// What a command without sub-commands cannot do without: this many fields after its name, and what
+/// it says in place of an answer when one is missing.
+struct RequiredFields
+{
+    int count;
+    QString what;  ///< "Set Parameter needs a path and a value": the reply is its exception
+};
+
 /// The registry of remote commands. Splits one message into commands ("<") and fields ("|"), calls
 /// each command's handler in order and collects their reply parts. Features register their commands
 /// here; the server on top only moves the bytes.
@@ -66,6 +74,9 @@ public:
     /// Registers a handler for an exact command name (case and blanks count); a name that is already
     /// taken throws DuplicateCommandError.
     void add(const QString& name, Handler handler);
+    /// Registers a command whose handler runs only when its required fields are there; otherwise the
+    /// reply is the exception `required.what`.
+    void add(const QString& name, RequiredFields required, Handler handler);
 
     bool contains(const QString& name) const { return handlers.contains(name); }
 

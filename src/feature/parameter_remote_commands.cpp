@@ -109,19 +109,17 @@ ParameterRemoteCommands::ParameterRemoteCommands(CommandDispatcher& commands, Pe
                                                  presentation::ParameterWalks& parameterWalks)
     : dispatcher(commands), actions(pending), tool(parameterTool), set(parameterSet), walks(parameterWalks)
 {
-    dispatcher.add(QStringLiteral("Set Parameter"), [this](const QStringList& f) { TCPIF_SetParameter(f); });
-    dispatcher.add(QStringLiteral("Get Parameter"), [this](const QStringList& f) { TCPIF_GetParameter(f); });
+    dispatcher.add(QStringLiteral("Set Parameter"),
+                   {2, QStringLiteral("Set Parameter needs a path and a value")},
+                   [this](const QStringList& f) { TCPIF_SetParameter(f); });
+    dispatcher.add(QStringLiteral("Get Parameter"), {1, QStringLiteral("Get Parameter needs a path")},
+                   [this](const QStringList& f) { TCPIF_GetParameter(f); });
     dispatcher.add(QStringLiteral("Read VexaComParameter"),
                    [this](const QStringList& f) { TCPIF_ReadVexaComParameter(f); });
 }
 
 void ParameterRemoteCommands::TCPIF_SetParameter(const QStringList& fields)
 {
-    if (fields.size() < 3) {
-        dispatcher.DuViTCP_AddTxMessage(
-            reply::exception(QStringLiteral("Set Parameter needs a path and a value")));
-        return;
-    }
     const QString& path = fields[1];
     QString value = fields[2];
     // The request framing cannot carry ">" itself.
@@ -164,10 +162,6 @@ void ParameterRemoteCommands::DuViTCP_SetComboBox(std::size_t index, const QStri
 
 void ParameterRemoteCommands::TCPIF_GetParameter(const QStringList& fields)
 {
-    if (fields.size() < 2) {
-        dispatcher.DuViTCP_AddTxMessage(reply::exception(QStringLiteral("Get Parameter needs a path")));
-        return;
-    }
     const char* source = lookUp(kGetSources, fields[1]);
     if (!source) {
         dispatcher.DuViTCP_AddTxMessage(QStringLiteral("Error Parameter not supported"));

@@ -53,6 +53,26 @@ TEST(CommandDispatcher, ANameTakenTwiceFailsWithTheName)
     EXPECT_NO_THROW(dispatcher.add("bootloader", [](const QStringList&) {}));
 }
 
+TEST(CommandDispatcher, ACommandRunsOnlyWithItsRequiredFields)
+{
+    CommandDispatcher dispatcher;
+    QStringList seen;
+    dispatcher.add("Set Parameter", {2, "Set Parameter needs a path and a value"},
+                   [&](const QStringList& fields) {
+                       seen << fields.join('|');
+                       dispatcher.DuViTCP_AddTxMessage("OK");
+                   });
+    EXPECT_EQ(run(dispatcher, "Set Parameter|a"),
+              ">ERROR Exception: Set Parameter needs a path and a value\r\n");
+    EXPECT_EQ(run(dispatcher, "Set Parameter"),
+              ">ERROR Exception: Set Parameter needs a path and a value\r\n");
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(run(dispatcher, "Set Parameter|a|"), ">OK\r\n") << "an empty field is a field";
+    EXPECT_EQ(run(dispatcher, "Set Parameter|a|1<Set Parameter"),
+              ">OK<ERROR Exception: Set Parameter needs a path and a value\r\n");
+    EXPECT_EQ(seen, QStringList({"Set Parameter|a|", "Set Parameter|a|1"}));
+}
+
 TEST(CommandDispatcher, OutsideTextNeverBreaksTheReplyApart)
 {
     CommandDispatcher dispatcher;
