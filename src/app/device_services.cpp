@@ -5,29 +5,30 @@
 #include "app/service_cycle.h"
 #include "app/state_display.h"
 #include "app/step_tables.h"
+#include "feature/user_dialogs.h"
 #include "link/eth_link.h"
 #include "link/usb_link.h"
 #include "sim/virtual_device.h"
 
 namespace soltara {
 
-DeviceServices::DeviceServices(const Controls& controls, Notifier& notifier, PendingActions& actions,
-                               Clock& clock, QSettings& settings, FileChooser& files,
+DeviceServices::DeviceServices(const Controls& controls, UserDialogs& dialogs, PendingActions& actions,
+                               Clock& clock, QSettings& settings,
                                std::unique_ptr<link::SerialPortList> serialPorts)
     : linkWindow(controls),
-      link(linkWindow, notifier, {}, std::move(serialPorts)),
-      limits(notifier),
+      link(linkWindow, dialogs, {}, std::move(serialPorts)),
+      limits(dialogs),
       commands(link, limits),
       parameterValues(limits),
-      context{controls,   link,  commands, parameterValues, notifier, actions,
-              dispatcher, clock, settings, operations,      files},
+      context{controls, link,       commands, parameterValues, dialogs,
+              actions,  dispatcher, clock,    settings,        operations},
       modules(buildFeatureModules(context, limits)),
       server(
           dispatcher,
           [this] {
               return feature::LinkStatus{link.gbServiceComOK(), link.gbWrongVersionConnected()};
           },
-          notifier)
+          dialogs)
 {}
 
 DeviceServices::~DeviceServices()

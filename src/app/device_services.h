@@ -30,7 +30,7 @@ namespace soltara {
 
 class Clock;
 class Controls;
-class Notifier;
+class UserDialogs;
 struct PendingActions;
 class StateDisplay;
 
@@ -41,9 +41,8 @@ class DeviceServices
 {
 public:
     /// `serialPorts` replaces the search for USB bridges (tests hand in an empty list).
-    DeviceServices(const Controls& controls, Notifier& notifier, PendingActions& actions, Clock& clock,
-                   QSettings& settings, FileChooser& files,
-                   std::unique_ptr<link::SerialPortList> serialPorts);
+    DeviceServices(const Controls& controls, UserDialogs& dialogs, PendingActions& actions, Clock& clock,
+                   QSettings& settings, std::unique_ptr<link::SerialPortList> serialPorts);
     ~DeviceServices();
 
     /// Connects the link to the service timer and the window title, and has every module add its

@@ -52,7 +52,7 @@ Form1::Form1(Form1Settings settings, QWidget* parent)
     fileChooser_ = settings.fileChooser ? settings.fileChooser(*userSettings_)
                                         : std::make_unique<WidgetFileChooser>(*userSettings_, this);
     deviceServices_ = std::make_unique<DeviceServices>(controls_, *this, actions_, *clock_, *userSettings_,
-                                                       *fileChooser_, std::move(settings.serialPorts));
+                                                       std::move(settings.serialPorts));
     serviceCycle_ = std::make_unique<ServiceCycle>(actions_, deviceLink(),
                                                    deviceServices_->runningOperations(), controls_, *this);
     accessLevels_ = std::make_unique<AccessLevels>(controls_, passPhrases_);
@@ -262,5 +262,16 @@ void Form1::showMessage(const QString& caption, const QString& text, MessageIcon
 }
 
 void Form1::DebugMsg(const QString& text) { messagePolicy_->DebugMsg(text); }
+
+std::optional<QString> Form1::askForFile(const QString& dialogName, const QString& fallbackFolder,
+                                         const QString& proposedName)
+{
+    if (serviceCycle_ != nullptr && serviceCycle_->passRunning()) {
+        DebugMsg(QStringLiteral("The file dialog %1 was asked for inside a service pass and not shown")
+                     .arg(dialogName));
+        return std::nullopt;
+    }
+    return fileChooser_->chooseFile(dialogName, fallbackFolder, proposedName);
+}
 
 }  // namespace soltara

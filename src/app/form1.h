@@ -14,10 +14,10 @@
 #include "app/timer_resolution.h"
 #include "common/clock.h"
 #include "common/controls.h"
-#include "common/notifier.h"
 #include "common/pending_actions.h"
 #include "feature/file_dialogs.h"
 #include "feature/steps.h"
+#include "feature/user_dialogs.h"
 #include "link/device_link.h"
 #include "link/usb_link.h"
 
@@ -50,7 +50,7 @@ struct Form1Settings
 /// The main window. It builds the pages, owns the program-wide state objects and wires the parts
 /// that work on them: the service cycle, the access levels, the title and state display, and the
 /// message policy through which every subsystem talks to the user.
-class Form1 : public QMainWindow, public Notifier
+class Form1 : public QMainWindow, public UserDialogs
 {
     Q_OBJECT
 
@@ -100,6 +100,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// The file dialogs, asked from a button. One asked inside a service pass is refused (as if
+    /// cancelled, with a debug line): it would hold the cycle until answered.
+    std::optional<QString> askForFile(const QString& dialogName, const QString& fallbackFolder,
+                                      const QString& proposedName) override;
 
 private:
     QWidget* buildContent();

@@ -54,6 +54,8 @@ public:
     /// released. A pass under way (a modal loop inside it) finishes its current step first.
     void stop();
     bool isStopped() const { return stopped_; }
+    /// Whether a pass is under way.
+    bool passRunning() const { return inPass_; }
 
     void timer_com_Tick() { CommunicationManagement(); }
     void CommunicationManagement();

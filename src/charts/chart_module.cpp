@@ -3,13 +3,13 @@
 #include <QPushButton>
 
 #include "common/controls.h"
+#include "feature/user_dialogs.h"
 
 namespace soltara::charts {
 
 ChartModule::ChartModule(const feature::ModuleContext& context, const monitor::RecorderCache& cache)
-    : trendChart(context.controls, context.notifier, context.files, context.clock, context.link,
-                 context.parameterSet),
-      fastChart(context.controls, context.notifier, context.files, cache)
+    : trendChart(context.controls, context.dialogs, context.clock, context.link, context.parameterSet),
+      fastChart(context.controls, context.dialogs, cache)
 {
     auto* load = context.controls.get<QPushButton>("button_FastChartLoadData");
     QObject::connect(load, &QPushButton::clicked, load, [this] { fastChart.requestData(); });

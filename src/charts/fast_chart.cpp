@@ -9,9 +9,9 @@
 #include <QLineEdit>
 
 #include "common/controls.h"
-#include "common/notifier.h"
 #include "common/number_format.h"
 #include "common/request_flag.h"
+#include "feature/user_dialogs.h"
 #include "monitor/recorder_cache.h"
 
 namespace soltara::charts {
@@ -22,11 +22,11 @@ constexpr std::array<int, 3> kInstances = {1, 2, 3};
 
 }  // namespace
 
-FastChart::FastChart(const Controls& controls, Notifier& debugOutput, FileChooser& files,
+FastChart::FastChart(const Controls& controls, UserDialogs& userDialogs,
                      const monitor::RecorderCache& recorderCache)
-    : notifier(debugOutput),
+    : dialogs(userDialogs),
       cache(recorderCache),
-      chart2(controls.get<QCustomPlot>("chart2"), debugOutput, files, QStringLiteral("mm:ss.zzz"), 0, 11.0,
+      chart2(controls.get<QCustomPlot>("chart2"), userDialogs, QStringLiteral("mm:ss.zzz"), 0, 11.0,
              monitor::RecorderCache::kMaxRequest),
       cursor_(chart2),
       comboBox_FastChartNrOfPoints(controls.get<QComboBox>("comboBox_FastChartNrOfPoints")),
@@ -99,7 +99,7 @@ void FastChart::FastGraph_Run()
         }
         draw(count);
     } catch (...) {
-        notifier.DebugMsg(QStringLiteral("Exception in Fast Chart"));
+        dialogs.DebugMsg(QStringLiteral("Exception in Fast Chart"));
     }
 }
 

@@ -11,7 +11,7 @@ class QCheckBox;
 class QComboBox;
 
 namespace soltara {
-class FileChooser;
+class UserDialogs;
 class Controls;
 }  // namespace soltara
 namespace soltara::monitor {
@@ -28,8 +28,7 @@ class FastChart
 public:
     static constexpr int kDefaultPoints = 100;
 
-    FastChart(const Controls& controls, Notifier& notifier, FileChooser& files,
-              const monitor::RecorderCache& cache);
+    FastChart(const Controls& controls, UserDialogs& dialogs, const monitor::RecorderCache& cache);
 
     /// "Load Data": the next pass draws the newest points.
     void requestData() { dataRequested_ = true; }
@@ -61,7 +60,7 @@ private:
     void showAll();
     void showSeries(std::size_t index, const QCheckBox* box);
 
-    Notifier& notifier;
+    UserDialogs& dialogs;
     const monitor::RecorderCache& cache;
     bool dataRequested_ = false;
     TwoAreaChart chart2;

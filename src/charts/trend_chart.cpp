@@ -27,13 +27,12 @@ const QColor kOrange(255, 128, 0);
 
 }  // namespace
 
-TrendChart::TrendChart(const Controls& controls, Notifier& notifier, FileChooser& files, Clock& wallClock,
+TrendChart::TrendChart(const Controls& controls, UserDialogs& dialogs, Clock& wallClock,
                        const link::DeviceLink& deviceLink, const presentation::ParameterSet& parameterSet)
     : clock(wallClock),
       link(deviceLink),
       set(parameterSet),
-      chart1(controls.get<QCustomPlot>("chart1"), notifier, files, QStringLiteral("hh:mm"), 2.0, 500.0,
-             kMaxPoints),
+      chart1(controls.get<QCustomPlot>("chart1"), dialogs, QStringLiteral("hh:mm"), 2.0, 500.0, kMaxPoints),
       textBox_Chart_Temp_NrOfPoints(controls.get<QLineEdit>("textBox_Chart_Temp_NrOfPoints")),
       checkBox_Chart_Temp_AutoScroll(controls.get<QCheckBox>("checkBox_Chart_Temp_AutoScroll")),
       checkBox_Chart_ObjTemp1(controls.get<QCheckBox>("checkBox_Chart_ObjTemp1")),

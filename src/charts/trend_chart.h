@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 
 namespace soltara {
-class FileChooser;
+class UserDialogs;
 class Clock;
 class Controls;
 }  // namespace soltara
@@ -38,8 +38,8 @@ public:
     /// The series in the order of a tick's values and of the CSV columns.
     static constexpr std::array<const char*, 4> kSeriesNames = {"Series1", "Series7", "Series3", "Series5"};
 
-    TrendChart(const Controls& controls, Notifier& notifier, FileChooser& files, Clock& clock,
-               const link::DeviceLink& link, const presentation::ParameterSet& set);
+    TrendChart(const Controls& controls, UserDialogs& dialogs, Clock& clock, const link::DeviceLink& link,
+               const presentation::ParameterSet& set);
 
     /// One tick of `timer_ChartRun`: a point per series, then trimming and auto scroll.
     void GraphFunctions_Run();

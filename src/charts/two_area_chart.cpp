@@ -10,9 +10,9 @@
 
 #include "charts/key_stamp_ticker.h"
 #include "common/file_writer.h"
-#include "common/notifier.h"
 #include "common/number_format.h"
 #include "feature/file_dialogs.h"
+#include "feature/user_dialogs.h"
 
 namespace soltara::charts {
 namespace {
@@ -44,10 +44,9 @@ public:
 
 }  // namespace
 
-TwoAreaChart::TwoAreaChart(QCustomPlot* plot, Notifier& notifier, FileChooser& files,
-                           const QString& stampFormat, double keysPerSecond, double nominalMsPerKey,
-                           double widestKeys)
-    : plot_(plot), notifier_(notifier), files_(files), stamps_(nominalMsPerKey)
+TwoAreaChart::TwoAreaChart(QCustomPlot* plot, UserDialogs& dialogs, const QString& stampFormat,
+                           double keysPerSecond, double nominalMsPerKey, double widestKeys)
+    : plot_(plot), dialogs_(dialogs), stamps_(nominalMsPerKey)
 {
     // Long lines of many points: the fast polyline path keeps the drawing time down.
     plot_->setPlottingHint(QCP::phFastPolylines, true);
@@ -295,26 +294,26 @@ void TwoAreaChart::showContextMenu(const QPoint& position)
 
 void TwoAreaChart::saveImageAs()
 {
-    const std::optional<QString> path = files_.chooseFile(QStringLiteral("saveFileDialog_ChartImage"));
+    const std::optional<QString> path = dialogs_.chooseFile(QStringLiteral("saveFileDialog_ChartImage"));
     if (!path) {
         return;
     }
     QString error;
     if (!saveImage(*path, &error)) {
-        notifier_.showMessage(QStringLiteral("Error"), error, MessageIcon::Error);
+        dialogs_.showMessage(QStringLiteral("Error"), error, MessageIcon::Error);
     }
 }
 
 void TwoAreaChart::saveCsvAs()
 {
     const std::optional<QString> path =
-        files_.chooseFile(QStringLiteral("saveFileDialog_CSV"), {}, plot_->objectName());
+        dialogs_.chooseFile(QStringLiteral("saveFileDialog_CSV"), {}, plot_->objectName());
     if (!path) {
         return;
     }
     QString error;
     if (!saveCsv(*path, &error)) {
-        notifier_.showMessage(QStringLiteral("Error"), error, MessageIcon::Error);
+        dialogs_.showMessage(QStringLiteral("Error"), error, MessageIcon::Error);
     }
 }
 

@@ -18,8 +18,7 @@ class QCustomPlot;
 class QPoint;
 
 namespace soltara {
-class FileChooser;
-class Notifier;
+class UserDialogs;
 }  // namespace soltara
 
 namespace soltara::charts {
@@ -52,8 +51,8 @@ public:
     /// time axes (a QDateTime format), `keysPerSecond` (0: any) spaces their ticks. `widestKeys` is
     /// the most points the chart ever holds: the time axis never shows much more than that.
     /// `settings` keeps the folders the save dialogs last used.
-    TwoAreaChart(QCustomPlot* plot, Notifier& notifier, FileChooser& files, const QString& stampFormat,
-                 double keysPerSecond, double nominalMsPerKey, double widestKeys);
+    TwoAreaChart(QCustomPlot* plot, UserDialogs& dialogs, const QString& stampFormat, double keysPerSecond,
+                 double nominalMsPerKey, double widestKeys);
     TwoAreaChart(const TwoAreaChart&) = delete;
     TwoAreaChart& operator=(const TwoAreaChart&) = delete;
 
@@ -102,8 +101,7 @@ private:
     void saveCsvAs();
 
     QCustomPlot* plot_;
-    Notifier& notifier_;
-    FileChooser& files_;
+    UserDialogs& dialogs_;
     KeyStamps stamps_;
     QSharedPointer<KeyStampTicker> ticker_;
     std::vector<SeriesSpec> specs_;

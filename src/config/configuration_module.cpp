@@ -9,15 +9,16 @@
 #include "common/controls.h"
 #include "common/notifier.h"
 #include "feature/file_dialogs.h"
+#include "feature/user_dialogs.h"
 #include "presentation/parameter_set.h"
 
 namespace soltara::config {
 namespace {
 
 /// The chosen file of a dialog, or nothing when it was cancelled or the name is too short to be one.
-std::optional<QString> chooseFile(FileChooser& files, const char* dialogName)
+std::optional<QString> chooseFile(UserDialogs& dialogs, const char* dialogName)
 {
-    const std::optional<QString> path = files.chooseFile(QLatin1String(dialogName));
+    const std::optional<QString> path = dialogs.chooseFile(QLatin1String(dialogName));
     return path && path->size() >= 2 ? path : std::nullopt;
 }
 
@@ -34,7 +35,7 @@ ConfigurationChoices windowChoices(const Controls& controls)
 ConfigurationModule::ConfigurationModule(const feature::ModuleContext& moduleContext,
                                          presentation::ParameterWalks& walks)
     : context(moduleContext),
-      dump(context.parameterSet, context.link, context.notifier),
+      dump(context.parameterSet, context.link, context.dialogs),
       remoteCommands(context.dispatcher, windowChoices(context.controls), context.actions, context.link,
                      context.operations, ini, context.parameterSet, walks)
 {}
@@ -61,21 +62,21 @@ void ConfigurationModule::install(feature::Steps& steps)
 
 void ConfigurationModule::ImportIniConfig()
 {
-    if (const auto path = chooseFile(context.files, "openFileDialog_Ini")) {
+    if (const auto path = chooseFile(context.dialogs, "openFileDialog_Ini")) {
         importConfigFrom(*path);
     }
 }
 
 void ConfigurationModule::ExportIniConfig()
 {
-    if (const auto path = chooseFile(context.files, "saveFileDialog_Ini")) {
+    if (const auto path = chooseFile(context.dialogs, "saveFileDialog_Ini")) {
         exportConfigTo(*path);
     }
 }
 
 void ConfigurationModule::CreateFile_vexapar()
 {
-    if (const auto path = chooseFile(context.files, "saveFileDialog_vexapar")) {
+    if (const auto path = chooseFile(context.dialogs, "saveFileDialog_vexapar")) {
         createSettingsDump(*path);
     }
 }
@@ -113,7 +114,7 @@ bool ConfigurationModule::createSettingsDump(const QString& path)
 bool ConfigurationModule::reported(bool done, const char* caption, const QString& error)
 {
     if (!done) {
-        context.notifier.showMessage(QLatin1String(caption), error, MessageIcon::Error);
+        context.dialogs.showMessage(QLatin1String(caption), error, MessageIcon::Error);
     }
     return done;
 }

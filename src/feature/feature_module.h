@@ -6,9 +6,8 @@ class QSettings;
 
 namespace soltara {
 class Clock;
-class FileChooser;
 class Controls;
-class Notifier;
+class UserDialogs;
 struct PendingActions;
 }  // namespace soltara
 namespace soltara::link {
@@ -27,8 +26,8 @@ class CommandDispatcher;
 class RunningOperations;
 
 /// What a feature module is built from: the window's controls, the device and its configuration as
-/// data, the user, the request flags, the remote command registry, time, the user's settings, the
-/// registry of long operations and the file dialogs.
+/// data, the user (messages and file dialogs), the request flags, the remote command registry, time,
+/// the user's settings and the registry of long operations.
 /// All of it outlives the module.
 struct ModuleContext
 {
@@ -36,13 +35,12 @@ struct ModuleContext
     link::DeviceLink& link;
     params::ParameterCommands& parameters;
     presentation::ParameterSet& parameterSet;
-    Notifier& notifier;
+    UserDialogs& dialogs;
     PendingActions& actions;
     CommandDispatcher& dispatcher;
     Clock& clock;
     QSettings& settings;
     RunningOperations& operations;
-    FileChooser& files;
 };
 
 /// One subsystem's wiring: it registers its remote commands and connects its buttons when it is

@@ -8,6 +8,7 @@
 
 #include "common/controls.h"
 #include "common/pending_actions.h"
+#include "feature/user_dialogs.h"
 #include "params/limit_cache.h"
 #include "params/parameter_commands.h"
 
@@ -53,9 +54,9 @@ ParameterModule::ParameterModule(const ModuleContext& moduleContext, params::Lim
               list->addItem(line);
               list->scrollToBottom();
           }),
-      addressSetting(context.link, context.notifier),
+      addressSetting(context.link, context.dialogs),
       remoteCommands(context.dispatcher, context.actions, controlTool, context.parameterSet, parameterWalks),
-      pendingWrites(context.parameterSet, context.actions, context.link, context.notifier)
+      pendingWrites(context.parameterSet, context.actions, context.link, context.dialogs)
 {}
 
 void ParameterModule::install(Steps& steps)

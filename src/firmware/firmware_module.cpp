@@ -12,6 +12,7 @@
 #include "feature/command_dispatcher.h"
 #include "feature/file_dialogs.h"
 #include "feature/running_operations.h"
+#include "feature/user_dialogs.h"
 #include "firmware/bootloader_flags.h"
 #include "firmware/hex_file_preset.h"
 #include "link/device_link.h"
@@ -40,8 +41,8 @@ FirmwareModule::FirmwareModule(const feature::ModuleContext& moduleContext,
                   return QStringLiteral("Unknown sub command: ") + feature::reply::text(subCommand);
               }}),
       backup(userDataFolder(), std::move(exportConfiguration)),
-      firmwareUpdate(updateState, context.parameterSet, context.link, context.notifier, context.clock,
-                     &backup, waitLimits()),
+      firmwareUpdate(updateState, context.parameterSet, context.link, context.dialogs, context.clock, &backup,
+                     waitLimits()),
       view(context.controls, updateState)
 {
     remote.add(QStringLiteral("Start"), feature::SubCommands::Needs::Nothing, {QStringLiteral("file path")},
@@ -101,9 +102,9 @@ void FirmwareModule::button_UpdateDevice_Click()
         return;
     }
     if (firmwareUpdate.start(true) == StartRefusal::NoLink) {
-        context.notifier.showMessage(QStringLiteral("Bootloader Error"),
-                                     generalErrorText(QStringLiteral("No device is connected.")),
-                                     MessageIcon::Error);
+        context.dialogs.showMessage(QStringLiteral("Bootloader Error"),
+                                    generalErrorText(QStringLiteral("No device is connected.")),
+                                    MessageIcon::Error);
     }
 }
 
@@ -133,7 +134,7 @@ void FirmwareModule::LoadHexFile()
 {
     // The folder of the firmware file chosen last wins over the start-up proposal's.
     const std::optional<QString> path =
-        context.files.chooseFile(QStringLiteral("openFileDialog_hex"), dialogFolder);
+        context.dialogs.chooseFile(QStringLiteral("openFileDialog_hex"), dialogFolder);
     if (!path) {
         return;
     }

@@ -15,6 +15,7 @@
 #include "feature/command_dispatcher.h"
 #include "feature/file_dialogs.h"
 #include "feature/running_operations.h"
+#include "feature/user_dialogs.h"
 #include "link/device_link.h"
 
 namespace soltara::lut {
@@ -131,7 +132,7 @@ void LookupTableModule::LUT_OpenCSVFile()
         LUT_ErrorMsg(kDownloadRunning);
         return;
     }
-    const std::optional<QString> path = context.files.chooseFile(QStringLiteral("openFileDialog_LUT"));
+    const std::optional<QString> path = context.dialogs.chooseFile(QStringLiteral("openFileDialog_LUT"));
     if (!path) {
         return;
     }
@@ -159,7 +160,7 @@ LookupTable::LoadResult LookupTableModule::loadFile(const QString& path)
 
 void LookupTableModule::LUT_ErrorMsg(const QString& msg)
 {
-    context.notifier.showMessage(QStringLiteral("Lookup Table Error"), msg, MessageIcon::Error);
+    context.dialogs.showMessage(QStringLiteral("Lookup Table Error"), msg, MessageIcon::Error);
 }
 
 void LookupTableModule::TCPIF_LookupTable(const QStringList& fields) { remote.run(fields); }

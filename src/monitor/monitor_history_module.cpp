@@ -17,6 +17,7 @@
 #include "common/notifier.h"
 #include "common/number_format.h"
 #include "feature/file_dialogs.h"
+#include "feature/user_dialogs.h"
 #include "presentation/parameter_set.h"
 
 namespace soltara::monitor {
@@ -82,7 +83,7 @@ QString spanText(std::uint64_t seconds)
 }  // namespace
 
 MonitorHistoryModule::MonitorHistoryModule(const feature::ModuleContext& moduleContext)
-    : context(moduleContext), model_(maxRowsSetting(context.settings, context.notifier))
+    : context(moduleContext), model_(maxRowsSetting(context.settings, context.dialogs))
 {}
 
 void MonitorHistoryModule::install(feature::Steps& steps)
@@ -169,8 +170,8 @@ void MonitorHistoryModule::showBound()
 
 void MonitorHistoryModule::ExportCSV()
 {
-    if (const std::optional<QString> path = context.files.chooseFile(QStringLiteral("saveFileDialog_CSV"), {},
-                                                                     QStringLiteral("Monitor History"))) {
+    if (const std::optional<QString> path = context.dialogs.chooseFile(
+            QStringLiteral("saveFileDialog_CSV"), {}, QStringLiteral("Monitor History"))) {
         CSV_DataTableToCSVFile(*path,
                                context.controls.get<QCheckBox>("checkBox_ExportAllValuesToCSV")->isChecked());
     }
@@ -181,8 +182,8 @@ bool MonitorHistoryModule::CSV_DataTableToCSVFile(const QString& path, bool expo
     if (writeWholeFile(path, model_.history().toCsv(exportAll))) {
         return true;
     }
-    context.notifier.showMessage(QStringLiteral("Data Export"),
-                                 QStringLiteral("Target File is not writable!"), MessageIcon::Error);
+    context.dialogs.showMessage(QStringLiteral("Data Export"), QStringLiteral("Target File is not writable!"),
+                                MessageIcon::Error);
     return false;
 }
 

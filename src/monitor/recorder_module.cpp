@@ -11,6 +11,7 @@
 #include "common/number_format.h"
 #include "feature/command_dispatcher.h"
 #include "feature/file_dialogs.h"
+#include "feature/user_dialogs.h"
 #include "link/device_link.h"
 #include "params/parameter_commands.h"
 
@@ -19,10 +20,10 @@ namespace soltara::monitor {
 RecorderModule::RecorderModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
       remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
-      csvLog(context.notifier, recorderCache, recorderState),
-      dsoRecorder(context.parameterSet, context.link, context.notifier, context.clock, recorderCache, csvLog,
+      csvLog(context.dialogs, recorderCache, recorderState),
+      dsoRecorder(context.parameterSet, context.link, context.dialogs, context.clock, recorderCache, csvLog,
                   recorderState),
-      debugLogFile(context.parameterSet, recorderState, context.notifier, context.clock,
+      debugLogFile(context.parameterSet, recorderState, context.dialogs, context.clock,
                    QCoreApplication::applicationFilePath(),
                    QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)),
       view(context.controls, recorderState)
@@ -51,8 +52,8 @@ void RecorderModule::install(feature::Steps& steps)
 
 void RecorderModule::DSO_CsvStartLogging()
 {
-    if (const std::optional<QString> path = context.files.chooseFile(QStringLiteral("saveFileDialog_CSV"), {},
-                                                                     QStringLiteral("Real Time Log"))) {
+    if (const std::optional<QString> path = context.dialogs.chooseFile(QStringLiteral("saveFileDialog_CSV"),
+                                                                       {}, QStringLiteral("Real Time Log"))) {
         csvLog.DSO_CsvStartLogging(*path);
     }
 }

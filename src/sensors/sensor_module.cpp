@@ -7,6 +7,7 @@
 #include "common/controls.h"
 #include "feature/command_dispatcher.h"
 #include "feature/parameter_remote_commands.h"
+#include "feature/user_dialogs.h"
 #include "link/device_link.h"
 
 namespace soltara::sensors {
@@ -14,7 +15,7 @@ namespace soltara::sensors {
 SensorModule::SensorModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
       remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
-      expert(context.parameterSet, context.parameters, context.notifier),
+      expert(context.parameterSet, context.parameters, context.dialogs),
       defaults(context.parameterSet, defaultsState),
       view(context.controls, defaultsState)
 {

@@ -6,6 +6,7 @@
 #include "common/notifier.h"
 #include "common/number_format.h"
 #include "feature/command_dispatcher.h"
+#include "feature/user_dialogs.h"
 #include "link/device_link.h"
 
 namespace soltara::tuning {
@@ -19,7 +20,7 @@ constexpr char kNoResults[] = "no tuning results";
 AutoTuningModule::AutoTuningModule(const feature::ModuleContext& moduleContext)
     : context(moduleContext),
       remote(context.dispatcher, [this] { return context.link.gbServiceComOK(); }),
-      tuning(state, context.parameters, context.parameterSet, context.actions, context.notifier,
+      tuning(state, context.parameters, context.parameterSet, context.actions, context.dialogs,
              [this] { return view.pageShown(); }),
       view(context.controls, state)
 {
@@ -64,8 +65,8 @@ void AutoTuningModule::install(feature::Steps& steps)
                          [this, flag = entry.flag, why = entry.refused] {
                              // Kept until a link is up, the request would run on whichever device comes next.
                              if (!context.link.gbServiceComOK()) {
-                                 context.notifier.showMessage(QStringLiteral("Auto Tuning"),
-                                                              QString::fromUtf8(why), MessageIcon::Error);
+                                 context.dialogs.showMessage(QStringLiteral("Auto Tuning"),
+                                                             QString::fromUtf8(why), MessageIcon::Error);
                                  return;
                              }
                              tuning.requests().*flag = true;

@@ -170,6 +170,19 @@ TEST_F(Cycle, TimerIsOffDuringThePassAndFollowsTheRestartFlag)
     EXPECT_FALSE(cycle().passTimer().isActive());
 }
 
+TEST_F(Cycle, AFileDialogAskedInsideAPassIsRefusedAndOneFromAButtonIsShown)
+{
+    f.files->answers = {QStringLiteral("/tmp/inside.ini"), QStringLiteral("/tmp/outside.ini")};
+    std::optional<QString> inside = QStringLiteral("not asked");
+    cycle().steps.replace("DSO_Run",
+                          [&] { inside = f.form->chooseFile(QStringLiteral("openFileDialog_Ini")); });
+    pass();
+    EXPECT_EQ(inside, std::nullopt) << "a dialog would hold the cycle until answered";
+    EXPECT_TRUE(f.get<QPlainTextEdit>("textBox_debug")->toPlainText().contains("openFileDialog_Ini"));
+    EXPECT_EQ(f.form->chooseFile(QStringLiteral("openFileDialog_Ini")), QStringLiteral("/tmp/inside.ini"))
+        << "the refused dialog took no answer";
+}
+
 TEST_F(Cycle, TwoClicksBeforeAPassReadOnce)
 {
     LinkTestAccess::enterFlags(link(), true, false);
