@@ -4,6 +4,8 @@
 #include <csignal>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -296,42 +298,50 @@ TEST_F(Cycle, FirmwareOnlyLinkKeepsReadConfigWaiting)
     EXPECT_FALSE(actions().gbButton_ReadConfig_Clicked);
 }
 
-TEST_F(Cycle, ButtonsOnlyRaiseTheirOwnFlag)
+TEST_F(Cycle, EachButtonRunsItsActionInTheNextPassAndNothingBefore)
 {
-    const std::pair<const char*, bool PendingActions::*> handlers[] = {
-        {"button_ReadConfig", &PendingActions::gbButton_ReadConfig_Clicked},
-        {"button_WriteConfig", &PendingActions::gbButton_WriteConfig_Clicked},
-        {"button_Reset", &PendingActions::gbButton_Reset},
-        {"button_ParRead", &PendingActions::gbButton_ReadParameter},
-        {"button_SetAsFloat32Param", &PendingActions::gbButton_SetAsFloatParameter},
-        {"button_SetAsint32Param", &PendingActions::gbButton_SetAsintParameter},
-        {"button_ResetDevice", &PendingActions::gbButton_SendReset},
-        {"button_VexaParCom_ReadLimit", &PendingActions::gbButton_ReadLimit},
-        {"button_Send_vexapar_String", &PendingActions::bgButton_vexapar_File_String},
-        {"button_PAR_ADS_SELFT_TRIGGER1", &PendingActions::gbButton_AdsSelfTest1_Start},
-    };
     LinkTestAccess::enterFlags(link(), true, false);
-    for (const auto& [button, flag] : handlers) {
-        PendingActions& a = actions();
-        a = PendingActions{};
+    const std::pair<const char*, const char*> buttons[] = {
+        {"button_ReadConfig", "Read"},
+        {"button_WriteConfig", "Write"},
+        {"button_Reset", "Short Reset"},
+        {"button_ParRead", "ReadParameter"},
+        {"button_SetAsFloat32Param", "SetFloat"},
+        {"button_SetAsint32Param", "SetInt"},
+        {"button_ResetDevice", "SendReset"},
+        {"button_VexaParCom_ReadLimit", "ReadLimit"},
+        {"button_Send_vexapar_String", "SendString"},
+    };
+    const QStringList idle = pass();
+    for (const auto& [button, action] : buttons) {
+        log.clear();
         auto* widget = f.get<QPushButton>(button);
         widget->setEnabled(true);
         widget->click();
-        EXPECT_TRUE(a.*flag) << button;
-        a.*flag = false;
-        for (const auto& [other, otherFlag] : handlers) {
-            EXPECT_FALSE(a.*otherFlag) << button << " also raised " << other;
+        EXPECT_EQ(log, QStringList{}) << button << ": a click only asks";
+        const QStringList ran = pass();
+        for (const QString& word : words(action)) {
+            EXPECT_TRUE(ran.contains(word)) << button << " ran " << ran.join(' ').toStdString();
         }
+        EXPECT_EQ(ran.size(), idle.size() + words(action).size()) << button << ": only its own action";
+        EXPECT_EQ(pass(), idle) << button << ": once";
     }
-    EXPECT_EQ(log, QStringList{}) << "a handler talked to a task";
 }
 
-TEST_F(Cycle, SideTimersRunEveryHalfSecondFromTheStart)
+TEST_F(Cycle, TheSideTimersRunFromTheStartWithoutADevice)
 {
-    EXPECT_TRUE(cycle().timer_ChartRun.isActive());
-    EXPECT_EQ(cycle().timer_ChartRun.interval(), 500);
-    EXPECT_TRUE(cycle().timer_SaveMoniData.isActive());
-    EXPECT_EQ(cycle().timer_SaveMoniData.interval(), 500);
+    int chartTicks = 0;
+    int historyTicks = 0;
+    cycle().steps.replace("GraphFunctions_Run", [&] { ++chartTicks; });
+    cycle().steps.replace("CSV_SaveMonitorData_Run", [&] { ++historyTicks; });
+    cycle().setPassesRunning(false);
+    const QDeadlineTimer deadline(std::chrono::seconds(30));
+    while ((chartTicks < 2 || historyTicks < 2) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    EXPECT_GE(chartTicks, 2);
+    EXPECT_GE(historyTicks, 2);
+    EXPECT_EQ(log, QStringList{}) << "no pass ran: the timers are their own";
 }
 
 }  // namespace

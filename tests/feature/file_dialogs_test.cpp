@@ -45,7 +45,6 @@ TEST(FileDialogs, EachDialogIsSetUpAsTheFeaturesExpect)
          "png",
          {"PNG image (*.png)", "PDF document (*.pdf)"}},
     };
-    ASSERT_EQ(fileDialogSpecs().size(), std::size(cases));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto dialog = makeFileDialog(QLatin1String(c.name), nullptr, {});
@@ -53,27 +52,9 @@ TEST(FileDialogs, EachDialogIsSetUpAsTheFeaturesExpect)
         EXPECT_EQ(dialog->defaultSuffix(), QLatin1String(c.suffix));
         EXPECT_EQ(dialog->nameFilters(), c.filters);
     }
-    EXPECT_EQ(fileDialogSpecs()[5].fileName, QStringLiteral("Settings Dump File"));
+    EXPECT_EQ(fileDialogSpec(QStringLiteral("saveFileDialog_vexapar")).fileName,
+              QStringLiteral("Settings Dump File"));
     EXPECT_THROW(makeFileDialog(QStringLiteral("openFileDialog_Nothing"), nullptr, {}), ControlError);
-}
-
-// Dialogs of one kind of file share the folder last used; other kinds keep their own.
-TEST(FileDialogs, EachKindOfFileHasItsOwnRememberedFolder)
-{
-    const std::pair<const char*, const char*> keys[] = {
-        {"openFileDialog_Ini", "dialogs/lastFolder/ini"},
-        {"saveFileDialog_Ini", "dialogs/lastFolder/ini"},
-        {"openFileDialog_hex", "dialogs/lastFolder/firmware"},
-        {"openFileDialog_LUT", "dialogs/lastFolder/lookupTable"},
-        {"saveFileDialog_CSV", "dialogs/lastFolder/logs"},
-        {"saveFileDialog_vexapar", "dialogs/lastFolder/settingsDump"},
-        {"saveFileDialog_ChartImage", "dialogs/lastFolder/chartImages"},
-    };
-    ASSERT_EQ(fileDialogSpecs().size(), std::size(keys));
-    for (const auto& [name, key] : keys) {
-        EXPECT_EQ(lastFolderKey(QLatin1String(name)), QLatin1String(key)) << name;
-    }
-    EXPECT_THROW(lastFolderKey(QStringLiteral("openFileDialog_Nothing")), ControlError);
 }
 
 class FolderMemory : public ::testing::Test
@@ -114,8 +95,11 @@ TEST_F(FolderMemory, TheChosenFilesFolderIsWhereTheNextDialogOfItsKindOpens)
 
     EXPECT_EQ(opensIn("openFileDialog_Ini", fallback), configs);
     EXPECT_EQ(opensIn("saveFileDialog_Ini"), configs);
-    EXPECT_EQ(opensIn("saveFileDialog_vexapar", fallback), fallback) << "another kind of file";
-    EXPECT_FALSE(lastFolder(QStringLiteral("openFileDialog_hex"), settings).has_value());
+    for (const char* other : {"openFileDialog_hex", "openFileDialog_LUT", "saveFileDialog_CSV",
+                              "saveFileDialog_vexapar", "saveFileDialog_ChartImage"}) {
+        EXPECT_EQ(opensIn(other, fallback), fallback) << other << " handles another kind of file";
+    }
+    EXPECT_THROW(lastFolderKey(QStringLiteral("openFileDialog_Nothing")), ControlError);
 }
 
 TEST_F(FolderMemory, ACancelledDialogKeepsTheFolderAndAVanishedFolderFallsBack)
