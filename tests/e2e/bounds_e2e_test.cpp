@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSettings>
-#include <QTcpSocket>
 #include <QTextBlock>
 
 #include "app/device_services.h"
@@ -19,6 +18,7 @@
 #include "remote/command_server.h"
 #include "remote/connection_listener.h"
 #include "support/program_fixture.h"
+#include "support/remote_station.h"
 
 namespace soltara {
 namespace {
@@ -38,42 +38,9 @@ protected:
 
     remote::CommandServer& server() { return f.form->deviceServices().commandServer(); }
 
-    std::unique_ptr<QTcpSocket> connectSocket()
+    std::unique_ptr<test::RemoteStation> connectStation()
     {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost(QStringLiteral("127.0.0.1"), server().listeningPort());
-        EXPECT_TRUE(socket->waitForConnected(2000));
-        return socket;
-    }
-
-    /// Runs passes until the socket has nothing more to give: its peer closed it or `limit` passed.
-    QByteArray readUntilClosed(QTcpSocket& socket)
-    {
-        QByteArray bytes;
-        f.passUntil(
-            [&] {
-                socket.waitForReadyRead(5);
-                bytes += socket.readAll();
-                return socket.state() == QAbstractSocket::UnconnectedState;
-            },
-            std::chrono::seconds(20));
-        return bytes;
-    }
-
-    /// Sends one request and runs passes until its reply is complete.
-    QByteArray ask(QTcpSocket& socket, const QByteArray& request)
-    {
-        socket.write(request);
-        socket.flush();
-        QByteArray reply;
-        f.passUntil(
-            [&] {
-                socket.waitForReadyRead(5);
-                reply += socket.readAll();
-                return reply.endsWith("\r\n") || socket.state() != QAbstractSocket::ConnectedState;
-            },
-            std::chrono::seconds(20));
-        return reply;
+        return std::make_unique<test::RemoteStation>(f, server().listeningPort());
     }
 
     std::unique_ptr<sim::VirtualDevice> device;
@@ -84,20 +51,20 @@ protected:
 TEST_F(Bounds, StationsBeyondTheWaitingOnesAreAnsweredBusyAndClosed)
 {
     startConnected();
-    auto served = connectSocket();
+    auto served = connectStation();
     pass();
     ASSERT_EQ(server().state(), 2) << "accepted";
-    std::vector<std::unique_ptr<QTcpSocket>> waiting;
+    std::vector<std::unique_ptr<test::RemoteStation>> waiting;
     for (std::size_t i = 0; i < remote::ConnectionListener::kMaxWaiting; ++i) {
-        waiting.push_back(connectSocket());
+        waiting.push_back(connectStation());
     }
     pass();  // all of them wait now
-    std::vector<std::unique_ptr<QTcpSocket>> late;
+    std::vector<std::unique_ptr<test::RemoteStation>> late;
     for (int i = 0; i < 3; ++i) {
-        late.push_back(connectSocket());
+        late.push_back(connectStation());
     }
-    for (auto& socket : late) {
-        EXPECT_EQ(readUntilClosed(*socket), ">ERROR busy\r\n");
+    for (auto& station : late) {
+        EXPECT_EQ(station->readUntilClosed(), ">ERROR busy\r\n");
     }
     pass();
     EXPECT_TRUE(f.debugText().contains(QStringLiteral("Remote command interface busy:")))
@@ -105,38 +72,38 @@ TEST_F(Bounds, StationsBeyondTheWaitingOnesAreAnsweredBusyAndClosed)
 
     // Stations that give up waiting make room for new ones.
     for (int i = 0; i < 2; ++i) {
-        waiting.back()->abort();
+        waiting.back()->socket().abort();
         waiting.pop_back();
     }
     for (int i = 0; i < 2; ++i) {
-        waiting.push_back(connectSocket());
+        waiting.push_back(connectStation());
     }
-    auto turnedAway = connectSocket();
-    EXPECT_EQ(readUntilClosed(*turnedAway), ">ERROR busy\r\n") << "the room is taken again";
+    auto turnedAway = connectStation();
+    EXPECT_EQ(turnedAway->readUntilClosed(), ">ERROR busy\r\n") << "the room is taken again";
 
     // The station being served and the ones that wait are untouched; the first of those is served
     // once the station before it leaves.
-    EXPECT_EQ(ask(*served, ">Is Connected\r"), ">OK\r\n");
-    for (auto& socket : waiting) {
-        EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(served->ask(">Is Connected\r"), ">OK\r\n");
+    for (auto& station : waiting) {
+        EXPECT_EQ(station->socket().state(), QAbstractSocket::ConnectedState);
     }
-    served->disconnectFromHost();
+    served->socket().disconnectFromHost();
     served.reset();
-    EXPECT_EQ(ask(*waiting.front(), ">Is Connected\r"), ">OK\r\n");
+    EXPECT_EQ(waiting.front()->ask(">Is Connected\r"), ">OK\r\n");
     for (std::size_t i = 0; i + 1 < waiting.size(); ++i) {
-        waiting[i]->disconnectFromHost();
+        waiting[i]->socket().disconnectFromHost();
     }
-    EXPECT_EQ(ask(*waiting.back(), ">Is Connected\r"), ">OK\r\n") << "one that came after the others left";
+    EXPECT_EQ(waiting.back()->ask(">Is Connected\r"), ">OK\r\n") << "one that came after the others left";
 }
 
 TEST_F(Bounds, TheReplyToOneRequestStopsAtItsBoundAndTheNextRequestIsServed)
 {
     startConnected();
-    auto station = connectSocket();
+    auto station = connectStation();
     pass();
     // Every empty command adds "Command not supported": 60000 of them would make a reply of 1.3 MB.
     constexpr int kCommands = 60000;
-    const QByteArray reply = ask(*station, ">" + QByteArray(kCommands - 1, '<') + "\r");
+    const QByteArray reply = station->ask(">" + QByteArray(kCommands - 1, '<') + "\r");
     ASSERT_TRUE(reply.startsWith(">Command not supported<")) << reply.left(80).toStdString();
     EXPECT_LE(reply.size(), feature::CommandDispatcher::kMaxReplyChars + 200);
     const QList<QByteArray> parts = reply.mid(1).chopped(2).split('<');
@@ -146,7 +113,7 @@ TEST_F(Bounds, TheReplyToOneRequestStopsAtItsBoundAndTheNextRequestIsServed)
                   .arg(kCommands - run)
                   .toLatin1());
     EXPECT_EQ(parts.count("Command not supported"), run) << "every command run has its part";
-    EXPECT_EQ(ask(*station, ">Is Connected\r"), ">OK\r\n");
+    EXPECT_EQ(station->ask(">Is Connected\r"), ">OK\r\n");
 }
 
 TEST_F(Bounds, TheDebugOutputKeepsTheNewestLinesWithinItsCharacters)
@@ -159,9 +126,9 @@ TEST_F(Bounds, TheDebugOutputKeepsTheNewestLinesWithinItsCharacters)
         f.form->DebugMsg(QStringLiteral("long %1 ").arg(i, 3, 10, QLatin1Char('0')) + filler);
     }
     // The newest line comes from the program itself: a station that leaves.
-    auto station = connectSocket();
+    auto station = connectStation();
     pass();
-    station->disconnectFromHost();
+    station->socket().disconnectFromHost();
     station.reset();
     ASSERT_TRUE(f.passUntil([&] { return server().state() == 1; }, std::chrono::seconds(20)));
 

@@ -8,6 +8,7 @@
 #include "common/pending_actions.h"
 #include "sim/virtual_device.h"
 #include "support/program_fixture.h"
+#include "support/remote_station.h"
 
 namespace soltara {
 namespace {

@@ -22,6 +22,7 @@
 #include "lut/lookup_table_module.h"
 #include "sim/virtual_device.h"
 #include "support/program_fixture.h"
+#include "support/remote_station.h"
 
 namespace soltara {
 namespace {

@@ -29,6 +29,7 @@
 #include "sim/virtual_device.h"
 #include "support/file_size_limit.h"
 #include "support/program_fixture.h"
+#include "support/remote_station.h"
 #include "support/test_files.h"
 
 namespace soltara {

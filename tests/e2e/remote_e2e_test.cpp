@@ -19,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "app/device_services.h"
@@ -28,6 +27,7 @@
 #include "feature/parameter_module.h"
 #include "sim/virtual_device.h"
 #include "support/program_fixture.h"
+#include "support/remote_station.h"
 
 namespace soltara {
 namespace {
@@ -56,31 +56,16 @@ protected:
 
     void connectStation()
     {
-        station = std::make_unique<QTcpSocket>();
-        station->connectToHost(QStringLiteral("127.0.0.1"), server().listeningPort());
-        ASSERT_TRUE(station->waitForConnected(2000));
+        station = std::make_unique<test::RemoteStation>(f, server().listeningPort());
         pass();  // accepted
     }
 
     remote::CommandServer& server() { return f.form->deviceServices().commandServer(); }
 
-    /// Sends one request and runs passes until its reply is complete.
-    QByteArray ask(const QByteArray& request)
-    {
-        station->write(request);
-        station->flush();
-        QByteArray reply;
-        const QDeadlineTimer deadline(std::chrono::seconds(10));
-        while (!reply.endsWith("\r\n") && !deadline.hasExpired()) {
-            pass();
-            station->waitForReadyRead(20);
-            reply += station->readAll();
-        }
-        return reply;
-    }
+    QByteArray ask(const QByteArray& request) { return station->ask(request); }
 
     std::unique_ptr<sim::VirtualDevice> device;
-    std::unique_ptr<QTcpSocket> station;
+    std::unique_ptr<test::RemoteStation> station;
     QTemporaryDir dir;
 };
 
@@ -326,8 +311,8 @@ TEST_F(RemoteStation, ABusyPortIsRetriedWhileTheCycleGoesOn)
 TEST_F(RemoteStation, RequestsSplitOverSegments)
 {
     start(false);
-    station->write(">Is Con");
-    station->flush();
+    station->socket().write(">Is Con");
+    station->socket().flush();
     pass();
     pass();
     EXPECT_EQ(ask("nected\r"), ">ERROR COM\r\n");
@@ -336,10 +321,10 @@ TEST_F(RemoteStation, RequestsSplitOverSegments)
 TEST_F(RemoteStation, ServesTheNextStationAfterAPeerCloses)
 {
     start(false);
-    station->write(">Is Conn");
-    station->flush();
+    station->socket().write(">Is Conn");
+    station->socket().flush();
     pass();
-    station->disconnectFromHost();
+    station->socket().disconnectFromHost();
     station.reset();
     pass();
     pass();
@@ -377,19 +362,12 @@ TEST_F(RemoteStation, ProbesAnIdleStationSoThatADeadHostFreesTheInterface)
 TEST_F(RemoteStation, APeerThatHalfClosesAfterItsRequestStillGetsItsReply)
 {
     start(false);
-    station->write(">Is Connected\r");
-    ASSERT_TRUE(station->flush());
-    ASSERT_EQ(station->bytesToWrite(), 0);
-    ASSERT_EQ(::shutdown(static_cast<int>(station->socketDescriptor()), SHUT_WR), 0);
-    QByteArray reply;
-    for (int i = 0;
-         i < 100 && (server().state() != 1 || station->state() != QAbstractSocket::UnconnectedState); ++i) {
-        pass();
-        station->waitForReadyRead(20);
-        reply += station->readAll();
-    }
-    EXPECT_EQ(reply, ">ERROR COM\r\n");
-    EXPECT_EQ(station->state(), QAbstractSocket::UnconnectedState) << "closed once the reply is out";
+    station->socket().write(">Is Connected\r");
+    ASSERT_TRUE(station->socket().flush());
+    ASSERT_EQ(station->socket().bytesToWrite(), 0);
+    ASSERT_EQ(::shutdown(static_cast<int>(station->socket().socketDescriptor()), SHUT_WR), 0);
+    EXPECT_EQ(station->readUntilClosed(), ">ERROR COM\r\n") << "closed once the reply is out";
+    ASSERT_TRUE(f.passUntil([&] { return server().state() == 1; }, std::chrono::seconds(20)));
     connectStation();
     EXPECT_EQ(ask(">Is Connected\r"), ">ERROR COM\r\n") << "the next station is served";
 }

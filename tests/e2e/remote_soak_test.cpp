@@ -6,10 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QTcpSocket>
 
 #include "app/device_services.h"
 #include "support/program_fixture.h"
+#include "support/remote_station.h"
 
 namespace soltara {
 namespace {
@@ -29,35 +29,17 @@ protected:
 
     remote::CommandServer& server() { return f.form->deviceServices().commandServer(); }
 
-    std::unique_ptr<QTcpSocket> connectStation()
+    std::unique_ptr<test::RemoteStation> connectStation()
     {
-        auto station = std::make_unique<QTcpSocket>();
-        station->connectToHost(QStringLiteral("127.0.0.1"), server().listeningPort());
-        EXPECT_TRUE(station->waitForConnected(2000));
+        auto station = std::make_unique<test::RemoteStation>(f, server().listeningPort());
         f.passUntil([&] { return server().state() == 2; }, std::chrono::seconds(10));
         EXPECT_EQ(server().state(), 2) << "accepted";
         return station;
     }
 
-    /// One request and its reply; the reply goes out in the pass after the one that took the request.
-    QByteArray ask(QTcpSocket& station, const QByteArray& request)
+    void closeStation(std::unique_ptr<test::RemoteStation> station)
     {
-        station.write(request);
-        station.flush();
-        QByteArray reply;
-        const QDeadlineTimer deadline(std::chrono::seconds(10));
-        for (int i = 0; !reply.endsWith("\r\n") && !deadline.hasExpired(); ++i) {
-            pass();
-            if (station.bytesAvailable() > 0 || station.waitForReadyRead(i < 2 ? 0 : 10)) {
-                reply += station.readAll();
-            }
-        }
-        return reply;
-    }
-
-    void closeStation(std::unique_ptr<QTcpSocket> station)
-    {
-        station->disconnectFromHost();
+        station->socket().disconnectFromHost();
         station.reset();
         f.passUntil([&] { return server().state() == 1; }, std::chrono::seconds(10));
         EXPECT_EQ(server().state(), 1) << "back to accepting";
@@ -72,7 +54,7 @@ TEST_F(RemoteSoak, TenThousandRequestsOverAHundredConnections)
     for (int connection = 0; connection < 100; ++connection) {
         auto station = connectStation();
         for (int request = 0; request < 100; ++request) {
-            answered += ask(*station, request % 2 ? ">Is Connected\r" : ">IsFlashReady<Reset<x\r") ==
+            answered += station->ask(request % 2 ? ">Is Connected\r" : ">IsFlashReady<Reset<x\r") ==
                         (request % 2 ? ">ERROR COM\r\n" : ">Yes<ERROR COM<Command not supported\r\n");
         }
         closeStation(std::move(station));
@@ -85,31 +67,31 @@ TEST_F(RemoteSoak, FloodsAndDeafPeersStayBounded)
     // A request of a mebibyte without a carriage return: refused once it outgrows the bound, the
     // rest of it dropped, and the request after it served.
     auto station = connectStation();
-    station->write(">" + QByteArray(1024 * 1024, 'x'));
-    station->flush();
+    station->socket().write(">" + QByteArray(1024 * 1024, 'x'));
+    station->socket().flush();
     QByteArray refusal;
     for (int i = 0; i < 1200; ++i) {
         pass();
-        station->waitForBytesWritten(0);
-        refusal += station->readAll();
+        station->socket().waitForBytesWritten(0);
+        refusal += station->socket().readAll();
     }
     EXPECT_EQ(refusal, ">ERROR Exception: request too long\r\n");
-    EXPECT_EQ(ask(*station, ">Is Connected\r"), ">ERROR COM\r\n");
+    EXPECT_EQ(station->ask(">Is Connected\r"), ">ERROR COM\r\n");
 
     // A peer that sends requests and never reads: it is served as long as it stays, then the next.
     for (int i = 0; i < 2000; ++i) {
-        station->write(">Reset\r");
+        station->socket().write(">Reset\r");
         pass();
     }
     closeStation(std::move(station));
     auto next = connectStation();
-    EXPECT_EQ(ask(*next, ">Is Connected\r"), ">ERROR COM\r\n");
+    EXPECT_EQ(next->ask(">Is Connected\r"), ">ERROR COM\r\n");
 }
 
 TEST_F(RemoteSoak, APeerThatLeavesAMebibyteOfRepliesUnreadIsClosed)
 {
     auto station = connectStation();
-    station->setReadBufferSize(1024);  // the station stops reading once this is full
+    station->socket().setReadBufferSize(1024);  // the station stops reading once this is full
     // Every command of this request adds a reply part ten times its size.
     QByteArray request = ">x";
     while (request.size() < 60000) {
@@ -117,17 +99,17 @@ TEST_F(RemoteSoak, APeerThatLeavesAMebibyteOfRepliesUnreadIsClosed)
     }
     request += "\r";
     for (int sent = 0; sent < 200 && server().state() != 1; ++sent) {
-        station->write(request);
+        station->socket().write(request);
         for (int i = 0; i < 500 && server().state() == 2; ++i) {
             pass();
-            station->waitForBytesWritten(0);
+            station->socket().waitForBytesWritten(0);
         }
         pass();  // the reply
     }
     EXPECT_EQ(server().state(), 1) << "closed; the next station may come";
     EXPECT_TRUE(f.debugText().contains("the peer does not read its replies")) << f.debugText().toStdString();
     auto next = connectStation();
-    EXPECT_EQ(ask(*next, ">Is Connected\r"), ">ERROR COM\r\n");
+    EXPECT_EQ(next->ask(">Is Connected\r"), ">ERROR COM\r\n");
 }
 
 }  // namespace soltara

@@ -10,6 +10,7 @@
 #include "support/data_folder.h"
 #include "support/intel_hex.h"
 #include "support/program_fixture.h"
+#include "support/remote_station.h"
 
 namespace soltara {
 namespace {

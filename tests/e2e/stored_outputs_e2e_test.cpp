@@ -14,6 +14,7 @@
 #include "config/configuration_module.h"
 #include "sim/virtual_device.h"
 #include "support/program_fixture.h"
+#include "support/remote_station.h"
 
 namespace soltara {
 namespace {

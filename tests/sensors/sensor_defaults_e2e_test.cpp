@@ -13,6 +13,7 @@
 #include "sensors/sensor_module.h"
 #include "sim/virtual_device.h"
 #include "support/program_fixture.h"
+#include "support/remote_station.h"
 
 namespace soltara {
 namespace {

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -138,37 +137,6 @@ struct Program
     /// The program's file dialogs; null when a test asked for the real ones.
     ScriptedFileChooser* files = nullptr;
     std::unique_ptr<Form1> form;
-};
-
-/// A test station on the program's remote command interface: one request at a time, the program's
-/// passes run until its reply is complete.
-class RemoteStation
-{
-public:
-    RemoteStation(Program& program, quint16 port) : program_(program)
-    {
-        socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
-        EXPECT_TRUE(socket_.waitForConnected(2000));
-        program_.pass();  // accepted
-    }
-
-    QByteArray ask(const QByteArray& request)
-    {
-        socket_.write(request);
-        socket_.flush();
-        QByteArray reply;
-        const QDeadlineTimer deadline(std::chrono::seconds(20));
-        while (!reply.endsWith("\r\n") && !deadline.hasExpired()) {
-            program_.pass();
-            socket_.waitForReadyRead(20);
-            reply += socket_.readAll();
-        }
-        return reply;
-    }
-
-private:
-    Program& program_;
-    QTcpSocket socket_;
 };
 
 /// A virtual device that is ready at once; the options say where it listens.

@@ -20,6 +20,7 @@
 #include "common/pending_actions.h"
 #include "sim/virtual_device.h"
 #include "support/program_fixture.h"
+#include "support/remote_station.h"
 #include "tuning/auto_tuning_module.h"
 
 namespace soltara {
