@@ -113,7 +113,7 @@ void Form1::fitToScreen()
 
 void Form1::Form1_Load(const QStringList& arguments)
 {
-    // Checked here rather than when the window is built, so that a test can name every empty slot.
+    // Checked here rather than when the window is built, so that a test can see a missing step named.
     steps().requireExactly(allSteps());
 
     runSteps(beforeCommandLineSteps());
