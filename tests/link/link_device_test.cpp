@@ -1,6 +1,7 @@
 // The link against the virtual device, over both transports: wait classes and routed calls.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,8 @@ TEST_P(LinkToDevice, ObserversSeeEveryStateAndTheFlagsFollowIt)
     EXPECT_FALSE(link.FTDI_Connected() || link.gbServiceComOK() || link.gbBootloaderComOK());
 
     linked.device->setFailureModes({});
-    for (int pass = 0; pass < 60 && !link.gbServiceComOK(); ++pass) {
+    const QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (!link.gbServiceComOK() && !deadline.hasExpired()) {
         QCoreApplication::processEvents();
         link.manageConnection();
     }

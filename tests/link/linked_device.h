@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include "fake_link_window.h"
@@ -59,7 +61,8 @@ public:
         window.linkSettings.connection = QString::fromLatin1(transportName(transport));
         window.linkSettings.ethernetHost = QStringLiteral("127.0.0.1:%1").arg(device->tcpPort());
         link->ChangeServiceCommunication();
-        for (int pass = 0; pass < 60 && !link->gbServiceComOK(); ++pass) {
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!link->gbServiceComOK() && !deadline.hasExpired()) {
             QCoreApplication::processEvents();
             link->manageConnection();
         }
